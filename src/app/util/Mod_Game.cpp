@@ -1,0 +1,227 @@
+#include "app/util/Mod_Game.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/util/Text.h"
+#include "platform/CodePage.h"
+
+namespace fs = std::filesystem;
+
+bool bTrapError = false;
+bool bTraceOn = false;
+std::string strLogDir;
+std::string strAppPath;
+
+namespace {
+
+// Lines reported before the run folder exists; written out by InitLogFolder.
+std::vector<std::string>& PendingLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+constexpr size_t kMaxPendingLines = 1000;
+
+std::ofstream TraceFile;
+
+void AppendToFile(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << bytes;
+}
+
+void WriteErrorLine(const std::string& line) {
+    std::string bytes = platform::Utf8ToGbk(line) + "\r\n";
+    if (strLogDir.empty()) {
+        if (PendingLines().size() < kMaxPendingLines) PendingLines().push_back(bytes);
+        return;
+    }
+    AppendToFile(fs::path(strLogDir) / "log.corvanalog", bytes);
+}
+
+std::tm LocalNow() {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+void LogErrorLine(int32_t number, std::string_view description, int32_t line,
+                  std::string_view procedure, std::string_view module) {
+    try {
+        WriteErrorLine(FormatErrorLine(LocalNow(), number, description, line, procedure, module));
+    } catch (...) {
+        // The error log must never pass a failure back into a handler.
+    }
+}
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct RunFolder {
+    std::string name;
+    long long key;  // yyyymmddhhmm
+    int year, month, day;
+};
+
+// A run folder's name: yyyy_mm_dd_hh_mm_ss_pid with the first "_" fifth.
+bool ParseRunFolder(const std::string& name, RunFolder& out) {
+    if (name.find('_') != 4) return false;
+    std::vector<std::string> parts = text::Split(name, "_");
+    if (parts.size() != 7) return false;
+    for (const auto& p : parts)
+        if (!AllDigits(p) || p.size() > 12) return false;
+    if (parts[0].size() != 4 || std::stoi(parts[0]) > 2100) return false;
+    for (int i = 1; i <= 4; ++i)
+        if (parts[i].size() != 2) return false;
+    out.name = name;
+    out.key = std::stoll(parts[0] + parts[1] + parts[2] + parts[3] + parts[4]);
+    out.year = std::stoi(parts[0]);
+    out.month = std::stoi(parts[1]);
+    out.day = std::stoi(parts[2]);
+    return true;
+}
+
+bool IsOld(const RunFolder& f, const std::tm& now) {
+    if (f.year < now.tm_year + 1900) return true;
+    if (f.month < now.tm_mon + 1) return true;
+    return now.tm_mday - f.day >= 2;
+}
+
+}  // namespace
+
+std::string FormatErrorLine(const std::tm& local, int32_t number, std::string_view description,
+                            int32_t line, std::string_view procedure, std::string_view module) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::string s = "ErrMsg:";
+    s += stamp;
+    s += ",";
+    s += std::to_string(number);
+    s += ",";
+    s += description;
+    s += "At Line";
+    s += std::to_string(line);
+    s += ",";
+    s += procedure;
+    s += ",";
+    s += module;
+    return s;
+}
+
+void LogError(const RuntimeError& err, std::string_view procedure, std::string_view module) {
+    LogErrorLine(err.Number(), err.Description(), err.Line(), procedure, module);
+}
+
+void LogError(const std::exception& err, std::string_view procedure, std::string_view module) {
+    if (auto* rt = dynamic_cast<const RuntimeError*>(&err)) {
+        LogError(*rt, procedure, module);
+        return;
+    }
+    LogErrorLine(0, err.what(), 0, procedure, module);
+}
+
+void TraceEnter(std::string_view procedure, std::string_view extra) {
+    if (!bTraceOn) return;
+    WriteTrace(std::string("进入  ") + std::string(procedure) + "  附加  " + std::string(extra));
+}
+
+void WriteTrace(std::string_view line, bool /*flag*/) {
+    if (!bTraceOn || !TraceFile.is_open()) return;
+    TraceFile << platform::Utf8ToGbk(line) << "\r\n";
+    TraceFile.flush();
+}
+
+void DeleteFolderTree(std::string_view folder, std::string_view parent) {
+    std::error_code ec;
+    fs::path dir = fs::path(parent) / fs::path(folder);
+    if (!fs::exists(dir, ec)) return;
+    auto remove_files = [&ec](const fs::path& d) {
+        for (auto it = fs::directory_iterator(d, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (!it->is_directory(ec)) fs::remove(it->path(), ec);
+        ec.clear();
+    };
+    remove_files(dir);
+    std::vector<fs::path> subs;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->is_directory(ec)) subs.push_back(it->path());
+    ec.clear();
+    // Only one level down: a sub-folder that still holds a folder stays.
+    for (const auto& sub : subs) {
+        remove_files(sub);
+        fs::remove(sub, ec);
+    }
+    fs::remove(dir, ec);
+}
+
+void InitLogFolder() { InitLogFolder(LocalNow(), static_cast<long>(getpid())); }
+
+void InitLogFolder(const std::tm& now, long pid) {
+    const fs::path base = fs::path(strAppPath) / "log" / "Hall";
+    std::vector<RunFolder> runs;
+    std::error_code ec;
+    if (fs::is_directory(base, ec)) {
+        for (auto it = fs::directory_iterator(base, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            RunFolder f;
+            if (it->is_directory(ec) && ParseRunFolder(it->path().filename().string(), f)) runs.push_back(f);
+        }
+    }
+    // Newest first, by exchange: equal keys keep their mutual order of arrival.
+    for (size_t i = 0; i + 1 < runs.size(); ++i)
+        for (size_t j = i + 1; j < runs.size(); ++j)
+            if (runs[j].key > runs[i].key) std::swap(runs[i], runs[j]);
+    auto first_old = std::find_if(runs.begin(), runs.end(), [&](const RunFolder& f) { return IsOld(f, now); });
+    for (auto it = first_old; it != runs.end(); ++it) DeleteFolderTree(it->name, base.string());
+    runs.erase(first_old, runs.end());
+    for (size_t i = 4; i < runs.size(); ++i) DeleteFolderTree(runs[i].name, base.string());
+
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d_%02d_%02d_%02d_%02d_%02d", now.tm_year + 1900, now.tm_mon + 1,
+                  now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    const fs::path run = base / (std::string(stamp) + "_" + std::to_string(pid));
+    fs::create_directories(run);
+    strLogDir = run.string();
+
+    if (bTraceOn) {
+        TraceFile.close();
+        TraceFile.open(run / "Room.log", std::ios::binary | std::ios::trunc);
+        char when[64];
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &now);
+        TraceFile << "Start !!!" << when << "\r\n";
+    }
+    fs::remove(run / "log.corvanalog", ec);
+    fs::remove(fs::path(strAppPath) / "lzNet.corvanalog", ec);
+
+    // Failures reported before the folder existed.
+    std::string pending;
+    for (const auto& l : PendingLines()) pending += l;
+    PendingLines().clear();
+    if (!pending.empty()) {
+        try {
+            AppendToFile(run / "log.corvanalog", pending);
+        } catch (...) {
+        }
+    }
+}
+
+int32_t GetTextByteLength(std::string_view s) { return text::GetTextByteLength(s); }
+
+bool TrapStep(std::string_view procedure, std::string_view module, const std::function<void()>& step) {
+    if (!bTrapError) {
+        step();
+        return true;
+    }
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        LogError(e, procedure, module);
+        return false;
+    }
+}

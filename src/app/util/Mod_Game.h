@@ -1,0 +1,51 @@
+// Error log, trace and run log folders.
+//
+// Every trapped failure appends one line to log.corvanalog in this run's log
+// folder. The run folders live under log/Hall/ in the program's folder.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/util/RuntimeError.h"
+
+// Failure-trapping switch (set by the start procedure, never cleared).
+extern bool bTrapError;
+// Tracing switch (always off in this program).
+extern bool bTraceOn;
+// This run's log folder, without a trailing separator; empty until InitLogFolder.
+extern std::string strLogDir;
+// The program's folder (where the executable lives), without a trailing separator.
+extern std::string strAppPath;
+
+// Appends one line to the error log. Never throws.
+void LogError(const RuntimeError& err, std::string_view procedure, std::string_view module);
+// Any other exception is logged with number 0 and its own description.
+void LogError(const std::exception& err, std::string_view procedure, std::string_view module);
+
+// The error-log line without its CR LF (exposed for tests).
+std::string FormatErrorLine(const std::tm& local, int32_t number, std::string_view description,
+                            int32_t line, std::string_view procedure, std::string_view module);
+
+void TraceEnter(std::string_view procedure, std::string_view extra);
+void WriteTrace(std::string_view text, bool flag = true);
+
+// Prepares this run's log folder under strAppPath/log/Hall, prunes old runs
+// and deletes the stale logs. `now` and `pid` can be given by tests.
+void InitLogFolder();
+void InitLogFolder(const std::tm& now, long pid);
+
+// Deletes parent/folder with its files and its direct sub-folders; ignores failures.
+void DeleteFolderTree(std::string_view folder, std::string_view parent);
+
+// Bytes the text takes in code page 936.
+int32_t GetTextByteLength(std::string_view s);
+
+// Runs one step of a trapped procedure: a failure is logged under the
+// procedure's and module's names and the caller carries on. Returns whether
+// the step completed. When bTrapError is off the failure goes to the caller.
+bool TrapStep(std::string_view procedure, std::string_view module, const std::function<void()>& step);

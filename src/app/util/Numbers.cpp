@@ -1,0 +1,153 @@
+#include "app/util/Numbers.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/util/RuntimeError.h"
+
+namespace num {
+namespace {
+
+bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Parses a number from the start of `s`; `used` tells how many bytes took part
+// (0 when there was no number at all).
+double ParseLeading(std::string_view s, size_t& used) {
+    std::string digits;
+    size_t i = 0;
+    auto skip = [&] {
+        while (i < s.size() && IsSkipped(s[i])) ++i;
+    };
+    skip();
+    if (i + 1 < s.size() && s[i] == '&' && (s[i + 1] == 'H' || s[i + 1] == 'h' || s[i + 1] == 'O' ||
+                                            s[i + 1] == 'o')) {
+        int base = (s[i + 1] == 'H' || s[i + 1] == 'h') ? 16 : 8;
+        i += 2;
+        uint64_t v = 0;
+        bool any = false;
+        for (; i < s.size(); ++i) {
+            if (IsSkipped(s[i])) continue;
+            int d = std::isdigit(static_cast<unsigned char>(s[i])) ? s[i] - '0'
+                    : (base == 16 && std::isxdigit(static_cast<unsigned char>(s[i])))
+                        ? (std::tolower(static_cast<unsigned char>(s[i])) - 'a' + 10)
+                        : -1;
+            if (d < 0 || d >= base) break;
+            v = v * base + d;
+            any = true;
+        }
+        used = any ? i : 0;
+        // Values that fit 16 or 32 bits are read as signed, as the runtime does.
+        if (v <= 0xFFFF) return static_cast<double>(static_cast<int16_t>(v));
+        if (v <= 0xFFFFFFFFULL) return static_cast<double>(static_cast<int32_t>(v));
+        return static_cast<double>(v);
+    }
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) digits.push_back(s[i++]);
+    bool mantissa = false;
+    auto take_digits = [&] {
+        for (; i < s.size(); ++i) {
+            if (IsSkipped(s[i])) continue;
+            if (!std::isdigit(static_cast<unsigned char>(s[i]))) break;
+            digits.push_back(s[i]);
+            mantissa = true;
+        }
+    };
+    take_digits();
+    if (i < s.size() && s[i] == '.') {
+        digits.push_back('.');
+        ++i;
+        take_digits();
+    }
+    if (!mantissa) {
+        used = 0;
+        return 0.0;
+    }
+    size_t end = i;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+        std::string exp = "e";
+        size_t j = i + 1;
+        while (j < s.size() && IsSkipped(s[j])) ++j;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp.push_back(s[j++]);
+        bool any = false;
+        for (; j < s.size(); ++j) {
+            if (IsSkipped(s[j])) continue;
+            if (!std::isdigit(static_cast<unsigned char>(s[j]))) break;
+            exp.push_back(s[j]);
+            any = true;
+        }
+        if (any) {
+            digits += exp;
+            end = j;
+        }
+    }
+    used = end;
+    return std::strtod(digits.c_str(), nullptr);
+}
+
+template <typename T>
+T RoundChecked(double v, double lo, double hi) {
+    if (std::isnan(v)) throw RuntimeError(kErrOverflow);
+    double r = RoundHalfEven(v);
+    if (r < lo || r > hi) throw RuntimeError(kErrOverflow);
+    return static_cast<T>(r);
+}
+
+}  // namespace
+
+double Val(std::string_view s) {
+    size_t used = 0;
+    return ParseLeading(s, used);
+}
+
+double RoundHalfEven(double v) { return std::nearbyint(v); }  // default mode rounds halves to even
+
+uint8_t CByte(double v) { return RoundChecked<uint8_t>(v, 0, 255); }
+int16_t CInt(double v) { return RoundChecked<int16_t>(v, -32768, 32767); }
+int32_t CLng(double v) { return RoundChecked<int32_t>(v, -2147483648.0, 2147483647.0); }
+
+double CDbl(std::string_view s) {
+    size_t used = 0;
+    double v = ParseLeading(s, used);
+    size_t i = used;
+    while (i < s.size() && IsSkipped(s[i])) ++i;
+    if (used == 0 || i != s.size()) throw RuntimeError(kErrTypeMismatch);
+    return v;
+}
+
+int16_t CInt(std::string_view s) { return CInt(CDbl(s)); }
+int32_t CLng(std::string_view s) { return CLng(CDbl(s)); }
+
+int32_t ValLong(std::string_view s) {
+    double v = Val(s);
+    double r = RoundHalfEven(v);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return 0;
+    return static_cast<int32_t>(r);
+}
+
+int32_t IntDiv(double a, double b) {
+    int32_t x = CLng(a), y = CLng(b);
+    if (y == 0) throw RuntimeError(kErrDivisionByZero);
+    if (x == INT32_MIN && y == -1) throw RuntimeError(kErrOverflow);
+    return x / y;
+}
+
+int32_t Mod(double a, double b) {
+    int32_t x = CLng(a), y = CLng(b);
+    if (y == 0) throw RuntimeError(kErrDivisionByZero);
+    if (y == -1) return 0;
+    return x % y;
+}
+
+std::string CStr(double v) {
+    if (v == 0) return "0";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15G", v);
+    std::string s = buf;
+    // "%G" writes at least two exponent digits, as the runtime does ("1E+15", "1E-05").
+    return s;
+}
+
+std::string CStr(int64_t v) { return std::to_string(v); }
+
+}  // namespace num

@@ -1,0 +1,20 @@
+#include "app/util/RuntimeError.h"
+
+RuntimeError::RuntimeError(int32_t number, std::string description, int32_t line)
+    : std::runtime_error(description.empty() ? StandardDescription(number) : description),
+      number_(number),
+      description_(description.empty() ? StandardDescription(number) : std::move(description)),
+      line_(line) {}
+
+std::string RuntimeError::StandardDescription(int32_t number) {
+    switch (number) {
+        case kErrOverflow: return "Overflow";
+        case kErrSubscript: return "Subscript out of range";
+        case kErrDivisionByZero: return "Division by zero";
+        case kErrTypeMismatch: return "Type mismatch";
+        case kErrFileNotFound: return "File not found";
+        case kErrObjectNotSet: return "Object variable or With block variable not set";
+        case kErrInvalidPicture: return "Invalid picture";
+        default: return "Application-defined or object-defined error";
+    }
+}

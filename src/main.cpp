@@ -1,0 +1,2 @@
+// The hall client's entry point.
+int main() { return 0; }
