@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/util/Mod_Game.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+
+namespace {
+
+std::tm Day(int y, int m, int d, int hh = 12, int mm = 0, int ss = 0) {
+    std::tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = m - 1;
+    t.tm_mday = d;
+    t.tm_hour = hh;
+    t.tm_min = mm;
+    t.tm_sec = ss;
+    return t;
+}
+
+class LogFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        strAppPath = dir.str();
+        strLogDir.clear();
+    }
+    void TearDown() override {
+        strAppPath.clear();
+        strLogDir.clear();
+    }
+    fs::path Base() const { return dir.path() / "log" / "Hall"; }
+    void MakeRun(const std::string& name) { fs::create_directories(Base() / name / "sub"); }
+    bool Has(const std::string& name) const { return fs::exists(Base() / name); }
+
+    TempDir dir;
+};
+
+TEST(ErrorLog, LineFormatIsExact) {
+    std::string line = FormatErrorLine(Day(2026, 3, 4, 5, 6, 7), 13, "类型不匹配, x", 0, "GameLoop",
+                                       "Mod_EngineOper");
+    EXPECT_EQ(line, "ErrMsg:2026-03-04 05:06:07,13,类型不匹配, xAt Line0,GameLoop,Mod_EngineOper");
+    EXPECT_EQ(FormatErrorLine(Day(2026, 12, 31, 23, 59, 59), -5, "", 17, "p", "m"),
+              "ErrMsg:2026-12-31 23:59:59,-5,At Line17,p,m");
+}
+
+TEST_F(LogFolderTest, LogErrorAppendsCodePageLinesAndHoldsEarlyOnes) {
+    // Reported before the run folder exists: held, then written.
+    LogError(RuntimeError(9), "Early", "Mod_Game");
+    InitLogFolder(Day(2026, 5, 10), 4242);
+    EXPECT_EQ(fs::path(strLogDir), Base() / "2026_05_10_12_00_00_4242");
+    LogError(RuntimeError(53, "找不到文件"), "Main", "Mod_Game");
+    std::string bytes = ReadFileBytes(fs::path(strLogDir) / "log.corvanalog");
+    ASSERT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 2);
+    EXPECT_NE(bytes.find(",9,Subscript out of rangeAt Line0,Early,Mod_Game\r\n"), std::string::npos);
+    // The Chinese description is written in code page 936.
+    EXPECT_NE(bytes.find(",53,\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE" "At Line0,Main,Mod_Game\r\n"),
+              std::string::npos);
+}
+
+TEST_F(LogFolderTest, PrunesOldRunsAndKeepsFourNewest) {
+    struct Case {
+        std::tm now;
+        std::string folder;
+        bool kept;
+    } cases[] = {
+        {Day(2026, 5, 10), "2026_05_10_08_00_00_1", true},   // same day
+        {Day(2026, 5, 10), "2026_05_09_08_00_00_1", true},   // day before
+        {Day(2026, 5, 10), "2026_05_08_08_00_00_1", false},  // two days before
+        {Day(2026, 5, 2), "2026_05_01_08_00_00_1", true},    // difference 1
+        {Day(2026, 5, 1), "2026_04_30_08_00_00_1", false},   // month test
+        {Day(2026, 1, 1), "2025_12_31_08_00_00_1", false},   // year test
+        {Day(2026, 5, 10), "2026_5_10_08_00_00_1", true},    // month with one digit: not ours
+        {Day(2026, 5, 10), "2101_05_10_08_00_00_1", true},   // year above 2100: not ours
+        {Day(2026, 5, 10), "2020_05_10_08_00_00", true},     // six parts: not ours
+        {Day(2026, 5, 10), "2020_05_10_08_00_00_1_2", true}, // eight parts: not ours
+        {Day(2026, 5, 10), "2020_05_1x_08_00_00_1", true},   // not a number
+        {Day(2026, 5, 10), "x2020_05_10_08_00_00", true},    // first "_" elsewhere
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir.path() / "log");
+        MakeRun(c.folder);
+        InitLogFolder(c.now, 77);
+        EXPECT_EQ(Has(c.folder), c.kept) << c.folder;
+        EXPECT_TRUE(fs::is_directory(strLogDir));
+    }
+}
+
+TEST_F(LogFolderTest, SixRunsOfOneDayLeaveTheFourNewest) {
+    for (int minute = 1; minute <= 6; ++minute) MakeRun("2026_05_10_10_0" + std::to_string(minute) + "_00_9");
+    testing_support::WriteFileBytes(Base() / "notes.txt", "x");
+    testing_support::WriteFileBytes(dir.path() / "lzNet.corvanalog", "old");
+    InitLogFolder(Day(2026, 5, 10, 11), 5);
+    EXPECT_FALSE(Has("2026_05_10_10_01_00_9"));
+    EXPECT_FALSE(Has("2026_05_10_10_02_00_9"));
+    for (int minute = 3; minute <= 6; ++minute) EXPECT_TRUE(Has("2026_05_10_10_0" + std::to_string(minute) + "_00_9"));
+    EXPECT_TRUE(Has("notes.txt"));
+    EXPECT_TRUE(Has("2026_05_10_11_00_00_5"));
+    EXPECT_FALSE(fs::exists(dir.path() / "lzNet.corvanalog"));
+}
+
+TEST_F(LogFolderTest, DeleteFolderTreeGoesOneLevelDeep) {
+    fs::create_directories(Base() / "a" / "b" / "c");
+    fs::create_directories(Base() / "d" / "e");
+    testing_support::WriteFileBytes(Base() / "d" / "e" / "f.txt", "x");
+    DeleteFolderTree("a", Base().string());
+    DeleteFolderTree("d", Base().string());
+    EXPECT_TRUE(Has("a/b/c"));  // too deep: stays partly emptied
+    EXPECT_FALSE(Has("d"));
+    DeleteFolderTree("missing", Base().string());
+}
+
+TEST(ErrorLog, TracingOffWritesNothing) {
+    TempDir dir;
+    strAppPath = dir.str();
+    bTraceOn = false;
+    InitLogFolder(Day(2026, 5, 10), 1);
+    TraceEnter("Proc", "extra");
+    WriteTrace("line");
+    EXPECT_FALSE(fs::exists(fs::path(strLogDir) / "Room.log"));
+    strAppPath.clear();
+    strLogDir.clear();
+}
+
+TEST(ErrorLog, TrapStepLogsAndCarriesOnOnlyWhileTrapping) {
+    TempDir dir;
+    strAppPath = dir.str();
+    InitLogFolder(Day(2026, 5, 10), 2);
+    bTrapError = true;
+    EXPECT_FALSE(TrapStep("Step", "Mod_Test", [] { throw RuntimeError(11); }));
+    EXPECT_TRUE(TrapStep("Step", "Mod_Test", [] {}));
+    bTrapError = false;
+    EXPECT_THROW(TrapStep("Step", "Mod_Test", [] { throw RuntimeError(11); }), RuntimeError);
+    std::string bytes = ReadFileBytes(fs::path(strLogDir) / "log.corvanalog");
+    EXPECT_NE(bytes.find(",11,Division by zeroAt Line0,Step,Mod_Test\r\n"), std::string::npos);
+    EXPECT_EQ(GetTextByteLength(""), 0);
+    EXPECT_EQ(GetTextByteLength("abc"), 3);
+    EXPECT_EQ(GetTextByteLength("中文"), 4);
+    strAppPath.clear();
+    strLogDir.clear();
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "app/util/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include "app/util/RuntimeError.h"
+
+namespace {
+
+TEST(Numbers, ValTakesTheLeadingNumber) {
+    struct Case {
+        const char* in;
+        double want;
+    } cases[] = {
+        {"", 0},        {"abc", 0},       {"12abc", 12},    {"  -3.5x", -3.5},
+        {"1 2 3", 123}, {"1.5E2", 150},   {"2D1", 20},      {"1e", 1},
+        {"&H1F", 31},   {"&HFFFF", -1},   {"&O17", 15},     {".5", 0.5},
+        {"+7", 7},      {"\t9\n", 9},     {"3.", 3},        {"-", 0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(num::Val(c.in), c.want) << c.in;
+}
+
+TEST(Numbers, ConversionsRoundHalvesToEven) {
+    struct Case {
+        double in;
+        int32_t want;
+    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.6, 3}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(num::CLng(c.in), c.want) << c.in;
+        EXPECT_EQ(num::CInt(c.in), c.want) << c.in;
+    }
+    EXPECT_EQ(num::CByte(254.5), 254);
+    EXPECT_EQ(num::ValLong("2.5"), 2);
+    EXPECT_EQ(num::ValLong("3.5abc"), 4);
+    EXPECT_EQ(num::ValLong("x"), 0);
+}
+
+TEST(Numbers, OverflowAndTypeMismatchRaise) {
+    auto number_of = [](auto f) {
+        try {
+            f();
+        } catch (const RuntimeError& e) {
+            return e.Number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(number_of([] { num::CInt(32767.5); }), kErrOverflow);  // rounds to 32768
+    EXPECT_EQ(number_of([] { num::CInt(-32768.5); }), 0);            // rounds to -32768
+    EXPECT_EQ(number_of([] { num::CByte(-0.6); }), kErrOverflow);
+    EXPECT_EQ(number_of([] { num::CByte(255.5); }), kErrOverflow);
+    EXPECT_EQ(number_of([] { num::CLng(2147483647.5); }), kErrOverflow);
+    EXPECT_EQ(number_of([] { num::CLng(std::string_view("12x")); }), kErrTypeMismatch);
+    EXPECT_EQ(number_of([] { num::CLng(std::string_view("")); }), kErrTypeMismatch);
+    EXPECT_EQ(num::CLng(std::string_view(" 42 ")), 42);
+    EXPECT_EQ(number_of([] { num::IntDiv(1, 0.4); }), kErrDivisionByZero);  // 0.4 rounds to 0
+    EXPECT_EQ(number_of([] { num::Mod(1, 0); }), kErrDivisionByZero);
+}
+
+TEST(Numbers, IntegerDivisionAndModTruncate) {
+    struct Case {
+        double a, b;
+        int32_t div, mod;
+    } cases[] = {{7, 2, 3, 1}, {-7, 2, -3, -1}, {7, -2, -3, 1}, {7.5, 2, 4, 0}, {6.5, 2.5, 3, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(num::IntDiv(c.a, c.b), c.div) << c.a << " \\ " << c.b;
+        EXPECT_EQ(num::Mod(c.a, c.b), c.mod) << c.a << " Mod " << c.b;
+    }
+}
+
+TEST(Numbers, TextOfADouble) {
+    struct Case {
+        double in;
+        const char* want;
+    } cases[] = {
+        {0.1 * 3, "0.3"},      {1e15, "1E+15"},   {123456789012345.0, "123456789012345"},
+        {0.0001, "0.0001"},    {0.00001, "1E-05"}, {-2.5, "-2.5"},
+        {0, "0"},              {1.0 / 3, "0.333333333333333"}, {1.5e20, "1.5E+20"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(num::CStr(c.in), c.want);
+    EXPECT_EQ(num::CStr(int32_t{-12}), "-12");
+}
+
+}  // namespace
