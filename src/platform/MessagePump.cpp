@@ -1,0 +1,90 @@
+#include "platform/MessagePump.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+std::shared_ptr<MessagePump>& InstalledPump() {
+    static std::shared_ptr<MessagePump> pump;
+    return pump;
+}
+
+}  // namespace
+
+MessagePump& MessagePump::Current() {
+    static QueuePump window_thread;
+    auto& installed = InstalledPump();
+    return installed ? *installed : window_thread;
+}
+
+void MessagePump::Install(std::shared_ptr<MessagePump> pump) { InstalledPump() = std::move(pump); }
+
+void QueuePump::Post(Message message) {
+    if (message) queue_.push_back(std::move(message));
+}
+
+bool QueuePump::PeekMsg() {
+    PollSources(0);
+    return DispatchOne();
+}
+
+int QueuePump::DoEvents() {
+    PollSources(0);
+    // Only what is pending now: a handler that posts again does not keep us here.
+    size_t pending = queue_.size();
+    int ran = 0;
+    while (pending-- > 0 && DispatchOne()) ++ran;
+    return ran;
+}
+
+bool QueuePump::WaitMsg(int timeoutMs) {
+    if (!queue_.empty()) return true;
+    PollSources(timeoutMs < 0 ? 0 : timeoutMs);
+    return !queue_.empty();
+}
+
+void QueuePump::AddSource(PollSource* source) {
+    if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end())
+        sources_.push_back(source);
+}
+
+void QueuePump::RemoveSource(PollSource* source) {
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+void QueuePump::PollSources(int timeoutMs) {
+    std::vector<PollSource*> polled;
+    std::vector<pollfd> fds;
+    for (PollSource* s : sources_) {
+        short events = s->PollEvents();
+        if (events == 0 || s->PollFd() < 0) continue;
+        polled.push_back(s);
+        fds.push_back(pollfd{s->PollFd(), events, 0});
+    }
+    if (fds.empty()) {
+        if (timeoutMs > 0) ::poll(nullptr, 0, timeoutMs);
+        return;
+    }
+    int n = ::poll(fds.data(), fds.size(), timeoutMs);
+    if (n <= 0) return;
+    for (size_t i = 0; i < fds.size(); ++i) {
+        if (fds[i].revents == 0) continue;
+        // A source closed by an earlier callback is no longer ours to call.
+        if (std::find(sources_.begin(), sources_.end(), polled[i]) == sources_.end()) continue;
+        polled[i]->OnReady(fds[i].revents);
+    }
+}
+
+bool QueuePump::DispatchOne() {
+    if (queue_.empty()) return false;
+    Message m = std::move(queue_.front());
+    queue_.pop_front();
+    m();
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+// The window thread's message pump.
+//
+// One queue merges every source of the window thread: sockets (through poll
+// sources registered here), and later SDL events, timers and messages posted
+// by other processes. PeekMsg dispatches at most one message, DoEvents every
+// message pending when it is called. Handlers may run the pump again (inside
+// a send, inside a modal window); nested runs take from the same queue.
+//
+// The pump in force is MessagePump::Current(); tests install their own
+// (for instance one that injects a data arrival in the middle of a send).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// A file descriptor the pump watches. Before dispatching, the pump polls every
+// source and calls OnReady with the events that are ready; the source updates
+// its own state there and posts whatever messages it has to raise.
+class PollSource {
+public:
+    virtual ~PollSource() = default;
+    virtual int PollFd() const = 0;
+    // poll() events wanted now; 0 = not watched at the moment.
+    virtual short PollEvents() const = 0;
+    virtual void OnReady(short revents) = 0;
+};
+
+class MessagePump {
+public:
+    using Message = std::function<void()>;
+
+    virtual ~MessagePump() = default;
+
+    // Queues a message behind those already waiting.
+    virtual void Post(Message message) = 0;
+    // Dispatches at most one pending message; returns whether one ran.
+    virtual bool PeekMsg() = 0;
+    // Dispatches every message pending at the call; returns how many ran.
+    virtual int DoEvents() = 0;
+    // Waits up to timeoutMs for a message to be pending; returns whether one is.
+    virtual bool WaitMsg(int timeoutMs) = 0;
+
+    virtual void AddSource(PollSource* source) = 0;
+    virtual void RemoveSource(PollSource* source) = 0;
+
+    // The pump in force (the window thread's queue unless a test installed another).
+    static MessagePump& Current();
+    // Installs a pump; nullptr restores the default one.
+    static void Install(std::shared_ptr<MessagePump> pump);
+};
+
+// The real pump: a FIFO of messages plus poll()-based sources.
+class QueuePump : public MessagePump {
+public:
+    void Post(Message message) override;
+    bool PeekMsg() override;
+    int DoEvents() override;
+    bool WaitMsg(int timeoutMs) override;
+    void AddSource(PollSource* source) override;
+    void RemoveSource(PollSource* source) override;
+
+    size_t Pending() const { return queue_.size(); }
+
+protected:
+    // Polls the sources, waiting up to timeoutMs (0 = just look).
+    void PollSources(int timeoutMs);
+    // Takes the front message and runs it; false when the queue is empty.
+    bool DispatchOne();
+
+private:
+    std::deque<Message> queue_;
+    std::vector<PollSource*> sources_;
+};
+
+// Installs a pump for the lifetime of the guard (tests).
+class ScopedPump {
+public:
+    explicit ScopedPump(std::shared_ptr<MessagePump> pump) { MessagePump::Install(std::move(pump)); }
+    ~ScopedPump() { MessagePump::Install(nullptr); }
+    ScopedPump(const ScopedPump&) = delete;
+    ScopedPump& operator=(const ScopedPump&) = delete;
+};
+
+}  // namespace platform
