@@ -1,0 +1,156 @@
+#include "platform/IniProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/TempDir.h"
+
+using platform::GetPrivateProfileStringA;
+using platform::WritePrivateProfileStringA;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+namespace {
+
+// "\xB0\x41" and "\xB0\x61" are two different double-byte characters whose
+// trail bytes are the ASCII letters 'A' and 'a'.
+const std::string kMixed =
+    "top=before any section\n"
+    "[Main]\r\n"
+    "  Name =  Alpha Beta \t\r\n"
+    "empty=\n"
+    "bare\n"
+    "; note=not a key\n"
+    "eq=a=b\n"
+    "[main]\n"
+    "Name=second section\n"
+    "Only=in second\n"
+    "[ \xB0\x41 ]\n"
+    "k=upper trail\n"
+    "[\xB0\x61]\n"
+    "k=lower trail\n";
+
+TEST(IniProfile, ReadsValuesTheWayTheSystemDoes) {
+    TempDir dir;
+    const std::string file = (dir / "a.ini").string();
+    WriteFileBytes(file, kMixed);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"Main", "Name", "Alpha Beta"},       // names and values trimmed
+        {"MAIN", "nAME", "Alpha Beta"},       // ASCII case ignored, first section wins
+        {" Main\t", " name ", "Alpha Beta"},  // asked names trimmed too
+        {"Main", "empty", ""},
+        {"Main", "bare", ""},
+        {"Main", "; note", "dflt"},  // comment lines are not keys
+        {"Main", "eq", "a=b"},
+        {"Main", "Only", "dflt"},  // only the first matching section is read
+        {"Main", "top", "dflt"},
+        {"Main", "missing", "dflt"},
+        {"Other", "Name", "dflt"},
+        {"\xB0\x41", "k", "upper trail"},  // trail bytes are not case-folded
+        {"\xB0\x61", "k", "lower trail"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPrivateProfileStringA(c.section, c.key, "dflt", 2048, file), c.expected)
+            << c.section << "/" << c.key;
+}
+
+TEST(IniProfile, MissingFileOrEmptyPathGivesTheDefaultCutToSize) {
+    TempDir dir;
+    EXPECT_EQ(GetPrivateProfileStringA("s", "k", "default", 2048, (dir / "none.ini").string()), "default");
+    EXPECT_EQ(GetPrivateProfileStringA("s", "k", "default", 4, ""), "def");
+    WriteFileBytes(dir / "a.ini", "[s]\nk=abcdef\n");
+    EXPECT_EQ(GetPrivateProfileStringA("s", "k", "", 4, (dir / "a.ini").string()), "abc");
+    EXPECT_EQ(GetPrivateProfileStringA("s", "k", "", 7, (dir / "a.ini").string()), "abcdef");
+}
+
+TEST(IniProfile, FirstWriteCreatesTheFileWithCrLf) {
+    TempDir dir;
+    const std::string file = (dir / "new.ini").string();
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "v", file));
+    ASSERT_TRUE(WritePrivateProfileStringA("t", "x", " padded ", file));
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k2", "w", file));
+    EXPECT_EQ(ReadFileBytes(file), "[s]\r\nk=v\r\nk2=w\r\n[t]\r\nx= padded \r\n");
+    EXPECT_EQ(GetPrivateProfileStringA("t", "x", "", 2048, file), "padded");
+}
+
+TEST(IniProfile, WritesKeepTheRestOfTheFile) {
+    TempDir dir;
+    const std::string file = (dir / "a.ini").string();
+    WriteFileBytes(file, "; head\n[A]\nName=old\nkeep=1\n\n[B]\nz=2\n");
+
+    ASSERT_TRUE(WritePrivateProfileStringA("a", "NAME", "new", file));  // keeps the stored spelling
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "added", "3", file));   // before the blank line
+    EXPECT_EQ(ReadFileBytes(file), "; head\r\n[A]\r\nName=new\r\nkeep=1\r\nadded=3\r\n\r\n[B]\r\nz=2\r\n");
+
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "keep", std::nullopt, file));
+    ASSERT_TRUE(WritePrivateProfileStringA("b", std::nullopt, std::nullopt, file));
+    EXPECT_EQ(ReadFileBytes(file), "; head\r\n[A]\r\nName=new\r\nadded=3\r\n\r\n");
+}
+
+TEST(IniProfile, DeletingASectionRemovesEveryCopyOfIt) {
+    TempDir dir;
+    const std::string file = (dir / "a.ini").string();
+    WriteFileBytes(file, "[a]\r\nk=1\r\n[b]\r\nk=2\r\n[A]\r\nk=3\r\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("a", std::nullopt, "", file));
+    EXPECT_EQ(ReadFileBytes(file), "[b]\r\nk=2\r\n");
+    EXPECT_EQ(GetPrivateProfileStringA("a", "k", "", 2048, file), "");
+}
+
+TEST(IniProfile, DeletingFromAMissingFileCreatesNothing) {
+    TempDir dir;
+    const std::string file = (dir / "none.ini").string();
+    EXPECT_TRUE(WritePrivateProfileStringA("s", "k", std::nullopt, file));
+    EXPECT_TRUE(WritePrivateProfileStringA("s", std::nullopt, std::nullopt, file));
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(IniProfile, LineBreaksInNamesOrValuesAreRefused) {
+    TempDir dir;
+    const std::string file = (dir / "a.ini").string();
+    const std::string before = "[s]\r\nk=safe\r\n";
+    WriteFileBytes(file, before);
+    struct Case {
+        std::string section, key, value;
+    } cases[] = {
+        {"s", "k", "x\r\nadmin=1"}, {"s", "k", "x\nadmin=1"}, {"s", "k", "x\r"},
+        {"s", "k\n[t]", "v"},       {"s\r\n[t]", "k", "v"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, file)) << c.value;
+        EXPECT_EQ(ReadFileBytes(file), before);
+    }
+    EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", ""));
+}
+
+TEST(IniProfile, WritesLeaveNoTemporaryFilesAndFailCleanlyInAMissingFolder) {
+    TempDir dir;
+    const std::string file = (dir / "a.ini").string();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(WritePrivateProfileStringA("s", "k" + std::to_string(i), "v", file));
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "k0", std::nullopt, file));
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+        EXPECT_EQ(e.path().filename(), "a.ini");
+    }
+    EXPECT_EQ(entries, 1);
+
+    EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", (dir / "no/such/a.ini").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+}
+
+TEST(IniProfile, ReplacingKeepsTheFileMode) {
+    TempDir dir;
+    const auto file = dir / "a.ini";
+    WriteFileBytes(file, "[s]\r\nk=1\r\n");
+    std::filesystem::permissions(file, std::filesystem::perms(0600));
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "2", file.string()));
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
+}
+
+}  // namespace
