@@ -1,0 +1,283 @@
+#include "net/NW_clsNetWork.h"
+
+#include <exception>
+
+#include "app/util/Mod_Game.h"
+#include "app/util/RuntimeError.h"
+#include "net/Mod_MsgFunc.h"
+#include "net/NW_Mod_Data.h"
+#include "net/NW_Mod_RecMsg.h"
+#include "net/NW_Mod_SendMsg.h"
+#include "platform/Clock.h"
+#include "platform/MessagePump.h"
+
+namespace {
+constexpr const char* kModule = "NW_clsNetWork";
+constexpr uint8_t kMarker = 0xFF;
+}  // namespace
+
+NW_clsNetWork objNetWork;
+
+NW_clsNetWork::NW_clsNetWork() : RecvBuf(kRecvRingSize, 0), SendBuf(kSendRingSize, 0) {}
+
+// ---- Connection and state -----------------------------------------------------
+
+void NW_clsNetWork::SetLogPath(const std::string& /*strPath*/) {}
+
+void NW_clsNetWork::SetSocketControl(std::shared_ptr<platform::TcpSocketControl> control) {
+    socketControl_ = std::move(control);
+}
+
+void NW_clsNetWork::ResetRings() {
+    lngRecvRead = lngRecvWrite = 0;
+    lngSendRead = lngSendWrite = 0;
+}
+
+int16_t NW_clsNetWork::ConnectEx(const std::string& addr, int32_t port, int16_t protocol) {
+    ResetRings();
+    if (!socketControl_) socketControl_ = std::make_shared<platform::TcpSocket>();
+    if (WSock != socketControl_) {
+        if (WSock) WSock->DataArrival = nullptr;
+        WSock = socketControl_;
+        WSock->DataArrival = [this](int32_t bytesTotal) { WSock_DataArrival(bytesTotal); };
+    }
+    WSock->Close();
+    WSock->SetProtocol(protocol);
+    WSock->SetRemoteHost(addr);
+    WSock->SetRemotePort(port);
+    if (protocol != 1) WSock->Connect();
+    bConnExpected = true;
+    bInReceive = false;
+    return 0;
+}
+
+void NW_clsNetWork::Disconnect() {
+    if (WSock) WSock->Close();
+}
+
+int16_t NW_clsNetWork::GetConnectState() const { return WSock ? WSock->State() : 0; }
+
+// ---- Send path --------------------------------------------------------------------
+
+int16_t NW_clsNetWork::SendMessage(int16_t cmdGameType, int16_t cmdBigType, int16_t cmdSmallType,
+                                   int16_t /*cmdValue*/, std::string_view Msg, int16_t nextNum) {
+    try {
+        if (nextNum < 0 || nextNum > 255 || cmdSmallType < 0 || cmdSmallType > 255) return 0;
+        MsgInfo info;
+        info.cmdGameType = cmdGameType;
+        info.cmdBType = cmdBigType;
+        info.cmdSType = cmdSmallType;
+        info.nextNum = static_cast<uint8_t>(nextNum);
+        info.keyIndex = 0;
+        info.spare = 0;
+        info.value = static_cast<uint8_t>(cmdSmallType);
+        if (cmdBigType == 0 || cmdSmallType == 0) return 0;
+
+        platform::MessagePump& pump = platform::MessagePump::Current();
+        while (bPacking) pump.DoEvents();
+
+        std::vector<uint8_t> body;
+        GetSendCmdString(info, Msg, body);
+        if (info.msgLength == 0) return 0;
+        // The send ring holds one frame of at most 8,192 bytes; a longer one
+        // would overwrite itself.
+        if (info.msgLength > kMaxFrameLength) {
+            LogError(RuntimeError(kErrOverflow, "frame of " + std::to_string(info.msgLength) +
+                                                    " bytes is longer than 8192; not sent"),
+                     "SendMessage", kModule);
+            return 0;
+        }
+        if (!PackMessage(info, body)) return 0;
+
+        std::vector<uint8_t> frame(static_cast<size_t>(info.msgLength));
+        for (auto& b : frame) {
+            b = SendBuf[static_cast<size_t>(lngSendRead)];
+            lngSendRead = (lngSendRead + 1) % kSendRingSize;
+        }
+
+        platform::Clock& clock = platform::Clock::Current();
+        const int64_t waitStart = clock.Millis();
+        while (GetConnectState() != platform::kSckConnected && bConnExpected) {
+            if (clock.Millis() - waitStart > kConnectWaitMs) break;
+            pump.DoEvents();
+            if (GetConnectState() != platform::kSckConnected) clock.SleepMillis(1);
+        }
+
+        if (GetConnectState() == platform::kSckConnected) {
+            if (!WSock->SendData(frame)) return 0;
+            bInReceive = false;
+        } else if (bConnExpected) {
+            bConnExpected = false;
+            ResetRings();
+            std::vector<std::string> report{std::to_string(GetConnectState())};
+            RaiseReceiveMessage(0, 1, 99, 0, report);
+        }
+        return GetConnectState();
+    } catch (const std::exception&) {
+        bPacking = false;
+        return 0;
+    }
+}
+
+bool NW_clsNetWork::PackMessage(const MsgInfo& info, const std::vector<uint8_t>& body) {
+    bPacking = true;
+    std::vector<uint8_t> frame;
+    bool built = BuildFrame(info, body, frame);
+    if (built) {
+        for (uint8_t b : frame) {
+            SendBuf[static_cast<size_t>(lngSendWrite)] = b;
+            lngSendWrite = (lngSendWrite + 1) % kSendRingSize;
+        }
+    }
+    bPacking = false;
+    return built;
+}
+
+// ---- Receive path -------------------------------------------------------------------
+
+void NW_clsNetWork::WSock_DataArrival(int32_t bytesTotal) {
+    if (!WSock || WSock->State() != platform::kSckConnected) return;
+    std::vector<uint8_t> bytes;
+    if (!WSock->GetData(bytes, bytesTotal) || bytes.empty()) return;
+    // Arrivals of any size are processed at once: holding a large arrival back
+    // would keep replies waiting until the server happened to send again.
+    if (!AppendRecvData(bytes)) return;
+    if (!bInReceive) ReceiveMsg();
+}
+
+bool NW_clsNetWork::AppendRecvData(const std::vector<uint8_t>& bytes) {
+    const int64_t unread = RecvBuffered();
+    if (unread + static_cast<int64_t>(bytes.size()) > kRecvRingSize - 1) {
+        // The ring never overwrites unread bytes: drop what is buffered and
+        // close; the connection watch reconnects.
+        LogError(RuntimeError(kErrOverflow, "receive buffer full (" + std::to_string(unread) + " unread, " +
+                                                std::to_string(bytes.size()) +
+                                                " arriving); connection closed"),
+                 "AppendRecvData", kModule);
+        lngRecvRead = lngRecvWrite = 0;
+        if (WSock) WSock->Close();
+        return false;
+    }
+    for (uint8_t b : bytes) {
+        RecvBuf[static_cast<size_t>(lngRecvWrite)] = b;
+        lngRecvWrite = (lngRecvWrite + 1) % kRecvRingSize;
+    }
+    return true;
+}
+
+void NW_clsNetWork::AdvanceRecvRead(int32_t n) {
+    lngRecvRead = Mod(lngRecvRead + n, kRecvRingSize);
+    recvTaken_ += static_cast<uint64_t>(n);
+}
+
+void NW_clsNetWork::ReceiveMsg() {
+    bInReceive = true;
+    MsgInfo info;
+    // A run goes on while it makes progress; it ends when the ring is empty or
+    // the next frame is not complete yet.
+    while (RecvBuffered() > 0 && bUnpackIdle) {
+        std::vector<std::string> texts(1);
+        const uint64_t takenBefore = recvTaken_;
+        Unpacked result = UnpackMessage(info, texts);
+        if (result == Unpacked::Waiting) break;
+        if (result == Unpacked::Decoded &&
+            !RecvCmdTable.Has(info.cmdGameType, info.cmdBType, info.cmdSType))
+            RaiseReceiveMessage(info.cmdGameType, info.cmdBType, info.cmdSType, info.sequence, texts);
+        if (result == Unpacked::Consumed && recvTaken_ == takenBefore) break;
+        PumpMessage();
+    }
+    bInReceive = false;
+}
+
+NW_clsNetWork::Unpacked NW_clsNetWork::UnpackMessage(MsgInfo& info, std::vector<std::string>& Msg) {
+    bUnpackIdle = false;
+    struct IdleAgain {
+        bool& flag;
+        ~IdleAgain() { flag = true; }
+    } idleAgain{bUnpackIdle};
+    try {
+        if (RecvBuffered() < kFrameHeaderLength) return Unpacked::Waiting;
+        if (RecvAt(0) != kMarker || RecvAt(1) != kMarker) {
+            DropBadPacket();
+            return Unpacked::Consumed;
+        }
+        uint8_t header[kFrameHeaderLength];
+        for (int32_t k = 0; k < kFrameHeaderLength; ++k) header[k] = RecvAt(k);
+        // A bad header is known from its 16 bytes; waiting for the length it
+        // announces (up to 65,535) would hold back the frames behind it.
+        if (!ReadFrameHeader(std::span<const uint8_t, kFrameHeaderLength>(header), info)) {
+            AdvanceRecvRead(2);
+            DropBadPacket();
+            return Unpacked::Consumed;
+        }
+        if (RecvBuffered() < info.msgLength) return Unpacked::Waiting;
+
+        AdvanceRecvRead(kFrameHeaderLength);
+        const int32_t bodyLength = info.msgLength - kFrameHeaderLength;
+        std::vector<uint8_t> body(static_cast<size_t>(bodyLength) + 1, 0);
+        for (int32_t k = 0; k < bodyLength; ++k) body[static_cast<size_t>(k)] = RecvAt(k);
+        AdvanceRecvRead(bodyLength);
+
+        if (RecvCmdTable.Has(info.cmdGameType, info.cmdBType, info.value)) {
+            info.cmdSType = info.value;
+            bUnpackIdle = true;
+            RaiseReceiveMessageEx(info.cmdGameType, info.cmdBType, info.cmdSType, info.sequence, body);
+            return Unpacked::RaisedRaw;
+        }
+        return GetRecvCmdString(info, body, Msg) ? Unpacked::Decoded : Unpacked::Consumed;
+    } catch (const std::exception&) {
+        if (RecvBuffered() >= 2 && RecvAt(0) == kMarker && RecvAt(1) == kMarker) AdvanceRecvRead(2);
+        DropBadPacket();
+        return Unpacked::Consumed;
+    }
+}
+
+void NW_clsNetWork::DropBadPacket() {
+    // Linear: every position is looked at once.
+    for (int32_t buffered = RecvBuffered(); buffered > 0; buffered = RecvBuffered()) {
+        if (RecvAt(0) == kMarker) {
+            if (buffered == 1) return;  // may begin the next frame; its second byte is still to come
+            if (RecvAt(1) == kMarker) return;
+        }
+        AdvanceRecvRead(1);
+    }
+}
+
+void NW_clsNetWork::PumpMessage() { platform::MessagePump::Current().PeekMsg(); }
+
+void NW_clsNetWork::RaiseReceiveMessage(int16_t gameType, int16_t bType, int16_t sType, int32_t orderNum,
+                                        std::vector<std::string>& Msg) {
+    if (!ReceiveMessage) return;
+    try {
+        ReceiveMessage(gameType, bType, sType, orderNum, Msg);
+    } catch (const std::exception& e) {
+        LogError(e, "ReceiveMessage", kModule);
+    }
+}
+
+void NW_clsNetWork::RaiseReceiveMessageEx(int16_t gameType, int16_t bType, int16_t sType, int32_t msgindex,
+                                          std::vector<uint8_t>& Msg) {
+    if (!ReceiveMessageEx) return;
+    try {
+        ReceiveMessageEx(gameType, bType, sType, msgindex, Msg);
+    } catch (const std::exception& e) {
+        LogError(e, "ReceiveMessageEx", kModule);
+    }
+}
+
+// ---- Registration -------------------------------------------------------------------
+
+void NW_clsNetWork::DecodeMsgEx(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType,
+                                std::span<const uint8_t> Msg, std::vector<std::string>& dcmsg) {
+    ::DecodeMsgEx(cmdGameType, cmdBType, cmdSType, Msg, dcmsg);
+}
+
+void NW_clsNetWork::AddSendCmd(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType,
+                               std::string_view CmdString) {
+    ::AddSendCmd(cmdGameType, cmdBType, cmdSType, CmdString);
+}
+
+void NW_clsNetWork::AddRecvCmd(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType,
+                               std::string_view CmdString) {
+    ::AddRecvCmd(cmdGameType, cmdBType, cmdSType, CmdString);
+}

@@ -1,0 +1,126 @@
+// The hall's connection to the hall server: one TCP socket control, a send
+// ring and a receive ring, frames built from field lists and taken out of the
+// byte stream again, and the two events through which server messages reach
+// the main window.
+//
+// Sending, waiting for the connection and extracting frames let pending
+// messages of the pump run, so handlers can be re-entered. Busy flags guard
+// the frame builder and the frame extractor; a data arrival starts a new
+// extraction run only when none is running.
+//
+// Contents: connection and state | send path | receive path | registration.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/NW_MsgInfo.h"
+#include "platform/TcpSocket.h"
+
+class NW_clsNetWork {
+public:
+    static constexpr int32_t kRecvRingSize = 204800;
+    static constexpr int32_t kSendRingSize = 8192;
+    // Longest a connection waits in a send for the socket to connect.
+    static constexpr int64_t kConnectWaitMs = 1000;
+
+    NW_clsNetWork();
+    NW_clsNetWork(const NW_clsNetWork&) = delete;
+    NW_clsNetWork& operator=(const NW_clsNetWork&) = delete;
+
+    // ---- Events ----
+    // Decoded messages, and the lost-connection report (0, 1, 99, 0, {state}).
+    std::function<void(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, int32_t orderNum,
+                       std::vector<std::string>& Msg)>
+        ReceiveMessage;
+    // Frames whose key has a registered receive schema, raw: the body followed by one 0.
+    std::function<void(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, int32_t msgindex,
+                       std::vector<uint8_t>& Msg)>
+        ReceiveMessageEx;
+
+    // ---- Connection and state ----
+    // The network trace is switched off: no effect.
+    void SetLogPath(const std::string& strPath);
+    int16_t GameType() const { return intGameType; }
+    void GameType(int16_t value) { intGameType = value; }
+    // Empties both rings, closes and reconnects the socket control
+    // asynchronously (protocol 0 = TCP). Always 0.
+    int16_t ConnectEx(const std::string& addr, int32_t port, int16_t protocol);
+    void Disconnect();
+    // The socket's state number (7 = connected); 0 before the first ConnectEx.
+    int16_t GetConnectState() const;
+
+    // The socket control ConnectEx attaches (the main window's); when none is
+    // given, the first ConnectEx makes a TCP socket on the current pump.
+    void SetSocketControl(std::shared_ptr<platform::TcpSocketControl> control);
+
+    // ---- Send path ----
+    // Encodes Msg (field texts joined by the character 0) by the command's send
+    // schema, frames it and sends it. Returns the socket's state after the
+    // send, or 0 when the send stopped early. Never throws.
+    int16_t SendMessage(int16_t cmdGameType, int16_t cmdBigType, int16_t cmdSmallType, int16_t cmdValue,
+                        std::string_view Msg, int16_t nextNum);
+
+    // ---- Receive path ----
+    // One extraction run over the receive ring.
+    void ReceiveMsg();
+    // The socket's data-arrival handler.
+    void WSock_DataArrival(int32_t bytesTotal);
+
+    // ---- Registration (forwarded to the schema tables) ----
+    void DecodeMsgEx(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, std::span<const uint8_t> Msg,
+                     std::vector<std::string>& dcmsg);
+    void AddSendCmd(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, std::string_view CmdString);
+    void AddRecvCmd(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, std::string_view CmdString);
+
+    // ---- Read-only views (diagnostics and tests) ----
+    int32_t RecvBuffered() const { return Mod(lngRecvWrite - lngRecvRead, kRecvRingSize); }
+    bool SendRingEmpty() const { return lngSendRead == lngSendWrite; }
+    bool InReceive() const { return bInReceive; }
+    bool ConnExpected() const { return bConnExpected; }
+
+private:
+    enum class Unpacked { Waiting, Consumed, Decoded, RaisedRaw };
+
+    static int32_t Mod(int32_t a, int32_t m) { return ((a % m) + m) % m; }
+
+    bool PackMessage(const MsgInfo& info, const std::vector<uint8_t>& body);
+    bool AppendRecvData(const std::vector<uint8_t>& bytes);
+    Unpacked UnpackMessage(MsgInfo& info, std::vector<std::string>& Msg);
+    void DropBadPacket();
+    void PumpMessage();
+    void ResetRings();
+
+    uint8_t RecvAt(int32_t k) const { return RecvBuf[static_cast<size_t>(Mod(lngRecvRead + k, kRecvRingSize))]; }
+    void AdvanceRecvRead(int32_t n);
+    void RaiseReceiveMessage(int16_t gameType, int16_t bType, int16_t sType, int32_t orderNum,
+                             std::vector<std::string>& Msg);
+    void RaiseReceiveMessageEx(int16_t gameType, int16_t bType, int16_t sType, int32_t msgindex,
+                               std::vector<uint8_t>& Msg);
+
+    std::shared_ptr<platform::TcpSocketControl> socketControl_;  // the control to attach
+    std::shared_ptr<platform::TcpSocketControl> WSock;           // attached by ConnectEx
+
+    std::vector<uint8_t> RecvBuf;
+    int32_t lngRecvRead = 0;
+    int32_t lngRecvWrite = 0;
+    std::vector<uint8_t> SendBuf;
+    int32_t lngSendRead = 0;
+    int32_t lngSendWrite = 0;
+
+    bool bPacking = false;
+    bool bUnpackIdle = true;
+    bool bInReceive = false;
+    bool bConnExpected = false;
+    int16_t intGameType = 0;
+    // Bytes taken from the receive ring so far (shows whether a step made progress).
+    uint64_t recvTaken_ = 0;
+};
+
+// The one connection of the run.
+extern NW_clsNetWork objNetWork;
