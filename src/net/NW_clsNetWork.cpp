@@ -195,6 +195,7 @@ NW_clsNetWork::Unpacked NW_clsNetWork::UnpackMessage(MsgInfo& info, std::vector<
         bool& flag;
         ~IdleAgain() { flag = true; }
     } idleAgain{bUnpackIdle};
+    bool frameTaken = false;
     try {
         if (RecvBuffered() < kFrameHeaderLength) return Unpacked::Waiting;
         if (RecvAt(0) != kMarker || RecvAt(1) != kMarker) {
@@ -217,6 +218,7 @@ NW_clsNetWork::Unpacked NW_clsNetWork::UnpackMessage(MsgInfo& info, std::vector<
         std::vector<uint8_t> body(static_cast<size_t>(bodyLength) + 1, 0);
         for (int32_t k = 0; k < bodyLength; ++k) body[static_cast<size_t>(k)] = RecvAt(k);
         AdvanceRecvRead(bodyLength);
+        frameTaken = true;
 
         if (RecvCmdTable.Has(info.cmdGameType, info.cmdBType, info.value)) {
             info.cmdSType = info.value;
@@ -226,6 +228,8 @@ NW_clsNetWork::Unpacked NW_clsNetWork::UnpackMessage(MsgInfo& info, std::vector<
         }
         return GetRecvCmdString(info, body, Msg) ? Unpacked::Decoded : Unpacked::Consumed;
     } catch (const std::exception&) {
+        // A frame already taken out is simply lost; the next one stays intact.
+        if (frameTaken) return Unpacked::Consumed;
         if (RecvBuffered() >= 2 && RecvAt(0) == kMarker && RecvAt(1) == kMarker) AdvanceRecvRead(2);
         DropBadPacket();
         return Unpacked::Consumed;
