@@ -1,0 +1,317 @@
+// Send and receive paths of the connection class over a fake socket control:
+// arrivals are injected, sent frames are read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/util/Mod_Game.h"
+#include "net/Mod_MsgFunc.h"
+#include "net/NW_MsgInfo.h"
+#include "net/NW_clsNetWork.h"
+#include "platform/Clock.h"
+#include "platform/MessagePump.h"
+#include "platform/TcpSocket.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Frame(int game, int big, int small, const Bytes& body, int seq = 0) {
+    MsgInfo info;
+    info.cmdGameType = static_cast<int16_t>(game);
+    info.cmdBType = static_cast<int16_t>(big);
+    info.value = static_cast<uint8_t>(small);
+    info.msgLength = static_cast<int32_t>(body.size()) + 16;
+    Bytes frame;
+    EXPECT_TRUE(BuildFrame(info, body, frame));
+    frame[4] = static_cast<uint8_t>(seq & 0xFF);
+    frame[5] = static_cast<uint8_t>(seq >> 8);
+    return frame;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// One raised event, written as text so that sequences compare easily.
+std::string Describe(int g, int b, int s, int seq, const std::vector<std::string>& texts) {
+    std::string d = "M " + std::to_string(g) + "/" + std::to_string(b) + "/" + std::to_string(s) + "#" +
+                    std::to_string(seq);
+    for (const auto& t : texts) d += " [" + t + "]";
+    return d;
+}
+std::string Describe(int g, int b, int s, int seq, const Bytes& body) {
+    std::string d = "X " + std::to_string(g) + "/" + std::to_string(b) + "/" + std::to_string(s) + "#" +
+                    std::to_string(seq) + " n=" + std::to_string(body.size());
+    for (size_t i = 0; i < body.size() && i < 4; ++i) d += " " + std::to_string(body[i]);
+    if (!body.empty()) d += " last=" + std::to_string(body.back());
+    return d;
+}
+
+// A decoded reply (19/10/11 "1;1;1;4;"), a raw one (19/10/30, registered) and
+// one that no table knows (19/10/99).
+const Bytes kDecoded = Frame(19, 10, 11, {1, 0x2C, 0x01, 0, 0}, 7);
+const Bytes kRaw = Frame(19, 10, 30, {0}, 65535);
+const Bytes kUnknown = Frame(19, 10, 99, {1, 2, 3});
+const std::string kDecodedEvent = "M 19/10/11#7 [1] [300]";
+const std::string kRawEvent = "X 19/10/30#65535 n=2 0 0 last=0";
+
+class NetWorkPathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AddRecvCmd(19, 10, 30, "1;1;");
+        net.SetSocketControl(sock);
+        net.ReceiveMessage = [this](int16_t g, int16_t b, int16_t s, int32_t seq, std::vector<std::string>& m) {
+            events.push_back(Describe(g, b, s, seq, m));
+            if (onMessage) onMessage();
+        };
+        net.ReceiveMessageEx = [this](int16_t g, int16_t b, int16_t s, int32_t seq, Bytes& m) {
+            events.push_back(Describe(g, b, s, seq, m));
+        };
+        net.ConnectEx("127.0.0.1", 9527, 0);
+    }
+    void TearDown() override { AddRecvCmd(19, 10, 30, ""); }
+
+    std::shared_ptr<platform::QueuePump> pump = std::make_shared<platform::QueuePump>();
+    platform::ScopedPump scopedPump{pump};
+    std::shared_ptr<platform::FakeTcpSocket> sock = std::make_shared<platform::FakeTcpSocket>();
+    NW_clsNetWork net;
+    std::vector<std::string> events;
+    std::function<void()> onMessage;
+};
+
+// ---- Receive path -------------------------------------------------------------------
+
+struct StreamCase {
+    const char* name;
+    std::vector<Bytes> arrivals;
+    std::vector<std::string> expected;
+    int32_t leftBuffered;
+};
+
+TEST_F(NetWorkPathTest, ExtractsFramesFromArrivals) {
+    Bytes garbage{0x00, 0xFF, 0x01};
+    Bytes badLength{0xFF, 0xFF, 0x05, 0x00, 0, 0, 0, 0, 10, 0, 19, 0, 0, 11, 0, 0};
+    Bytes huge{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 10, 0, 19, 0, 0, 11, 0, 0};
+    Bytes bigCommand{0xFF, 0xFF, 0x10, 0x00, 0, 0, 0, 0, 10, 1, 19, 0, 0, 11, 0, 0};
+    Bytes twoFrames = Cat({kDecoded, kRaw});
+    std::vector<StreamCase> cases = {
+        {"two frames in one arrival", {twoFrames}, {kDecodedEvent, kRawEvent}, 0},
+        {"split over two arrivals", {Bytes(kDecoded.begin(), kDecoded.begin() + 9), Bytes(kDecoded.begin() + 9, kDecoded.end())},
+         {kDecodedEvent}, 0},
+        {"15 bytes wait", {Bytes(kDecoded.begin(), kDecoded.begin() + 15)}, {}, 15},
+        {"header complete, body short", {Bytes(kDecoded.begin(), kDecoded.end() - 1)}, {}, 20},
+        {"garbage before a frame", {Cat({garbage, kDecoded})}, {kDecodedEvent}, 0},
+        {"bad length 5 costs two bytes", {Cat({badLength, kRaw})}, {kRawEvent}, 0},
+        {"announced 65535 is bad at once", {Cat({huge, kRaw})}, {kRawEvent}, 0},
+        {"byte 9 not 0", {Cat({bigCommand, kDecoded})}, {kDecodedEvent}, 0},
+        {"unknown command consumed, next delivered", {Cat({kUnknown, kRaw})}, {kRawEvent}, 0},
+        {"marker split after garbage", {Cat({Bytes(20, 0x41), Bytes{0xFF}}), Bytes(kRaw.begin() + 1, kRaw.end())},
+         {kRawEvent}, 0},
+        {"no marker at all", {Bytes(40, 0x41)}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        net.ConnectEx("127.0.0.1", 9527, 0);
+        for (const Bytes& a : c.arrivals) sock->Arrive(a);
+        EXPECT_EQ(events, c.expected);
+        EXPECT_EQ(net.RecvBuffered(), c.leftBuffered);
+        EXPECT_FALSE(net.InReceive());
+    }
+}
+
+TEST_F(NetWorkPathTest, EverySplitOfAStreamGivesTheSameEvents) {
+    Bytes stream = Cat({Bytes{0xFF, 1, 2}, kDecoded, kUnknown, Bytes{0xFF, 0x00}, kRaw, kDecoded});
+    sock->Arrive(stream);
+    const std::vector<std::string> whole = events;
+    ASSERT_EQ(whole.size(), 3u);
+    for (size_t cut = 1; cut < stream.size(); ++cut) {
+        events.clear();
+        net.ConnectEx("127.0.0.1", 9527, 0);
+        sock->Arrive(Bytes(stream.begin(), stream.begin() + static_cast<long>(cut)));
+        sock->Arrive(Bytes(stream.begin() + static_cast<long>(cut), stream.end()));
+        ASSERT_EQ(events, whole) << "cut at " << cut;
+    }
+    events.clear();
+    net.ConnectEx("127.0.0.1", 9527, 0);
+    for (uint8_t b : stream) sock->Arrive({b});
+    EXPECT_EQ(events, whole);
+}
+
+TEST_F(NetWorkPathTest, LargeArrivalsAreProcessedAtOnce) {
+    // A frame of the largest size, alone and with a small one behind it.
+    Bytes body(8176, 0x41);
+    Bytes big = Frame(19, 10, 30, body);
+    ASSERT_EQ(big.size(), 8192u);
+    sock->Arrive(big);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "X 19/10/30#0 n=8177 65 65 65 65 last=0");
+    events.clear();
+    sock->Arrive(Cat({big, kDecoded}));
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(net.RecvBuffered(), 0);
+}
+
+TEST_F(NetWorkPathTest, FrameRunningPastTheRingEndIsIntact) {
+    // 24 frames of 8,192 bytes and one of 8,182 leave the read position at 204,790.
+    Bytes full = Frame(19, 10, 30, Bytes(8176, 1));
+    for (int i = 0; i < 24; ++i) sock->Arrive(full);
+    sock->Arrive(Frame(19, 10, 30, Bytes(8166, 2)));
+    ASSERT_EQ(events.size(), 25u);
+    events.clear();
+    Bytes body{9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0xAA, 0xBB, 0xCC, 0xDD};
+    sock->Arrive(Frame(19, 10, 30, body, 42));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "X 19/10/30#42 n=15 9 8 7 6 last=0");
+}
+
+TEST_F(NetWorkPathTest, FullRingDropsBufferedBytesClosesAndLogs) {
+    testing_support::TempDir dir;
+    strLogDir = dir.str();
+    // An announced frame that never completes holds the ring; a handler that
+    // never returns to the run is simulated by arrivals while one is running.
+    bool nested = false;
+    onMessage = [&] {
+        if (nested) return;
+        nested = true;
+        for (int i = 0; i < 30; ++i) sock->Arrive(Bytes(8000, 0xFF));
+    };
+    sock->Arrive(kDecoded);
+    EXPECT_EQ(sock->State(), platform::kSckClosed);
+    EXPECT_EQ(net.RecvBuffered(), 0);
+    std::string log = testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog");
+    strLogDir.clear();
+    EXPECT_NE(log.find("AppendRecvData"), std::string::npos);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+}
+
+TEST_F(NetWorkPathTest, DataWhileNotConnectedStaysWithTheSocket) {
+    sock->SetState(platform::kSckClosing);
+    sock->Arrive(kDecoded);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(sock->waiting.size(), kDecoded.size());
+}
+
+TEST_F(NetWorkPathTest, HandlerFailureDoesNotCostTheNextFrame) {
+    int seen = 0;
+    onMessage = [&] {
+        if (++seen == 1) throw std::runtime_error("handler failed");
+    };
+    sock->Arrive(Cat({kDecoded, kDecoded}));
+    EXPECT_EQ(seen, 2);
+}
+
+// ---- Send path --------------------------------------------------------------------------
+
+TEST_F(NetWorkPathTest, SendsFramesBuiltFromFields) {
+    net.GameType(77);  // stored only
+    EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnected);
+    ASSERT_EQ(sock->sent.size(), 1u);
+    Bytes keepAlive{0xFF, 0xFF, 0x11, 0, 0, 0, 0, 0, 0x0A, 0, 0x13, 0, 0, 0x1E, 0, 0, 0};
+    EXPECT_EQ(sock->sent[0], keepAlive);
+    EXPECT_TRUE(net.SendRingEmpty());
+    EXPECT_EQ(net.GameType(), 77);
+}
+
+TEST_F(NetWorkPathTest, RefusedSendsReturnZeroAndSendNothing) {
+    struct Case {
+        int16_t game, big, small, next;
+    } cases[] = {
+        {19, 0, 30, 0}, {19, 10, 0, 0}, {19, 10, 256, 0}, {19, 10, 30, 256}, {19, 10, 99, 0}, {300, 10, 30, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.big) + "/" + std::to_string(c.small) + " next " + std::to_string(c.next));
+        EXPECT_EQ(net.SendMessage(c.game, c.big, c.small, 0, "0", c.next), 0);
+        EXPECT_TRUE(net.SendRingEmpty());
+    }
+    EXPECT_TRUE(sock->sent.empty());
+    EXPECT_EQ(net.RecvBuffered(), 0);
+}
+
+TEST_F(NetWorkPathTest, StateBeforeAnyConnectIsZero) {
+    NW_clsNetWork fresh;
+    EXPECT_EQ(fresh.GetConnectState(), 0);
+    EXPECT_EQ(fresh.SendMessage(19, 10, 30, 0, "0", 0), 0);
+}
+
+TEST_F(NetWorkPathTest, SendWaitsForTheConnectionWhileThePumpRuns) {
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedClock scopedClock(clock);
+    sock->connectState = platform::kSckConnecting;
+    net.ConnectEx("127.0.0.1", 9527, 0);
+    // The connection stands, and a reply arrives, while the send waits.
+    pump->Post([&] {
+        sock->SetState(platform::kSckConnected);
+        sock->Arrive(kDecoded);
+    });
+    EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnected);
+    EXPECT_EQ(sock->sent.size(), 1u);
+    EXPECT_EQ(events, std::vector<std::string>{kDecodedEvent});
+    EXPECT_LT(clock->Millis() - 1000, 1000);
+}
+
+TEST_F(NetWorkPathTest, LostConnectionIsReportedOncePerConnect) {
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedClock scopedClock(clock);
+    sock->Arrive(Bytes(kDecoded.begin(), kDecoded.begin() + 10));  // half a frame buffered
+    sock->SetState(platform::kSckClosing);
+    const int64_t start = clock->Millis();
+    EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckClosing);
+    EXPECT_GT(clock->Millis() - start, 1000);  // waited its second
+    EXPECT_EQ(events, std::vector<std::string>{"M 0/1/99#0 [8]"});
+    EXPECT_EQ(net.RecvBuffered(), 0);
+    EXPECT_TRUE(net.SendRingEmpty());
+    EXPECT_TRUE(sock->sent.empty());
+
+    const int64_t second = clock->Millis();
+    EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckClosing);
+    EXPECT_EQ(clock->Millis(), second);  // no wait
+    EXPECT_EQ(events.size(), 1u);
+
+    // A connection that never stands is reported the same way after the wait.
+    events.clear();
+    sock->connectState = platform::kSckConnecting;
+    net.ConnectEx("127.0.0.1", 9527, 0);
+    EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnecting);
+    EXPECT_EQ(events, std::vector<std::string>{"M 0/1/99#0 [6]"});
+}
+
+TEST_F(NetWorkPathTest, SendFromAHandlerAndNestedRuns) {
+    // The first frame's handler sends. A frame arriving while that send waits
+    // is only stored (a run is in progress); once the send has gone out, the
+    // next arrival starts a nested run that takes both frames.
+    std::vector<std::string> order;
+    bool first = true;
+    onMessage = [&] {
+        order.push_back("handler");
+        if (!first) return;
+        first = false;
+        sock->SetState(platform::kSckConnecting);
+        pump->Post([&] {
+            sock->SetState(platform::kSckConnected);
+            sock->Arrive(kRaw);
+            order.push_back("arrival in send, events " + std::to_string(events.size()));
+        });
+        EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnected);
+        order.push_back("sent");
+        sock->Arrive(kDecoded);
+        order.push_back("nested done, events " + std::to_string(events.size()));
+    };
+    sock->Arrive(kDecoded);
+    EXPECT_EQ(events, (std::vector<std::string>{kDecodedEvent, kRawEvent, kDecodedEvent}));
+    EXPECT_EQ(order, (std::vector<std::string>{"handler", "arrival in send, events 1", "sent", "handler",
+                                               "nested done, events 3"}));
+    EXPECT_EQ(sock->sent.size(), 1u);
+    EXPECT_FALSE(net.InReceive());
+    EXPECT_EQ(net.RecvBuffered(), 0);
+}
+
+}  // namespace

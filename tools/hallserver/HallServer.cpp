@@ -1,0 +1,439 @@
+#include "hallserver/HallServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "net/NW_Mod_SendMsg.h"
+#include "net/NW_MsgInfo.h"
+
+namespace hallserver {
+namespace {
+
+// ---- Script parsing ---------------------------------------------------------------
+
+// Splits a line into blank-separated tokens; "..." keeps blanks (no escapes).
+// A # outside quotes starts a comment.
+bool Tokenize(std::string_view line, std::vector<std::string>& out) {
+    out.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            size_t end = line.find('"', i + 1);
+            if (end == std::string_view::npos) return false;
+            out.emplace_back(line.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
+            out.emplace_back(line.substr(i, end - i));
+            i = end;
+        }
+    }
+    return true;
+}
+
+bool ParseNumber(std::string_view s, int lo, int hi, int& out) {
+    if (s.empty() || s.size() > 9) return false;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+// "19/10/1", each part 0..255 or "*" (wildcards only when allowed).
+bool ParseKey(std::string_view s, int key[3], bool wildcards) {
+    for (int part = 0; part < 3; ++part) {
+        size_t slash = s.find('/');
+        std::string_view piece = part < 2 ? s.substr(0, slash) : s;
+        if (part < 2 && slash == std::string_view::npos) return false;
+        if (part == 2 && piece.find('/') != std::string_view::npos) return false;
+        if (piece == "*" && wildcards) {
+            key[part] = -1;
+        } else if (!ParseNumber(piece, 0, 255, key[part])) {
+            return false;
+        }
+        if (part < 2) s.remove_prefix(slash + 1);
+    }
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Hex tokens ("FFFF1100", "00 FF 01"), concatenated.
+bool ParseHex(const std::vector<std::string>& tokens, size_t from, std::vector<uint8_t>& out) {
+    out.clear();
+    for (size_t t = from; t < tokens.size(); ++t) {
+        const std::string& tok = tokens[t];
+        if (tok.size() % 2 != 0) return false;
+        for (size_t i = 0; i < tok.size(); i += 2) {
+            int hi = HexDigit(tok[i]), lo = HexDigit(tok[i + 1]);
+            if (hi < 0 || lo < 0) return false;
+            out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+        }
+    }
+    return true;
+}
+
+bool Fail(std::string* error, int line, const std::string& what) {
+    if (error) *error = "line " + std::to_string(line) + ": " + what;
+    return false;
+}
+
+}  // namespace
+
+bool Rule::Matches(int gameType, int big, int small) const {
+    if (onConnect) return false;
+    const int values[3] = {gameType, big, small};
+    for (int i = 0; i < 3; ++i)
+        if (key[i] >= 0 && key[i] != values[i]) return false;
+    return true;
+}
+
+bool EncodeReply(int gameType, int big, int small, std::string_view schema, std::string_view fields,
+                 std::vector<uint8_t>& frame, int sequence) {
+    // The key 0/0/0 is never registered, so the given schema is the one applied.
+    MsgInfo info;
+    std::vector<uint8_t> body;
+    if (!EncodeMsg(schema, info, fields, body)) return false;
+    info.cmdGameType = static_cast<int16_t>(gameType);
+    info.cmdBType = static_cast<int16_t>(big);
+    info.cmdSType = static_cast<int16_t>(small);
+    info.value = static_cast<uint8_t>(small);
+    if (!BuildFrame(info, body, frame)) return false;
+    frame[4] = static_cast<uint8_t>(sequence & 0xFF);
+    frame[5] = static_cast<uint8_t>((sequence >> 8) & 0xFF);
+    return true;
+}
+
+bool Script::Parse(std::string_view text, Script& out, std::string* error) {
+    out.rules.clear();
+    std::vector<std::string> tok;
+    int lineNo = 0;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        ++lineNo;
+        if (!Tokenize(line, tok)) return Fail(error, lineNo, "unterminated quote");
+        if (tok.empty()) continue;
+        const std::string& verb = tok[0];
+        if (verb == "on") {
+            Rule rule;
+            rule.line = lineNo;
+            if (tok.size() != 2) return Fail(error, lineNo, "on takes one key or 'connect'");
+            if (tok[1] == "connect") {
+                rule.onConnect = true;
+            } else if (!ParseKey(tok[1], rule.key, true)) {
+                return Fail(error, lineNo, "bad key '" + tok[1] + "'");
+            }
+            out.rules.push_back(std::move(rule));
+            continue;
+        }
+        if (out.rules.empty()) return Fail(error, lineNo, "'" + verb + "' before the first 'on'");
+        Rule& rule = out.rules.back();
+        Action a;
+        int key[3];
+        if (verb == "reply" || verb == "replyseq") {
+            // reply G/B/S SCHEMA FIELD...   replyseq SEQ G/B/S SCHEMA FIELD...
+            size_t k = 1;
+            int seq = 0;
+            if (verb == "replyseq" && (tok.size() < 2 || !ParseNumber(tok[k++], 0, 65535, seq)))
+                return Fail(error, lineNo, "replyseq needs a sequence 0..65535");
+            if (tok.size() < k + 2) return Fail(error, lineNo, "reply needs a key and a schema");
+            if (!ParseKey(tok[k], key, false)) return Fail(error, lineNo, "bad key '" + tok[k] + "'");
+            std::string fields;
+            for (size_t i = k + 2; i < tok.size(); ++i) {
+                if (i > k + 2) fields.push_back('\0');
+                fields += tok[i];
+            }
+            if (!EncodeReply(key[0], key[1], key[2], tok[k + 1], fields, a.bytes, seq))
+                return Fail(error, lineNo, "the fields do not fit the schema '" + tok[k + 1] + "'");
+        } else if (verb == "frame") {
+            // frame G/B/S [HEX...]: a frame with a raw body
+            if (tok.size() < 2 || !ParseKey(tok[1], key, false)) return Fail(error, lineNo, "frame needs a key");
+            std::vector<uint8_t> body;
+            if (!ParseHex(tok, 2, body)) return Fail(error, lineNo, "bad hex");
+            MsgInfo info;
+            info.cmdGameType = static_cast<int16_t>(key[0]);
+            info.cmdBType = static_cast<int16_t>(key[1]);
+            info.value = static_cast<uint8_t>(key[2]);
+            info.msgLength = static_cast<int32_t>(body.size()) + kFrameHeaderLength;
+            if (!BuildFrame(info, body, a.bytes)) return Fail(error, lineNo, "frame longer than 8192 bytes");
+        } else if (verb == "fill") {
+            // fill G/B/S LENGTH BYTE: a frame of LENGTH bytes whose body is BYTE repeated
+            int length = 0, value = 0;
+            if (tok.size() != 4 || !ParseKey(tok[1], key, false) ||
+                !ParseNumber(tok[2], kFrameHeaderLength, kMaxFrameLength, length) ||
+                !ParseNumber(tok[3], 0, 255, value))
+                return Fail(error, lineNo, "fill needs a key, a length 16..8192 and a byte");
+            MsgInfo info;
+            info.cmdGameType = static_cast<int16_t>(key[0]);
+            info.cmdBType = static_cast<int16_t>(key[1]);
+            info.value = static_cast<uint8_t>(key[2]);
+            info.msgLength = length;
+            std::vector<uint8_t> body(static_cast<size_t>(length - kFrameHeaderLength), static_cast<uint8_t>(value));
+            BuildFrame(info, body, a.bytes);
+        } else if (verb == "raw") {
+            if (!ParseHex(tok, 1, a.bytes) || a.bytes.empty()) return Fail(error, lineNo, "raw needs hex bytes");
+        } else if (verb == "send") {
+            a.kind = Action::Send;
+            if (tok.size() > 2 || (tok.size() == 2 && !ParseNumber(tok[1], 0, 1 << 24, a.number)))
+                return Fail(error, lineNo, "send takes an optional byte count");
+        } else if (verb == "await") {
+            a.kind = Action::Await;
+            if (tok.size() != 1) return Fail(error, lineNo, "await takes nothing");
+        } else if (verb == "pause") {
+            a.kind = Action::Pause;
+            if (tok.size() != 2 || !ParseNumber(tok[1], 0, 600000, a.number))
+                return Fail(error, lineNo, "pause needs milliseconds");
+        } else if (verb == "close") {
+            a.kind = Action::Close;
+            if (tok.size() != 1) return Fail(error, lineNo, "close takes nothing");
+        } else {
+            return Fail(error, lineNo, "unknown word '" + verb + "'");
+        }
+        rule.actions.push_back(std::move(a));
+    }
+    return true;
+}
+
+bool Script::Load(const std::string& path, Script& out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str(), out, error);
+}
+
+const char* Script::DefaultText() {
+    return "# Built-in script: every login succeeds.\n"
+           "on 19/10/1\n"
+           "  reply 19/10/1 \"37;1;1;1;4;2;32;\" 0 10001 0123456789abcdef0123456789abcdef\n"
+           "on 19/10/21\n"
+           "  reply 19/10/1 \"37;1;1;1;4;2;32;\" 0 10001 0123456789abcdef0123456789abcdef\n";
+}
+
+// ---- Server ----------------------------------------------------------------------------
+
+HallServer::HallServer(Script script) : script_(std::move(script)) {}
+
+HallServer::~HallServer() {
+    Stop();
+    if (listenFd_ >= 0) ::close(listenFd_);
+}
+
+int HallServer::Listen(int port) {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0) return -1;
+    int one = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 8) != 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+        return -1;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    return port_;
+}
+
+void HallServer::Start() {
+    if (thread_.joinable()) return;
+    stop_ = false;
+    thread_ = std::thread([this] { Run(); });
+}
+
+void HallServer::Stop() {
+    stop_ = true;
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void HallServer::Run() {
+    while (!stop_) {
+        pollfd p{listenFd_, POLLIN, 0};
+        if (listenFd_ < 0 || ::poll(&p, 1, 50) <= 0) continue;
+        clientFd_ = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (clientFd_ < 0) continue;
+        int one = 1;
+        ::setsockopt(clientFd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ++connections_;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            connected_ = true;
+        }
+        changed_.notify_all();
+        ServeConnection();
+        CloseClient();
+    }
+    CloseClient();
+}
+
+void HallServer::ServeConnection() {
+    inbox_.clear();
+    for (const Rule& rule : script_.rules)
+        if (rule.onConnect && clientFd_ >= 0) RunRule(rule);
+    while (!stop_ && clientFd_ >= 0) {
+        Request req;
+        Next next = NextRequest(req, 50);
+        if (next == Next::Closed) return;
+        if (next != Next::Frame) continue;
+        for (const Rule& rule : script_.rules) {
+            if (rule.Matches(req.gameType, req.big, req.small)) {
+                RunRule(rule);
+                break;
+            }
+        }
+    }
+}
+
+HallServer::Next HallServer::NextRequest(Request& req, int timeoutMs) {
+    for (;;) {
+        // Skip to the next marker, then take a whole frame when one is there.
+        size_t start = 0;
+        while (start < inbox_.size()) {
+            if (inbox_[start] == 0xFF && (start + 1 == inbox_.size() || inbox_[start + 1] == 0xFF)) break;
+            ++start;
+        }
+        inbox_.erase(inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(start));
+        if (inbox_.size() >= 16) {
+            const int length = inbox_[2] + 256 * inbox_[3];
+            if (length < 16 || length > kMaxFrameLength || inbox_[9] != 0) {
+                inbox_.erase(inbox_.begin(), inbox_.begin() + 2);
+                continue;
+            }
+            if (inbox_.size() >= static_cast<size_t>(length)) {
+                req.frame.assign(inbox_.begin(), inbox_.begin() + length);
+                inbox_.erase(inbox_.begin(), inbox_.begin() + length);
+                req.gameType = req.frame[10];
+                req.big = req.frame[8];
+                req.small = req.frame[13];
+                req.sequence = req.frame[4] + 256 * req.frame[5];
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    requests_.push_back(req);
+                }
+                changed_.notify_all();
+                return Next::Frame;
+            }
+        }
+        if (clientFd_ < 0) return Next::Closed;
+        pollfd p{clientFd_, POLLIN, 0};
+        int ready = ::poll(&p, 1, timeoutMs);
+        if (ready <= 0) return Next::Idle;
+        uint8_t buf[4096];
+        ssize_t n = ::recv(clientFd_, buf, sizeof buf, 0);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            return Next::Closed;
+        }
+        inbox_.insert(inbox_.end(), buf, buf + n);
+    }
+}
+
+void HallServer::RunRule(const Rule& rule) {
+    std::vector<uint8_t> pending;
+    for (const Action& a : rule.actions) {
+        if (clientFd_ < 0 || stop_) return;
+        switch (a.kind) {
+        case Action::Bytes:
+            pending.insert(pending.end(), a.bytes.begin(), a.bytes.end());
+            break;
+        case Action::Send: {
+            size_t n = a.number < 0 ? pending.size() : std::min(pending.size(), static_cast<size_t>(a.number));
+            if (n > 0 && !WriteAll(pending.data(), n)) return;
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n));
+            break;
+        }
+        case Action::Await: {
+            Request req;
+            Next next = Next::Idle;
+            while (!stop_ && (next = NextRequest(req, 50)) == Next::Idle) {
+            }
+            if (next != Next::Frame) return;
+            break;
+        }
+        case Action::Pause:
+            for (int waited = 0; waited < a.number && !stop_; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, a.number - waited)));
+            break;
+        case Action::Close:
+            if (!pending.empty()) WriteAll(pending.data(), pending.size());
+            CloseClient();
+            return;
+        }
+    }
+    if (!pending.empty()) WriteAll(pending.data(), pending.size());
+}
+
+bool HallServer::WriteAll(const uint8_t* data, size_t size) {
+    while (size > 0 && clientFd_ >= 0) {
+        ssize_t n = ::send(clientFd_, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            CloseClient();
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return clientFd_ >= 0;
+}
+
+void HallServer::CloseClient() {
+    if (clientFd_ < 0) return;
+    ::close(clientFd_);
+    clientFd_ = -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connected_ = false;
+    }
+    changed_.notify_all();
+}
+
+std::vector<Request> HallServer::Requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+bool HallServer::WaitForRequests(size_t n, int timeoutMs) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= n; });
+}
+
+bool HallServer::WaitForDisconnect(int timeoutMs) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !connected_; });
+}
+
+}  // namespace hallserver

@@ -1,0 +1,118 @@
+// A scripted hall server on loopback, the test double of the real one.
+//
+// It speaks the frame header and the schema codec of src/net/: requests are
+// taken out of the stream by their headers and matched by key (game type,
+// big command, small command) against the rules of a script; each rule
+// writes reply frames, raw bytes, splits its output, waits, or closes the
+// connection. The script format is documented in README.md beside this file.
+//
+// Replies are encoded when the script is parsed, on the caller's thread; the
+// server thread only moves bytes, so it never touches the codec's tables.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace hallserver {
+
+// ---- Script ---------------------------------------------------------------------
+
+struct Action {
+    enum Kind { Bytes, Send, Await, Pause, Close } kind = Bytes;
+    std::vector<uint8_t> bytes;  // Bytes: appended to the rule's pending output
+    int number = -1;             // Send: byte count (-1 = all); Pause: milliseconds
+};
+
+struct Rule {
+    bool onConnect = false;
+    int key[3] = {-1, -1, -1};  // -1 matches any value
+    std::vector<Action> actions;
+    int line = 0;
+
+    bool Matches(int gameType, int big, int small) const;
+};
+
+struct Script {
+    std::vector<Rule> rules;
+
+    // Parses a script; on failure returns false and names the line in *error.
+    static bool Parse(std::string_view text, Script& out, std::string* error);
+    static bool Load(const std::string& path, Script& out, std::string* error);
+    // The script used when none is given: a successful login.
+    static const char* DefaultText();
+};
+
+// Encodes fields (texts joined by the character 0) by a send schema
+// ("37;1;1;1;4;2;32;") into a whole frame with the given key. False when the
+// fields do not fit the schema or the frame would exceed 8,192 bytes.
+bool EncodeReply(int gameType, int big, int small, std::string_view schema, std::string_view fields,
+                 std::vector<uint8_t>& frame, int sequence = 0);
+
+// ---- Server ---------------------------------------------------------------------
+
+// One request frame as the server took it out of the stream.
+struct Request {
+    int gameType = 0;
+    int big = 0;
+    int small = 0;
+    int sequence = 0;
+    std::vector<uint8_t> frame;  // header and body
+    std::vector<uint8_t> Body() const { return {frame.begin() + 16, frame.end()}; }
+};
+
+class HallServer {
+public:
+    explicit HallServer(Script script);
+    ~HallServer();
+    HallServer(const HallServer&) = delete;
+    HallServer& operator=(const HallServer&) = delete;
+
+    // Listens on 127.0.0.1:port (0 = a free port). Returns the port, or -1.
+    int Listen(int port = 0);
+    int Port() const { return port_; }
+    // Serves on a thread of its own until Stop.
+    void Start();
+    // Serves on the calling thread until Stop (from another thread or a signal).
+    void Run();
+    void Stop();
+
+    // Every request received so far, in order (thread-safe).
+    std::vector<Request> Requests() const;
+    // Waits until at least n requests have arrived; false after timeoutMs.
+    bool WaitForRequests(size_t n, int timeoutMs) const;
+    // Connections accepted so far.
+    int Connections() const { return connections_.load(); }
+    // Waits until the current connection has been closed by either side.
+    bool WaitForDisconnect(int timeoutMs) const;
+
+private:
+    enum class Next { Frame, Idle, Closed };
+
+    void ServeConnection();
+    Next NextRequest(Request& req, int timeoutMs);
+    void RunRule(const Rule& rule);
+    bool WriteAll(const uint8_t* data, size_t size);
+    void CloseClient();
+
+    Script script_;
+    int listenFd_ = -1;
+    int clientFd_ = -1;
+    int port_ = -1;
+    std::vector<uint8_t> inbox_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<Request> requests_;
+    bool connected_ = false;
+};
+
+}  // namespace hallserver
