@@ -1,0 +1,102 @@
+// One XML document, queried by paths of element names below its root.
+//
+// A path is element names joined by '/', taken below the root element (the
+// root's own name is not part of it); it selects the first element in
+// document order that the whole path reaches. Elements are handed in and out
+// as pugi::xml_node; the empty node means "no node".
+//
+// Files and texts are read in code page 936 (with or without an encoding
+// declaration) or in UTF-8 where they say so, and held as UTF-8. SaveFiles
+// writes code page 936 unless the declaration names UTF-8.
+//
+// Every load replaces the document. Elements handed out from a document that
+// had a root stay valid for the instance's whole life (such documents are
+// kept until the instance ends), so a held root survives later loads.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class clsOperXML {
+public:
+    clsOperXML();
+    ~clsOperXML();
+    clsOperXML(const clsOperXML&) = delete;
+    clsOperXML& operator=(const clsOperXML&) = delete;
+    clsOperXML(clsOperXML&&) noexcept;
+    clsOperXML& operator=(clsOperXML&&) noexcept;
+
+    // Loads a file into a fresh document. With a root element: keeps it as the
+    // root, keeps PathName as the file path and returns it. Otherwise (missing
+    // or unreadable file, text that is not well-formed) returns no node and
+    // leaves root and file path as they were.
+    pugi::xml_node LoadFiles(std::string_view PathName);
+    // The same for a document given as text; the file path stays as it was.
+    // A text that is valid UTF-8 is taken as it is, any other as code page 936.
+    pugi::xml_node LoadXMLString(std::string_view xmlstring);
+
+    // The queries answer "" / no node / false while the current document has
+    // no root element, and on any failure.
+    // The attribute attrName of the element nodTxt reaches, or its text when
+    // attrName is empty.
+    std::string GetNodeValue(std::string_view nodTxt, std::string_view attrName) const;
+    pugi::xml_node GetNode_byName(std::string_view nodTxt) const;
+    std::string GetNodeValue_byNode(pugi::xml_node TmpNode, std::string_view attrName) const;
+
+    // Stores savePath, starts a document holding an empty element "root"
+    // (declared encoding gb2312) and saves it.
+    void NewXmlDoc(std::string_view savePath);
+    // Writes the document to the stored file path (PathName is not used);
+    // nothing happens without a root. Throws RuntimeError when the file
+    // cannot be written.
+    void SaveFiles(std::string_view PathName);
+
+    // The mutators throw RuntimeError 91 when a path that must reach an
+    // element reaches nothing (or the document has no root), and 5 for a
+    // name that cannot be an XML name or a node in the wrong place.
+    //
+    // Appends the element node_name with the text node_value to the root
+    // (empty Parent) or to the element Parent reaches; with a Parent, moves it
+    // in front of the child of Parent that refChild reaches (last otherwise).
+    void CreateNode(std::string_view Parent, std::string_view refChild, std::string_view node_name,
+                    std::string_view node_value);
+    // Removes the direct child Obj_Node reaches below Parent (the root when
+    // empty); nothing happens when Obj_Node reaches nothing.
+    void DeleteNode(std::string_view Parent, std::string_view Obj_Node);
+    // Whether Obj_Node reaches an element below Parent (the root when empty).
+    bool FindNode(std::string_view Parent, std::string_view Obj_Node) const;
+    void SetAttr(std::string_view Obj_Node, std::string_view attrName, std::string_view AttrValue);
+    // Replaces the text (and every child) of the element nodTxt reaches.
+    void modNode(std::string_view nodTxt, std::string_view modTxt);
+    // The attribute nodTxt in tmpMap, "" when absent.
+    std::string GetNodeValueEx(pugi::xml_object_range<pugi::xml_attribute_iterator> tmpMap,
+                               std::string_view nodTxt) const;
+    // The root element's attribute nodTxt (attrName plays no part).
+    std::string GetRootNodeValue(std::string_view nodTxt, std::string_view attrName) const;
+    // Parent is a path from the document node (it starts with the root's own
+    // name); Obj_Node a path below it. Sets the attribute on that element.
+    void AddAttr(std::string_view Parent, std::string_view Obj_Node, std::string_view attrName,
+                 std::string_view strAttrValue);
+    // The first element nodeName reaches below TmpNode.
+    pugi::xml_node Get_subNode_byNode(pugi::xml_node TmpNode, std::string_view nodeName) const;
+
+private:
+    bool HasRoot() const;
+    void FreshDocument();
+    pugi::xml_node Adopt(std::string_view utf8);
+    pugi::xml_node Required(std::string_view path) const;
+
+    std::unique_ptr<pugi::xml_document> doc_;
+    std::vector<std::unique_ptr<pugi::xml_document>> kept_;  // earlier documents with a root
+    pugi::xml_node root_;
+    std::string path_;
+};
+
+// The start procedure's XML reader; it parses the layout document.
+extern clsOperXML objXML;
+// The layout document's root element.
+extern pugi::xml_node objLayoutRoot;
