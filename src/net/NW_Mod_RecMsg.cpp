@@ -58,13 +58,15 @@ int64_t ReadText(std::span<const uint8_t> body, int64_t start, int64_t end, std:
     };
     int64_t i = start;
     while (i < end) {
+        int64_t j = i;  // run of single-byte characters
+        while (j < end && body[size_t(j)] != 0 && body[size_t(j)] < 0x80) ++j;
+        if (j > i) {
+            (gbk.empty() ? out : gbk).append(reinterpret_cast<const char*>(body.data()) + i, size_t(j - i));
+            i = j;
+        }
+        if (i >= end) break;
         const uint8_t b = body[size_t(i)];
         if (b == 0) break;
-        if (b < 0x80) {
-            gbk.push_back(static_cast<char>(b));
-            ++i;
-            continue;
-        }
         if (i + 1 >= size) return -1;
         const uint8_t trail = body[size_t(i + 1)];
         i += 2;
@@ -185,12 +187,18 @@ std::string FormatDecodeErrorLine(const std::tm& local, int32_t number, std::str
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     std::string s = "ErrMsg:";
     s += stamp;
-    s += "," + std::to_string(number) + ",";
+    s += ',';
+    s += std::to_string(number);
+    s += ',';
     s += description;
-    s += ",DecodeMsg,Mod_RecMsg At Line " + std::to_string(line);
-    s += ",指令大号：" + std::to_string(bigType);
-    s += "，指令小号：" + std::to_string(smallType);
-    s += ",指令序号：" + std::to_string(sequence);
+    s += ",DecodeMsg,Mod_RecMsg At Line ";
+    s += std::to_string(line);
+    s += ",指令大号：";
+    s += std::to_string(bigType);
+    s += "，指令小号：";
+    s += std::to_string(smallType);
+    s += ",指令序号：";
+    s += std::to_string(sequence);
     s += ",指令内容：";
     s.reserve(s.size() + body.size() * 4);
     for (uint8_t b : body) {

@@ -65,7 +65,7 @@ public:
 
     // The text's number rounded halves to even, which must lie in [lo, hi].
     double Number(std::string_view text, double lo, double hi) {
-        const double v = num::RoundHalfEven(num::Val(text));
+        const double v = num::RoundHalfEven(SchemaReader::Value(text));
         if (!(v >= lo && v <= hi)) Fail(kErrOverflow, "value out of range");
         return v;
     }

@@ -41,19 +41,22 @@ public:
         return (pieces + 1) / 2;
     }
 
-    // Numeric value of a piece: its leading number.
+    // Numeric value of a piece or field text: its leading number (plain
+    // integers are read directly, everything else through num::Val).
     static double Value(std::string_view piece) {
-        if (!piece.empty() && piece.size() <= 9) {
-            int32_t v = 0;
-            bool digits = true;
-            for (char c : piece) {
+        const bool negative = !piece.empty() && piece[0] == '-';
+        const std::string_view digits = negative ? piece.substr(1) : piece;
+        if (!digits.empty() && digits.size() <= 15) {
+            int64_t v = 0;
+            bool plain = true;
+            for (char c : digits) {
                 if (c < '0' || c > '9') {
-                    digits = false;
+                    plain = false;
                     break;
                 }
                 v = v * 10 + (c - '0');
             }
-            if (digits) return v;
+            if (plain) return static_cast<double>(negative ? -v : v);
         }
         return num::Val(piece);
     }
