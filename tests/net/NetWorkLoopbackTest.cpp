@@ -1,0 +1,234 @@
+// The connection class against the scripted hall server on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hallserver/HallServer.h"
+#include "net/Mod_MsgFunc.h"
+#include "net/NW_clsNetWork.h"
+#include "platform/Clock.h"
+#include "platform/MessagePump.h"
+#include "platform/TcpSocket.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* kLoginReply =
+    "  reply 19/10/1 \"37;1;1;1;4;2;32;\" 0 10001 0123456789abcdef0123456789abcdef\n";
+constexpr char kLoginFields[] =
+    "0\0"
+    "0\0player1\0"
+    "0123456789abcdef0123456789abcdef\0"
+    "fedcba9876543210fedcba9876543210\0"
+    "3";
+const std::string kLogin(kLoginFields, sizeof(kLoginFields) - 1);
+
+struct Event {
+    int game, big, small;
+    bool raw;
+    Bytes body;
+    std::vector<std::string> texts;
+    std::string Key() const {
+        return std::to_string(game) + "/" + std::to_string(big) + "/" + std::to_string(small);
+    }
+};
+
+class NetWorkLoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initMSG();
+        net.ReceiveMessage = [this](int16_t g, int16_t b, int16_t s, int32_t, std::vector<std::string>& m) {
+            events.push_back({g, b, s, false, {}, m});
+        };
+        net.ReceiveMessageEx = [this](int16_t g, int16_t b, int16_t s, int32_t, Bytes& m) {
+            events.push_back({g, b, s, true, m, {}});
+            if (onRaw) onRaw(events.back());
+        };
+    }
+
+    void StartServer(const std::string& text) {
+        hallserver::Script script;
+        std::string error;
+        ASSERT_TRUE(hallserver::Script::Parse(text, script, &error)) << error;
+        server = std::make_unique<hallserver::HallServer>(std::move(script));
+        ASSERT_GT(server->Listen(0), 0);
+        server->Start();
+    }
+
+    void Connect() {
+        net.SetSocketControl(std::make_shared<platform::TcpSocket>(*pump));
+        net.ConnectEx("127.0.0.1", server->Port(), 0);
+        ASSERT_TRUE(PumpUntil([&] { return net.GetConnectState() == platform::kSckConnected; }));
+    }
+
+    // Runs the pump until the condition holds; false after a bounded wait.
+    template <typename Pred>
+    bool PumpUntil(Pred done, int timeoutMs = 5000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            pump->WaitMsg(10);
+            pump->DoEvents();
+        }
+        return true;
+    }
+
+    int16_t SendLogin() { return net.SendMessage(19, 10, 1, 0, kLogin, 0); }
+    int16_t SendKeepAlive() { return net.SendMessage(19, 10, 30, 0, "0", 0); }
+
+    std::vector<std::string> Keys() const {
+        std::vector<std::string> keys;
+        for (const auto& e : events) keys.push_back(e.Key());
+        return keys;
+    }
+
+    std::shared_ptr<platform::QueuePump> pump = std::make_shared<platform::QueuePump>();
+    platform::ScopedPump scopedPump{pump};
+    NW_clsNetWork net;
+    std::unique_ptr<hallserver::HallServer> server;
+    std::vector<Event> events;
+    std::function<void(const Event&)> onRaw;
+};
+
+TEST_F(NetWorkLoopbackTest, LoginRequestAndReply) {
+    StartServer(hallserver::Script::DefaultText());
+    Connect();
+    EXPECT_EQ(SendLogin(), platform::kSckConnected);
+    ASSERT_TRUE(server->WaitForRequests(1, 5000));
+    const hallserver::Request req = server->Requests()[0];
+    EXPECT_EQ(req.frame.size(), 16u + 86u);
+    EXPECT_EQ((std::vector<int>{req.gameType, req.big, req.small}), (std::vector<int>{19, 10, 1}));
+    EXPECT_EQ(std::string(req.frame.begin() + 18, req.frame.begin() + 25), "player1");
+
+    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
+    ASSERT_EQ(Keys(), std::vector<std::string>{"19/10/1"});
+    ASSERT_TRUE(events[0].raw);
+    EXPECT_EQ(events[0].body.size(), 38u);  // 37 body bytes and the added 0
+    std::vector<std::string> fields;
+    Get_MsgStr("1;1;1;4;2;32;", events[0].body, fields);
+    EXPECT_EQ(fields, (std::vector<std::string>{"0", "10001", "0123456789abcdef0123456789abcdef"}));
+}
+
+TEST_F(NetWorkLoopbackTest, ReplySplitOverSeveralArrivals) {
+    // The server sends 5 bytes, then 20 more, then the rest, each part only
+    // after the client's next request: three separate arrivals.
+    StartServer(std::string("on 19/10/1\n") + kLoginReply + "  send 5\n  await\n  send 20\n  await\n");
+    Connect();
+    SendLogin();
+    ASSERT_TRUE(PumpUntil([&] { return net.RecvBuffered() == 5; }));
+    EXPECT_TRUE(events.empty());
+    SendKeepAlive();
+    ASSERT_TRUE(PumpUntil([&] { return net.RecvBuffered() == 25; }));
+    EXPECT_TRUE(events.empty());
+    SendKeepAlive();
+    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(Keys(), std::vector<std::string>{"19/10/1"});
+    EXPECT_EQ(events[0].body[1], 0x11);  // 10001 = 0x2711, low byte first
+    EXPECT_EQ(net.RecvBuffered(), 0);
+}
+
+TEST_F(NetWorkLoopbackTest, StreamsOfRepliesAndGarbage) {
+    const std::string notice = "  reply 19/10/13 \"9;1;1;1;8;\" 1 123456789\n";
+    const std::string decoded = "  reply 19/10/11 \"5;1;1;1;4;\" 1 300\n";
+    struct Case {
+        const char* name;
+        std::string output;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"two replies in one write", kLoginReply + notice, {"19/10/1", "19/10/13"}},
+        {"garbage up to the next marker", "  raw 00FF01 41424344454647484950515253545556 FF00\n" + std::string(kLoginReply),
+         {"19/10/1"}},
+        {"bad header between replies", kLoginReply + std::string("  raw FFFF0500 0000 0000 0A00 1300 000B 0000\n") + decoded,
+         {"19/10/1", "19/10/11"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        StartServer("on 19/10/1\n" + c.output);
+        Connect();
+        SendLogin();
+        ASSERT_TRUE(PumpUntil([&] { return events.size() >= c.keys.size(); }));
+        PumpUntil([] { return false; }, 50);  // nothing further arrives
+        EXPECT_EQ(Keys(), c.keys);
+        EXPECT_EQ(net.RecvBuffered(), 0);
+        server.reset();
+    }
+    EXPECT_EQ(events.back().texts, (std::vector<std::string>{"1", "300"}));
+}
+
+TEST_F(NetWorkLoopbackTest, SendFromInsideAReceiveHandler) {
+    StartServer(std::string("on 19/10/1\n") + kLoginReply + "on 19/10/30\n  reply 19/10/13 \"9;1;1;1;8;\" 1 42\n");
+    Connect();
+    int16_t sentFromHandler = -1;
+    onRaw = [&](const Event& e) {
+        if (e.small == 1) sentFromHandler = SendKeepAlive();
+    };
+    SendLogin();
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }));
+    EXPECT_EQ(sentFromHandler, platform::kSckConnected);
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/13"}));
+    ASSERT_TRUE(server->WaitForRequests(2, 5000));
+    EXPECT_EQ(server->Requests()[1].small, 30);
+    EXPECT_FALSE(net.InReceive());
+}
+
+TEST_F(NetWorkLoopbackTest, ServerCloseIsReportedByTheNextSend) {
+    StartServer(std::string("on 19/10/1\n") + kLoginReply + "  close\n");
+    Connect();
+    SendLogin();
+    // The reply is delivered before the close shows in the state.
+    ASSERT_TRUE(PumpUntil([&] { return net.GetConnectState() != platform::kSckConnected; }));
+    EXPECT_EQ(Keys(), std::vector<std::string>{"19/10/1"});
+    EXPECT_EQ(net.GetConnectState(), platform::kSckClosing);
+
+    platform::ScopedClock fakeTime(std::make_shared<platform::FakeClock>());  // the 1,000 ms wait passes at once
+    events.clear();
+    EXPECT_EQ(SendKeepAlive(), platform::kSckClosing);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Key(), "0/1/99");
+    EXPECT_EQ(events[0].texts, std::vector<std::string>{"8"});
+    EXPECT_EQ(SendKeepAlive(), platform::kSckClosing);
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(server->Requests().size(), 1u);
+}
+
+TEST_F(NetWorkLoopbackTest, FramesOfExactly8192BytesBothWays) {
+    net.AddSendCmd(19, 10, 200, "8176;2;8176;");
+    net.AddRecvCmd(19, 10, 201, "1;1;");
+    StartServer("on 19/10/200\n  fill 19/10/201 8192 65\n");
+    Connect();
+    EXPECT_EQ(net.SendMessage(19, 10, 200, 0, std::string(8176, 'x'), 0), platform::kSckConnected);
+    ASSERT_TRUE(server->WaitForRequests(1, 5000));
+    EXPECT_EQ(server->Requests()[0].frame.size(), 8192u);
+    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(Keys(), std::vector<std::string>{"19/10/201"});
+    EXPECT_EQ(events[0].body.size(), 8177u);
+    EXPECT_EQ(events[0].body[8175], 65);
+    net.AddSendCmd(19, 10, 200, "");
+    net.AddRecvCmd(19, 10, 201, "");
+}
+
+TEST(HallServerScript, RejectsMistakesByLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"reply 19/10/1 \"1;1;1;\" 0\n", "line 1: 'reply' before the first 'on'"},
+        {"on 19/10\n", "line 1: bad key '19/10'"},
+        {"on 19/10/1\n  reply 19/10/1 \"1;1;1;\" 256\n", "line 2: the fields do not fit the schema '1;1;1;'"},
+        {"on 19/10/1\n  raw 0G\n", "line 2: raw needs hex bytes"},
+        {"on connect\n  frobnicate\n", "line 2: unknown word 'frobnicate'"},
+    };
+    for (const auto& c : cases) {
+        hallserver::Script script;
+        std::string error;
+        EXPECT_FALSE(hallserver::Script::Parse(c.text, script, &error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+}  // namespace
