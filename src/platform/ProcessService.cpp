@@ -1,0 +1,108 @@
+#include "platform/ProcessService.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::shared_ptr<ProcessService>& Installed() {
+    static std::shared_ptr<ProcessService> service;
+    return service;
+}
+
+std::string FoldName(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (s.size() >= 4 && s.compare(s.size() - 4, 4, ".exe") == 0) s.resize(s.size() - 4);
+    return s;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool SameExeName(const std::string& a, const std::string& b) { return FoldName(a) == FoldName(b); }
+
+int ProcessService::CountProcesses(const std::string& exeName) {
+    if (exeName.empty()) return 0;
+    const auto names = RunningExeNames();
+    return static_cast<int>(
+        std::count_if(names.begin(), names.end(), [&](const std::string& n) { return SameExeName(n, exeName); }));
+}
+
+ProcessService& ProcessService::Current() {
+    // Never destroyed: windows may still use it while the program exits.
+    static auto* real = new LinuxProcessService();
+    auto& installed = Installed();
+    return installed ? *installed : *real;
+}
+
+void ProcessService::Install(std::shared_ptr<ProcessService> service) { Installed() = std::move(service); }
+
+std::vector<std::string> LinuxProcessService::RunningExeNames() {
+    ReapChildren();
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        char buf[4096];
+        const ssize_t n = readlink((entry.path() / "exe").c_str(), buf, sizeof buf - 1);
+        std::string path;
+        if (n > 0) {
+            path.assign(buf, static_cast<size_t>(n));
+            const std::string deleted = " (deleted)";
+            if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+                path.resize(path.size() - deleted.size());
+        } else {
+            // Another user's process: its exe link is closed to us, its
+            // command line is not.
+            std::ifstream cmd(entry.path() / "cmdline", std::ios::binary);
+            std::getline(cmd, path, '\0');
+        }
+        if (!path.empty()) names.push_back(BaseName(path));
+    }
+    return names;
+}
+
+pid_t LinuxProcessService::Spawn(const std::string& program, const std::vector<std::string>& args,
+                                 const std::string& workDir) {
+    ReapChildren();
+    std::vector<std::string> argv0;
+    argv0.push_back(program);
+    argv0.insert(argv0.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv0) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    children_.push_back(pid);
+    return pid;
+}
+
+// Collects the exit status of programs we started, so none lingers.
+void LinuxProcessService::ReapChildren() {
+    children_.erase(std::remove_if(children_.begin(), children_.end(),
+                                   [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
+                    children_.end());
+}
+
+}  // namespace platform

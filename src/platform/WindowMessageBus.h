@@ -1,0 +1,72 @@
+// Window messages between processes.
+//
+// A window handle is a positive 31-bit number. A message posted to a handle
+// travels as one datagram (msg, wParam, lParam as little-endian 32-bit
+// numbers) on a Unix datagram socket in the abstract namespace named after
+// the handle: "<namespace>.wnd.<handle>". The namespace is "hall" unless the
+// environment variable HALL_WINDOW_NAMESPACE names another (tests use their
+// own so that parallel runs do not see each other).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/WindowSystem.h"
+
+namespace platform {
+
+// The namespace prefix of the abstract socket names of this process.
+std::string WindowNamespace();
+
+class WindowMessageBus {
+public:
+    virtual ~WindowMessageBus() = default;
+    // Posts a message to a window of any process; false when no window
+    // listens under that handle.
+    virtual bool PostMessage(int32_t hWnd, uint32_t msg, int32_t wParam, int32_t lParam) = 0;
+    // Starts and stops receiving the messages posted to a window of ours.
+    virtual void Listen(int32_t hWnd) = 0;
+    virtual void StopListening(int32_t hWnd) = 0;
+    // Takes every message that has arrived for our windows.
+    virtual void Receive(std::vector<WindowMessage>& out) = 0;
+    // Descriptors to wait on for arrivals (empty for a fake).
+    virtual std::vector<int> Descriptors() const = 0;
+
+    static WindowMessageBus& Current();
+    static void Install(std::shared_ptr<WindowMessageBus> bus);
+};
+
+class UnixWindowMessageBus : public WindowMessageBus {
+public:
+    ~UnixWindowMessageBus() override;
+    bool PostMessage(int32_t hWnd, uint32_t msg, int32_t wParam, int32_t lParam) override;
+    void Listen(int32_t hWnd) override;
+    void StopListening(int32_t hWnd) override;
+    void Receive(std::vector<WindowMessage>& out) override;
+    std::vector<int> Descriptors() const override;
+
+private:
+    std::map<int32_t, int> listening_;  // handle -> socket
+    int sender_ = -1;
+};
+
+// Records posts; messages posted to a handle it listens on are delivered.
+class FakeWindowMessageBus : public WindowMessageBus {
+public:
+    bool PostMessage(int32_t hWnd, uint32_t msg, int32_t wParam, int32_t lParam) override;
+    void Listen(int32_t hWnd) override { listening_[hWnd] = true; }
+    void StopListening(int32_t hWnd) override { listening_.erase(hWnd); }
+    void Receive(std::vector<WindowMessage>& out) override;
+    std::vector<int> Descriptors() const override { return {}; }
+
+    std::vector<WindowMessage> Posted;
+
+private:
+    std::map<int32_t, bool> listening_;
+    std::vector<WindowMessage> inbox_;
+};
+
+}  // namespace platform

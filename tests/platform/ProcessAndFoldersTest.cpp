@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/DocumentsFolder.h"
+#include "platform/ProcessService.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+
+TEST(ProcessService, ExeNamesCompareWithoutCaseAndTrailingExe) {
+    struct Case {
+        const char *a, *b;
+        bool same;
+    } cases[] = {
+        {"hall", "hall.exe", true},   {"HALL.EXE", "hall", true},  {"Launch.Exe", "launch.exe", true},
+        {"hall", "hall2", false},     {"hall.ex", "hall", false},  {"hall.exe.exe", "hall", false},
+        {"", "", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SameExeName(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
+TEST(ProcessService, CountsRunningProcessesByExeName) {
+    FakeProcessService fake;
+    fake.Running = {"hall", "Hall.exe", "launch.exe", "bash"};
+    EXPECT_EQ(fake.CountProcesses("hall.exe"), 2);
+    EXPECT_EQ(fake.CountProcesses("LAUNCH"), 1);
+    EXPECT_EQ(fake.CountProcesses(""), 0);
+
+    // The real list holds this test program itself.
+    LinuxProcessService real;
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    const std::string name = std::filesystem::path(std::string(self, static_cast<size_t>(n))).filename();
+    EXPECT_GE(real.CountProcesses(name + ".EXE"), 1);
+}
+
+TEST(ProcessService, SpawnPassesArgumentsWithoutAShell) {
+    testing_support::TempDir dir;
+    LinuxProcessService real;
+    const std::string odd = "a b;touch c";  // a shell would split this
+    const pid_t pid = real.Spawn("/usr/bin/touch", {odd}, dir.str());
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / odd));
+    EXPECT_FALSE(std::filesystem::exists(dir / "c"));
+    EXPECT_EQ(real.Spawn("/no/such/program", {}, ""), -1);
+}
+
+TEST(DocumentsFolder, ReadsUserDirsWithHomeExpanded) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "/home/u/Dokumente"},
+        {"# XDG_DOCUMENTS_DIR=\"$HOME/no\"\n", ""},
+        {"XDG_DOCUMENTS_DIR=\"/data/docs\"\r\n", "/data/docs"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DocumentsDirFromUserDirs(c.text, "/home/u"), c.expected);
+}
+
+TEST(DocumentsFolder, FallsBackToHomeDocuments) {
+    testing_support::TempDir dir;
+    const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", dir.str().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir.str() + "/cfg").c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    XdgDocumentsFolder folder;
+    EXPECT_EQ(folder.Path(), dir.str() + "/Documents");
+    std::filesystem::create_directories(dir / "cfg");
+    std::ofstream(dir / "cfg" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
+    EXPECT_EQ(folder.Path(), dir.str() + "/Docs");
+    setenv("HOME", oldHome.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+}

@@ -1,0 +1,165 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/CaptionRegistry.h"
+#include "platform/WindowMessageBus.h"
+#include "platform/WindowSystem.h"
+
+using namespace platform;
+
+namespace {
+
+class WindowSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowMessageBus::Install(bus);
+        CaptionRegistry::Install(captions);
+        window = WindowSystem::Get().CreateWindow({"test", 320, 200, true, false});
+        ASSERT_NE(window, nullptr);
+        Window* w = window;
+        w->Events.MouseDown = [this](int16_t b, int16_t s, float x, float y) { Log("down", b, s, x, y); };
+        w->Events.MouseUp = [this](int16_t b, int16_t s, float x, float y) { Log("up", b, s, x, y); };
+        w->Events.MouseMove = [this](int16_t b, int16_t s, float x, float y) { Log("move", b, s, x, y); };
+        w->Events.Click = [this] { events.push_back("click"); };
+        w->Events.DblClick = [this] { events.push_back("dblclick"); };
+        w->Events.KeyDown = [this](int16_t& k, int16_t s) {
+            events.push_back("keydown " + std::to_string(k) + " " + std::to_string(s));
+        };
+        w->Events.KeyUp = [this](int16_t& k, int16_t s) {
+            events.push_back("keyup " + std::to_string(k) + " " + std::to_string(s));
+        };
+        w->Events.KeyPress = [this](int32_t& c) { events.push_back("press " + std::to_string(c)); };
+    }
+    void TearDown() override {
+        if (window) {
+            window->Events = {};
+            window->Unload();
+        }
+        WindowMessageBus::Install(nullptr);
+        CaptionRegistry::Install(nullptr);
+    }
+    void Log(const char* what, int16_t b, int16_t s, float x, float y) {
+        events.push_back(std::string(what) + " " + std::to_string(b) + " " + std::to_string(s) + " " +
+                         std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)));
+    }
+    // Translates the SDL events and dispatches the resulting messages.
+    void Feed(std::vector<SDL_Event> sdlEvents) {
+        std::vector<WindowMessage> messages;
+        for (auto& e : sdlEvents) WindowSystem::Get().TranslateEvent(e, messages);
+        for (auto& m : messages) WindowSystem::Get().DispatchMessage(m);
+    }
+    SDL_Event Button(bool down, int button, int clicks, int x, int y) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(window->Sdl());
+        e.button.button = static_cast<Uint8>(button);
+        e.button.clicks = static_cast<Uint8>(clicks);
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    }
+    SDL_Event Key(bool down, SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = SDL_GetWindowID(window->Sdl());
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        return e;
+    }
+    SDL_Event Text(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = SDL_GetWindowID(window->Sdl());
+        SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+        return e;
+    }
+
+    std::shared_ptr<FakeWindowMessageBus> bus = std::make_shared<FakeWindowMessageBus>();
+    std::shared_ptr<FakeCaptionRegistry> captions = std::make_shared<FakeCaptionRegistry>();
+    Window* window = nullptr;
+    std::vector<std::string> events;
+};
+
+TEST_F(WindowSystemTest, MouseEventsFollowTheFormEventOrder) {
+    Feed({Button(true, SDL_BUTTON_LEFT, 1, 10, 20), Button(false, SDL_BUTTON_LEFT, 1, 11, 21),
+          Button(true, SDL_BUTTON_LEFT, 2, 11, 21), Button(false, SDL_BUTTON_LEFT, 2, 11, 21),
+          Button(true, SDL_BUTTON_RIGHT, 1, 5, 6), Button(false, SDL_BUTTON_RIGHT, 1, 5, 6)});
+    const std::vector<std::string> expected = {
+        "down 1 0 10,20", "up 1 0 11,21", "click",
+        "dblclick",       "up 1 0 11,21",  // the second press is the double click, no Click after it
+        "down 2 0 5,6",   "up 2 0 5,6",    // no Click for the right button
+    };
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(WindowSystemTest, KeysGiveVirtualKeyCodesAndKeyPressForControlKeys) {
+    Feed({Key(true, SDLK_a, KMOD_NONE), Text("a"), Key(false, SDLK_a, KMOD_NONE),
+          Key(true, SDLK_BACKSPACE, KMOD_NONE), Key(true, SDLK_RETURN, KMOD_NONE), Key(true, SDLK_ESCAPE, KMOD_NONE),
+          Key(true, SDLK_v, KMOD_LCTRL), Key(true, SDLK_F4, KMOD_LALT), Key(true, SDLK_LEFT, KMOD_LSHIFT),
+          Text("中a")});
+    const std::vector<std::string> expected = {
+        "keydown 65 0", "press 97",     "keyup 65 0",  "keydown 8 0", "press 8",    "keydown 13 0",
+        "press 13",     "keydown 27 0", "press 27",    "keydown 86 2", "press 22",  "keydown 115 4",
+        "keydown 37 1", "press 20013",  "press 97",
+    };
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(WindowSystemTest, ProcedureChainRunsOutermostFirstAndEndsInTheFormEvents) {
+    std::vector<std::string> order;
+    WndProc inner = window->SetWindowProc([&](int32_t h, uint32_t msg, int32_t w, int32_t l) {
+        order.push_back("inner");
+        return CallWindowProc(inner, h, msg, w, l);
+    });
+    EXPECT_FALSE(inner);  // the default procedure was in place
+    WndProc outer = window->SetWindowProc([&](int32_t h, uint32_t msg, int32_t w, int32_t l) {
+        order.push_back("outer");
+        if (msg == 0x500) return 7;  // handled here, goes no further
+        return CallWindowProc(outer, h, msg, w, l);
+    });
+    // With a procedure installed the default is reached only through the chain.
+    EXPECT_EQ(window->SendMessage(0x500, 0, 0), 7);
+    Feed({Key(true, SDLK_b, KMOD_NONE)});
+    EXPECT_EQ(order, (std::vector<std::string>{"outer", "outer", "inner"}));
+    EXPECT_TRUE(events.empty());  // inner does not pass on to the default here
+}
+
+TEST_F(WindowSystemTest, CloseRequestHonoursCancelAndCaptionFollowsTheWindow) {
+    window->SetCaption(" Lumvex");
+    EXPECT_EQ(captions->FindWindow(" Lumvex"), window->hWnd());
+    int16_t answer = 1;
+    int asked = 0;
+    window->Events.Unload = [&](int16_t& cancel) {
+        ++asked;
+        cancel = answer;
+    };
+    const int32_t h = window->hWnd();
+    WindowSystem::Get().DispatchMessage({h, WM_CLOSE, 0, 0});
+    EXPECT_FALSE(window->Destroyed());
+    answer = 0;
+    WindowSystem::Get().DispatchMessage({h, WM_CLOSE, 0, 0});
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(window->Destroyed());
+    EXPECT_EQ(WindowSystem::Get().FromHandle(h), nullptr);
+    EXPECT_EQ(captions->FindWindow(" Lumvex"), 0);
+    window = nullptr;
+}
+
+TEST_F(WindowSystemTest, RestoreCommandAndResizeEvents) {
+    int resized = 0;
+    window->Events.Resize = [&] { ++resized; };
+    window->SetWindowState(1);
+    EXPECT_EQ(window->WindowState(), 1);
+    WindowSystem::Get().DispatchMessage({window->hWnd(), WM_SYSCOMMAND, SC_RESTORE, 0});
+    EXPECT_EQ(window->WindowState(), 0);
+    window->Move(10, 20, 400, 300);
+    const Rect rc = window->GetClientRect();
+    EXPECT_EQ(rc.Width(), 400);
+    EXPECT_EQ(rc.Height(), 300);
+    EXPECT_EQ(resized, 3);
+}
+
+}  // namespace
