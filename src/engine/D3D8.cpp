@@ -19,6 +19,15 @@ struct RenderContext {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr;  // off-screen target
+    // SDL's software renderer maps texture coordinates 0..1 onto texels
+    // 0..w-1 (the others onto 0..w); textures carry one extra column and row
+    // so that both come out texel-exact.
+    bool software = false;
+
+    void ReadInfo() {
+        SDL_RendererInfo info;
+        software = SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
+    }
 
     ~RenderContext() {
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -104,14 +113,24 @@ std::vector<uint32_t>& Direct3DTexture8::MutablePixels() {
 SDL_Texture* Direct3DTexture8::Upload(const std::shared_ptr<RenderContext>& ctx) {
     if (!ctx || ctx_.lock() != ctx) return nullptr;
     if (!sdl_) {
-        sdl_ = SDL_CreateTexture(ctx->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width_, height_);
+        sdl_ = SDL_CreateTexture(ctx->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width_ + 1,
+                                 height_ + 1);
         if (!sdl_) return nullptr;
         SDL_SetTextureScaleMode(sdl_, SDL_ScaleModeNearest);
         dirty_ = true;
     }
     // While locked the caller is still writing: draw the last uploaded texels.
     if (dirty_ && !locked_) {
-        if (SDL_UpdateTexture(sdl_, nullptr, pixels_.data(), width_ * 4) != 0) return nullptr;
+        // The extra column and row repeat the last texel of each row and column.
+        const size_t pw = static_cast<size_t>(width_) + 1;
+        std::vector<uint32_t> padded(pw * (static_cast<size_t>(height_) + 1));
+        for (int32_t y = 0; y <= height_; ++y) {
+            const uint32_t* in = pixels_.data() + static_cast<size_t>(std::min(y, height_ - 1)) * width_;
+            uint32_t* out = padded.data() + static_cast<size_t>(y) * pw;
+            std::memcpy(out, in, static_cast<size_t>(width_) * 4);
+            out[width_] = in[width_ - 1];
+        }
+        if (SDL_UpdateTexture(sdl_, nullptr, padded.data(), static_cast<int>(pw * 4)) != 0) return nullptr;
         dirty_ = false;
     }
     return sdl_;
@@ -151,6 +170,7 @@ std::shared_ptr<Direct3DDevice8> Direct3DDevice8::CreateWindowed(SDL_Window* win
     ctx->window = window;
     ctx->renderer = SDL_CreateRenderer(window, -1, 0);
     if (!ctx->renderer) return nullptr;
+    ctx->ReadInfo();
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(ctx->renderer, &w, &h) != 0) return nullptr;
     std::shared_ptr<Direct3DDevice8> dev(new Direct3DDevice8());
@@ -169,6 +189,7 @@ std::shared_ptr<Direct3DDevice8> Direct3DDevice8::CreateOffscreen(int32_t width,
     if (!ctx->surface) return nullptr;
     ctx->renderer = SDL_CreateSoftwareRenderer(ctx->surface);
     if (!ctx->renderer) return nullptr;
+    ctx->ReadInfo();
     std::shared_ptr<Direct3DDevice8> dev(new Direct3DDevice8());
     dev->ctx_ = std::move(ctx);
     dev->width_ = width;
@@ -303,6 +324,23 @@ void Direct3DDevice8::DrawGeometry(Direct3DTexture8* texture, const SDL_Vertex* 
     if (SDL_RenderGeometry(r, st, vertices, count, indices, indexCount) != 0) Fail(E_FAIL, SDL_GetError());
 }
 
+void Direct3DDevice8::CopyTexture(Direct3DTexture8* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                                  double angle, const SDL_FPoint* centre, int sdlFlip, D3DCOLOR tint,
+                                  int sdlBlendMode) {
+    SDL_Texture* st = texture->Upload(ctx_);
+    if (!st) Fail(D3DERR_INVALIDCALL, "texture cannot be drawn on this device");
+    SDL_Color c = ToSdlColor(tint);
+    SDL_SetTextureColorMod(st, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(st, c.a);
+    SDL_SetTextureBlendMode(st, static_cast<SDL_BlendMode>(sdlBlendMode));
+    int rc = (angle == 0.0 && sdlFlip == SDL_FLIP_NONE)
+                 ? SDL_RenderCopyF(ctx_->renderer, st, &src, &dst)
+                 : SDL_RenderCopyExF(ctx_->renderer, st, &src, &dst, angle, centre, static_cast<SDL_RendererFlip>(sdlFlip));
+    SDL_SetTextureColorMod(st, 255, 255, 255);
+    SDL_SetTextureAlphaMod(st, 255);
+    if (rc != 0) Fail(E_FAIL, SDL_GetError());
+}
+
 // ---- primitive drawing ------------------------------------------------------------
 
 namespace {
@@ -396,6 +434,11 @@ void Direct3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, int32_t primitiveCo
 
     Direct3DTexture8* tex = (fvf_ & D3DFVF_TEX1) && stageStates_[D3DTSS_COLOROP] != D3DTOP_DISABLE ? texture_.get()
                                                                                                    : nullptr;
+    if (tex && type == D3DPT_TRIANGLESTRIP && primitiveCount == 2) {
+        D3DTLVERTEX quad[4] = {read(0), read(1), read(2), read(3)};
+        if (!(fvf_ & D3DFVF_DIFFUSE)) quad[0].color = quad[1].color = quad[2].color = quad[3].color = 0xFFFFFFFFu;
+        if (DrawAlignedQuad(quad, tex, blend)) return;
+    }
     for (int32_t i = 0; i < primitiveCount; ++i) {
         D3DTLVERTEX tri[3];
         if (type == D3DPT_TRIANGLELIST) {
@@ -407,34 +450,134 @@ void Direct3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, int32_t primitiveCo
         }
         if (!(fvf_ & D3DFVF_DIFFUSE)) tri[0].color = tri[1].color = tri[2].color = 0xFFFFFFFFu;
         if (renderStates_[D3DRS_SHADEMODE] == D3DSHADE_FLAT) tri[1].color = tri[2].color = tri[0].color;
-        DrawTriangle(tri, tex, blend);
+        DrawTriangle(tri, tex, blend, true, stageStates_[D3DTSS_ADDRESSU], stageStates_[D3DTSS_ADDRESSV]);
     }
 }
 
-// Draws one pre-transformed triangle. The target samples pixel (i, j) at the
-// vertex coordinates (i, j), so positions move by half a pixel onto SDL's pixel
-// centres. Texture coordinates outside 0..1 are drawn by cutting the triangle at
-// every whole coordinate and drawing each repeat on its own.
-void Direct3DDevice8::DrawTriangle(const D3DTLVERTEX (&tri)[3], Direct3DTexture8* texture, int blendMode) {
+namespace {
+
+// One run of target pixels drawn from one repeat of the texture along an axis.
+struct Span {
+    int dst0, dstLen, src0, srcLen;
+};
+
+// Splits the pixels a quad edge covers into runs per texture repeat. Pixel i is
+// covered when p0 <= i < p1 and samples the coordinate at i (the device's
+// pixel-centre rule); clamp addressing gives the edge texels outside 0..1.
+bool AxisSpans(float p0, float p1, float c0, float c1, int texels, int32_t mode, int extent, std::vector<Span>& out) {
+    out.clear();
+    const int first = std::max(static_cast<int>(std::ceil(p0)), 0);
+    const int last = std::min(static_cast<int>(std::ceil(p1)), extent);
+    long cell = 0;
+    int lo = 0, hi = 0;
+    bool open = false;
+    for (int i = first; i < last; ++i) {
+        const float c = c0 + (static_cast<float>(i) - p0) / (p1 - p0) * (c1 - c0);
+        long k;
+        int t;
+        if (mode == D3DTADDRESS_CLAMP) {
+            k = c < 0.0f ? -1 : (c >= 1.0f ? 1 : 0);
+            t = k < 0 ? 0 : (k > 0 ? texels - 1 : static_cast<int>(c * static_cast<float>(texels)));
+        } else {
+            const float f = std::floor(c);
+            k = static_cast<long>(f);
+            t = static_cast<int>((c - f) * static_cast<float>(texels));
+        }
+        t = std::clamp(t, 0, texels - 1);
+        if (open && k == cell) {
+            lo = std::min(lo, t), hi = std::max(hi, t);
+            out.back().dstLen = i - out.back().dst0 + 1;
+            out.back().src0 = lo, out.back().srcLen = hi - lo + 1;
+            continue;
+        }
+        if (out.size() >= 4096) return false;
+        open = true, cell = k, lo = hi = t;
+        out.push_back(Span{i, 1, t, 1});
+    }
+    return true;
+}
+
+}  // namespace
+
+// A quad that is an upright rectangle with its texture along the axes and one
+// colour is drawn as texel-exact copies, one per texture repeat. Returns false
+// for any other quad.
+bool Direct3DDevice8::DrawAlignedQuad(const D3DTLVERTEX (&v)[4], Direct3DTexture8* texture, int blendMode) {
+    if (v[1].color != v[0].color || v[2].color != v[0].color || v[3].color != v[0].color) return false;
+    float xs[2] = {v[0].sx, v[0].sx}, ys[2] = {v[0].sy, v[0].sy};
+    for (const auto& p : v) {
+        xs[0] = std::min(xs[0], p.sx), xs[1] = std::max(xs[1], p.sx);
+        ys[0] = std::min(ys[0], p.sy), ys[1] = std::max(ys[1], p.sy);
+    }
+    if (!(xs[0] < xs[1] && ys[0] < ys[1])) return false;
+    float u[2] = {0, 0}, t[2] = {0, 0};
+    bool seen[2][2] = {};
+    for (const auto& p : v) {
+        const int ix = p.sx == xs[0] ? 0 : (p.sx == xs[1] ? 1 : -1);
+        const int iy = p.sy == ys[0] ? 0 : (p.sy == ys[1] ? 1 : -1);
+        if (ix < 0 || iy < 0 || seen[ix][iy]) return false;
+        seen[ix][iy] = true;
+        // u may depend on x only and v on y only.
+        if (seen[ix][1 - iy] && u[ix] != p.tu) return false;
+        if (seen[1 - ix][iy] && t[iy] != p.tv) return false;
+        u[ix] = p.tu, t[iy] = p.tv;
+    }
+    if (!std::isfinite(u[0]) || !std::isfinite(u[1]) || !std::isfinite(t[0]) || !std::isfinite(t[1])) return false;
+    const int32_t au = stageStates_[D3DTSS_ADDRESSU], av = stageStates_[D3DTSS_ADDRESSV];
+    thread_local std::vector<Span> cols, rows;
+    if (!AxisSpans(xs[0], xs[1], u[0], u[1], texture->Width(), au, width_, cols)) return false;
+    if (!AxisSpans(ys[0], ys[1], t[0], t[1], texture->Height(), av, height_, rows)) return false;
+    int flip = (u[1] < u[0] ? SDL_FLIP_HORIZONTAL : 0) | (t[1] < t[0] ? SDL_FLIP_VERTICAL : 0);
+    for (const Span& r : rows) {
+        for (const Span& c : cols) {
+            SDL_Rect src{c.src0, r.src0, c.srcLen, r.srcLen};
+            SDL_FRect dst{float(c.dst0), float(r.dst0), float(c.dstLen), float(r.dstLen)};
+            CopyTexture(texture, src, dst, 0.0, nullptr, flip, v[0].color, blendMode);
+        }
+    }
+    return true;
+}
+
+// Draws one triangle. The device samples pixel (i, j) of pre-transformed
+// vertices at (i, j) while SDL samples at (i + 0.5, j + 0.5); with halfPixel
+// every attribute is moved back by half a pixel along its gradient. Texture
+// coordinates outside 0..1 are drawn by cutting the triangle at every whole
+// coordinate and drawing each repeat on its own.
+void Direct3DDevice8::DrawTriangle(const D3DTLVERTEX (&tri)[3], Direct3DTexture8* texture, int blendMode,
+                                   bool halfPixel, int32_t au, int32_t av) {
     CutVertex cv[3];
     for (int k = 0; k < 3; ++k) {
         SDL_Color c = ToSdlColor(tri[k].color);
-        cv[k] = CutVertex{tri[k].sx + 0.5f, tri[k].sy + 0.5f, tri[k].tu, tri[k].tv,
-                          float(c.r), float(c.g), float(c.b), float(c.a)};
+        cv[k] = CutVertex{tri[k].sx, tri[k].sy, tri[k].tu, tri[k].tv, float(c.r), float(c.g), float(c.b), float(c.a)};
     }
-    auto toSdl = [](const CutVertex& v, float u, float t) {
+    const float e1x = cv[1].x - cv[0].x, e1y = cv[1].y - cv[0].y;
+    const float e2x = cv[2].x - cv[0].x, e2y = cv[2].y - cv[0].y;
+    const float area = e1x * e2y - e2x * e1y;
+    if (!std::isfinite(area) || area == 0.0f) return;  // covers no pixel
+    auto shift = [&](float CutVertex::*a) {
+        const float d1 = cv[1].*a - cv[0].*a, d2 = cv[2].*a - cv[0].*a;
+        const float dx = (d1 * e2y - d2 * e1y) / area, dy = (d2 * e1x - d1 * e2x) / area;
+        for (auto& v : cv) v.*a -= 0.5f * (dx + dy);
+    };
+    if (halfPixel)
+        for (auto a : {&CutVertex::u, &CutVertex::v, &CutVertex::r, &CutVertex::g, &CutVertex::b, &CutVertex::a})
+            shift(a);
+
+    const float su = texture && !ctx_->software ? float(texture->Width()) / float(texture->Width() + 1) : 1.0f;
+    const float sv = texture && !ctx_->software ? float(texture->Height()) / float(texture->Height() + 1) : 1.0f;
+    auto toSdl = [&](const CutVertex& v, float u, float t) {
         SDL_Vertex s;
         s.position = SDL_FPoint{v.x, v.y};
         s.color = SDL_Color{static_cast<Uint8>(std::lround(std::clamp(v.r, 0.0f, 255.0f))),
                             static_cast<Uint8>(std::lround(std::clamp(v.g, 0.0f, 255.0f))),
                             static_cast<Uint8>(std::lround(std::clamp(v.b, 0.0f, 255.0f))),
                             static_cast<Uint8>(std::lround(std::clamp(v.a, 0.0f, 255.0f)))};
-        s.tex_coord = SDL_FPoint{u, t};
+        s.tex_coord = SDL_FPoint{u * su, t * sv};
         return s;
     };
     if (!texture) {
-        SDL_Vertex sv[3] = {toSdl(cv[0], 0, 0), toSdl(cv[1], 0, 0), toSdl(cv[2], 0, 0)};
-        DrawGeometry(nullptr, sv, 3, nullptr, 0, blendMode);
+        SDL_Vertex sv3[3] = {toSdl(cv[0], 0, 0), toSdl(cv[1], 0, 0), toSdl(cv[2], 0, 0)};
+        DrawGeometry(nullptr, sv3, 3, nullptr, 0, blendMode);
         return;
     }
 
@@ -450,7 +593,6 @@ void Direct3DDevice8::DrawTriangle(const D3DTLVERTEX (&tri)[3], Direct3DTexture8
     };
     long k0 = firstCell(umin), k1 = lastCell(umin, umax);
     long m0 = firstCell(vmin), m1 = lastCell(vmin, vmax);
-    int32_t au = stageStates_[D3DTSS_ADDRESSU], av = stageStates_[D3DTSS_ADDRESSV];
     if ((k1 - k0 + 1) * (m1 - m0 + 1) > kMaxCells) Fail(D3DERR_INVALIDCALL, "texture repeats too often");
 
     CutVertex bufA[16], bufB[16];
@@ -463,16 +605,16 @@ void Direct3DDevice8::DrawTriangle(const D3DTLVERTEX (&tri)[3], Direct3DTexture8
             n = ClipPolygon(bufA, n, bufB, false, float(m), 1.0f);
             n = ClipPolygon(bufB, n, bufA, false, float(m + 1), -1.0f);
             if (n < 3) continue;
-            SDL_Vertex sv[16];
+            SDL_Vertex out[16];
             int idx[3 * 14];
             for (int i = 0; i < n; ++i) {
                 float u = au == D3DTADDRESS_CLAMP ? AddressCoord(bufA[i].u, au) : bufA[i].u - float(k);
                 float v = av == D3DTADDRESS_CLAMP ? AddressCoord(bufA[i].v, av) : bufA[i].v - float(m);
-                sv[i] = toSdl(bufA[i], std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f));
+                out[i] = toSdl(bufA[i], std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f));
             }
             int ni = 0;
             for (int i = 1; i + 1 < n; ++i) idx[ni++] = 0, idx[ni++] = i, idx[ni++] = i + 1;
-            DrawGeometry(texture, sv, n, idx, ni, blendMode);
+            DrawGeometry(texture, out, n, idx, ni, blendMode);
         }
     }
 }
@@ -493,25 +635,43 @@ void D3DXSprite::Draw(const TexturePtr& texture, const RECT* srcRect, const D3DV
     const float sx = scaling ? scaling->x : 1.0f, sy = scaling ? scaling->y : 1.0f;
     const float cx = rotationCenter ? rotationCenter->x : 0.0f, cy = rotationCenter ? rotationCenter->y : 0.0f;
     const float tx = translation ? translation->x : 0.0f, ty = translation ? translation->y : 0.0f;
-    const float cs = std::cos(rotation), sn = std::sin(rotation);
+    if (sx == 0.0f || sy == 0.0f) return;
 
+    // Scaled about the source rectangle's top-left corner, the visible part spans
+    // [x0, x1) × [y0, y1); a negative scale mirrors it to the other side.
+    float x0 = float(l - src.left) * sx, x1 = float(r - src.left) * sx;
+    float y0 = float(t - src.top) * sy, y1 = float(b - src.top) * sy;
+    int flip = SDL_FLIP_NONE;
+    if (x1 < x0) std::swap(x0, x1), flip |= SDL_FLIP_HORIZONTAL;
+    if (y1 < y0) std::swap(y0, y1), flip |= SDL_FLIP_VERTICAL;
+    // Whole pixels keep 1:1 copies texel-exact.
+    const float left = std::round(tx + x0), top = std::round(ty + y0);
+    SDL_FRect dst{left, top, std::round(tx + x1) - left, std::round(ty + y1) - top};
+    if (dst.w <= 0 || dst.h <= 0) return;
+    SDL_Rect srcPart{l, t, r - l, b - t};
+    if (rotation == 0.0f) {
+        device_->CopyTexture(texture.get(), srcPart, dst, 0.0, nullptr, flip, color, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    // Turned: two triangles whose corners are turned about the centre.
+    const float cs = std::cos(rotation), sn = std::sin(rotation);
     const float lx[2] = {float(l - src.left) * sx, float(r - src.left) * sx};
     const float ly[2] = {float(t - src.top) * sy, float(b - src.top) * sy};
-    const float uu[2] = {float(l) / float(w), float(r) / float(w)};
-    const float vv[2] = {float(t) / float(h), float(b) / float(h)};
-    SDL_Color c = ToSdlColor(color);
-    SDL_Vertex sv[4];
+    D3DTLVERTEX v[4];
     for (int j = 0; j < 2; ++j) {
         for (int i = 0; i < 2; ++i) {
-            float px = lx[i] - cx, py = ly[j] - cy;
-            SDL_Vertex& v = sv[j * 2 + i];
-            v.position = SDL_FPoint{cx + px * cs - py * sn + tx, cy + px * sn + py * cs + ty};
-            v.color = c;
-            v.tex_coord = SDL_FPoint{uu[i], vv[j]};
+            const float px = lx[i] - cx, py = ly[j] - cy;
+            D3DTLVERTEX& q = v[j * 2 + i];
+            q.sx = std::round(tx) + cx + px * cs - py * sn;
+            q.sy = std::round(ty) + cy + px * sn + py * cs;
+            q.color = color;
+            q.tu = float(i ? r : l) / float(w);
+            q.tv = float(j ? b : t) / float(h);
         }
     }
-    static const int kIndices[6] = {0, 1, 2, 1, 3, 2};
-    device_->DrawGeometry(texture.get(), sv, 4, kIndices, 6, SDL_BLENDMODE_BLEND);
+    const D3DTLVERTEX t0[3] = {v[0], v[1], v[2]}, t1[3] = {v[1], v[3], v[2]};
+    device_->DrawTriangle(t0, texture.get(), SDL_BLENDMODE_BLEND, false, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
+    device_->DrawTriangle(t1, texture.get(), SDL_BLENDMODE_BLEND, false, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
 }
 
 SpritePtr D3DXCreateSprite(const DevicePtr& device) {

@@ -28,6 +28,9 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Vertex;
+struct SDL_Rect;
+struct SDL_FRect;
+struct SDL_FPoint;
 
 // ---- constants and small types ----------------------------------------------
 
@@ -300,11 +303,20 @@ public:
     // with an SDL blend mode; texture null draws the vertex colours.
     void DrawGeometry(Direct3DTexture8* texture, const SDL_Vertex* vertices, int count, const int* indices,
                       int indexCount, int sdlBlendMode);
+    // Copies a texel rectangle to a pixel rectangle, turned by angle degrees
+    // (clockwise) about centre (relative to dst), tinted; texel-exact at 1:1.
+    void CopyTexture(Direct3DTexture8* texture, const SDL_Rect& src, const SDL_FRect& dst, double angle,
+                     const SDL_FPoint* centre, int sdlFlip, D3DCOLOR tint, int sdlBlendMode);
+    // Draws one triangle; texture coordinates outside 0..1 follow the address
+    // modes. halfPixel: attributes are taken at the pixel's corner, as the
+    // device samples pre-transformed vertices (false: at its centre).
+    void DrawTriangle(const D3DTLVERTEX (&tri)[3], Direct3DTexture8* texture, int sdlBlendMode, bool halfPixel,
+                      int32_t addressU, int32_t addressV);
 
 private:
     Direct3DDevice8() = default;
     int CurrentBlendMode() const;
-    void DrawTriangle(const D3DTLVERTEX (&tri)[3], Direct3DTexture8* texture, int blendMode);
+    bool DrawAlignedQuad(const D3DTLVERTEX (&v)[4], Direct3DTexture8* texture, int blendMode);
 
     std::shared_ptr<RenderContext> ctx_;
     int32_t width_ = 0, height_ = 0;
