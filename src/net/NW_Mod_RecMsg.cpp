@@ -124,22 +124,18 @@ bool ReadField(std::span<const uint8_t> body, int64_t& pos, std::string_view typ
         return true;
     }
     if (t == 4) {
-        const uint8_t* p = body.data() + (pos >= 0 ? pos : 0);
-        if (width == "4") {
-            if (!need(4)) return true;
+        const int bytes = width == "4" ? 4 : width == "2" ? 2 : width == "1" ? 1 : 0;
+        if (bytes == 0) return false;
+        if (!need(bytes)) return true;
+        const uint8_t* p = body.data() + pos;
+        if (bytes == 4) {
             slot = Decimal(Little(p, 2)) + "\\" + Decimal(Little(p + 2, 2));
-            pos += 4;
-        } else if (width == "2") {
-            if (!need(2)) return true;
+        } else if (bytes == 2) {
             slot = Decimal(p[1]) + "\\" + Decimal(p[0]);
-            pos += 2;
-        } else if (width == "1") {
-            if (!need(1)) return true;
-            slot = Decimal(p[0] >> 7) + "\\" + Decimal(p[0] & 0x7F);
-            pos += 1;
         } else {
-            return false;
+            slot = Decimal(p[0] >> 7) + "\\" + Decimal(p[0] & 0x7F);
         }
+        pos += bytes;
         return true;
     }
     if (t == 8) {
