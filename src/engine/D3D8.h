@@ -5,9 +5,11 @@
 // keeps those names and maps the few operations it needs onto SDL_Renderer:
 //   - textures keep their A8R8G8B8 pixels in memory (rows top-down) and are
 //     uploaded to the renderer when drawn after a change;
-//   - pre-transformed quads (DrawPrimitiveUP) and the sprite's Draw go through
-//     SDL_RenderGeometry; wrap addressing is drawn by cutting the geometry into
-//     one piece per texture repeat; point sampling, source-alpha blending;
+//   - pre-transformed triangles (DrawPrimitiveUP) and turned sprites go through
+//     SDL_RenderGeometry, cut into one piece per texture repeat for wrap
+//     addressing; upright one-colour quads and unturned sprites are drawn as
+//     texel-exact copies (SDL_RenderCopy), one per repeat; point sampling,
+//     source-alpha blending;
 //   - texture creation from files and memory uses FreeImage with an exact
 //     32-bit colour key and the given size (crop or pad, never scale).
 // A device is made on an SDL window, or off-screen on a software renderer
