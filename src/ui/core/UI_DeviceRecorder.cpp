@@ -1,0 +1,56 @@
+#include "ui/core/UI_DeviceRecorder.h"
+
+#include "app/util/RuntimeError.h"
+
+namespace {
+
+DeviceCallLog* g_log = nullptr;
+
+void Record(std::string call) {
+    if (g_log) g_log->Calls.push_back(std::move(call));
+}
+
+std::string Args(int64_t a, int64_t b) { return "(" + std::to_string(a) + "," + std::to_string(b) + ")"; }
+
+Direct3DDevice8& Deref(const DevicePtr& device) {
+    if (!device) throw RuntimeError(kErrObjectNotSet, "the toolkit has no device");
+    return *device;
+}
+
+}  // namespace
+
+void InstallDeviceCallLog(DeviceCallLog* log) { g_log = log; }
+
+RecordingDevice::RecordingDevice(const DevicePtr& device) : device_(Deref(device)) {}
+
+void RecordingDevice::BeginScene() {
+    Record("BeginScene()");
+    device_.BeginScene();
+}
+
+void RecordingDevice::EndScene() {
+    Record("EndScene()");
+    device_.EndScene();
+}
+
+void RecordingDevice::SetVertexShader(int32_t fvf) {
+    Record("SetVertexShader(" + std::to_string(fvf) + ")");
+    device_.SetVertexShader(fvf);
+}
+
+void RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, int32_t value) {
+    Record("SetRenderState" + Args(state, value));
+    device_.SetRenderState(state, value);
+}
+
+void RecordingDevice::SetTextureStageState(int32_t stage, D3DTEXTURESTAGESTATETYPE type, int32_t value) {
+    Record("SetTextureStageState(" + std::to_string(stage) + "," + std::to_string(type) + "," +
+           std::to_string(value) + ")");
+    device_.SetTextureStageState(stage, type, value);
+}
+
+void SpriteDraw(D3DXSprite& sprite, const TexturePtr& texture, const RECT& src, const D3DVECTOR2& scaling,
+                const D3DVECTOR2& centre, float rotation, const D3DVECTOR2& translation, D3DCOLOR color) {
+    if (g_log) g_log->SpriteDraws.push_back({texture, src, scaling, centre, translation, rotation, color});
+    sprite.Draw(texture, &src, &scaling, &centre, rotation, &translation, color);
+}
