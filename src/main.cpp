@@ -1,2 +1,38 @@
 // The hall client's entry point.
-int main() { return 0; }
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Mod_GameStart.h"
+#include "app/frmMain.h"
+#include "app/util/Mod_Game.h"
+#include "app/util/RuntimeError.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowThreadPump.h"
+
+int main(int argc, char** argv) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = std::filesystem::absolute(argv[0], ec);
+    strAppPath = exe.parent_path().string();
+    strExeName = exe.filename().string();
+    if (strExeName.size() > 4 && strExeName.compare(strExeName.size() - 4, 4, ".exe") == 0)
+        strExeName.resize(strExeName.size() - 4);
+    for (int i = 1; i < argc; ++i) strCommand += (i > 1 ? " " : "") + std::string(argv[i]);
+
+    platform::MessagePump::Install(std::make_shared<platform::WindowThreadPump>());
+    InstallMainFormEvents();
+    try {
+        Main();
+    } catch (const RuntimeError& e) {
+        // A failure the start procedure does not trap ends the program.
+        platform::MsgBox("Run-time error '" + std::to_string(e.Number()) + "':\n\n" + e.Description(), kAppTitle);
+        return 1;
+    } catch (const std::exception& e) {
+        platform::MsgBox(e.what(), kAppTitle);
+        return 1;
+    }
+    return 0;
+}

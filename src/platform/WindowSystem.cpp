@@ -215,7 +215,10 @@ void Window::SetRoundRegion(int32_t right, int32_t bottom, int32_t ellipseW, int
 }
 
 WndProc Window::SetWindowProc(WndProc proc) {
-    WndProc previous = std::move(proc_);
+    WndProc previous = proc_ ? std::move(proc_)
+                             : WndProc([this](int32_t, uint32_t msg, int32_t wParam, int32_t lParam) {
+                                   return DefWindowProc(msg, wParam, lParam);
+                               });
     proc_ = std::move(proc);
     return previous;
 }

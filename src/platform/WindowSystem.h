@@ -161,7 +161,8 @@ public:
     void SetRoundRegion(int32_t right, int32_t bottom, int32_t ellipseW, int32_t ellipseH);
     const RoundRegion& Region() const { return region_; }
 
-    // Replaces the outermost procedure and returns the one it replaced.
+    // Replaces the outermost procedure and returns the one it replaced (the
+    // default procedure the first time), for the new one to pass messages on to.
     WndProc SetWindowProc(WndProc proc);
     // Sends a message through the procedure chain now.
     int32_t SendMessage(uint32_t msg, int32_t wParam, int32_t lParam);

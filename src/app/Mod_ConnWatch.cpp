@@ -1,0 +1,4 @@
+#include "app/Mod_ConnWatch.h"
+
+void LoginModeConnectionWatch() {}
+void HallConnectionWatch() {}

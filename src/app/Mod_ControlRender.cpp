@@ -1,0 +1,3 @@
+#include "app/Mod_ControlRender.h"
+
+void ControlRender(int32_t&, int32_t&, bool&, bool&) {}

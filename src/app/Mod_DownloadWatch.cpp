@@ -1,0 +1,3 @@
+#include "app/Mod_DownloadWatch.h"
+
+void CheckLoadDown() {}

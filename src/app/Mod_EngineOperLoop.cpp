@@ -1,0 +1,169 @@
+#include "app/Mod_EngineOperLoop.h"
+
+#include <cmath>
+
+#include "app/Mod_ConnWatch.h"
+#include "app/Mod_ControlRender.h"
+#include "app/Mod_DownloadWatch.h"
+#include "app/util/GameGlobals.h"
+#include "app/util/Mod_Game.h"
+#include "app/util/Numbers.h"
+#include "app/util/RuntimeError.h"
+#include "app/util/mod_RAzozodOz.h"
+#include "engine/RAzozodOz.h"
+#include "hall/login/Mod_RoomLogin.h"
+#include "hall/login/frmSplash.h"
+#include "hall/rooms/Mod_RoomData.h"
+#include "hall/windows/Mod_Form.h"
+#include "platform/Clock.h"
+#include "platform/MessagePump.h"
+#include "ui/core/UI_clsInit.h"
+#include "ui/richtext/UI_clsToolTip.h"
+
+int64_t lngLastSecTick = 0;
+int64_t lngLastTenthTick = 0;
+
+namespace {
+
+constexpr const char* kModule = "Mod_EngineOper";
+
+int64_t EngineNow() { return static_cast<int64_t>(num::RoundHalfEven(JE_GetEngineTime())); }
+
+}  // namespace
+
+void GameLoop() {
+    TrapStep("GameLoop", kModule, [] {
+        platform::Window& main = frmMain.Window();
+        if (main.Visible()) main.SetForeground();
+        if (frmSplash.Loaded() && frmSplash.Window().Visible()) {
+            frmSplash.Tag = "1";
+            frmSplash.Window().SetForeground();
+        }
+    });
+    for (;;) {
+        if (bQuitGame) return;
+        if (bHallMode) HallFrame();
+        else LoginPass();
+    }
+}
+
+void HallFrame() {
+    auto step = [](const std::function<void()>& fn) { TrapStep("GameLoop", kModule, fn); };
+    int64_t frameStart = 0;
+    step(PeekMsg);
+    step([&] { frameStart = EngineNow(); });
+    step([] {
+        objToolTip.text.clear();
+        objToolTip.Visible = false;
+    });
+    step(OneSecondsTimer);
+    step(HundredMillisecondTimer);
+    step(ConnectRoom);
+    step(PeekMsg);
+    step(UIRender);
+    step(PeekMsg);
+    step([] { JE_EndRender(); });
+    step([&] { LimitFPS(frameStart); });
+}
+
+void LoginPass() {
+    auto step = [](const std::function<void()>& fn) { TrapStep("GameLoop", kModule, fn); };
+    step(RegistConnectRoom);
+    step(LoginModeConnectionWatch);
+    step([] {
+        auto& pump = platform::MessagePump::Current();
+        // Nothing pending: wait for the next message, but not for long, so
+        // the registration connection keeps its pace.
+        pump.WaitMsg(kLoginIdleWaitMs);
+        pump.DoEvents();
+    });
+}
+
+void PeekMsg() { platform::MessagePump::Current().PeekMsg(); }
+
+void LimitFPS(int64_t frameStart) {
+    int64_t elapsed = EngineNow() - frameStart;
+    while (elapsed < kFrameMs) {
+        platform::Clock::Current().SleepMillis(1);
+        elapsed = EngineNow() - frameStart;
+    }
+}
+
+void UIRender() {
+    auto step = [](const std::function<void()>& fn) { TrapStep("UIRender", kModule, fn); };
+    step([] { objUIInit.BeginRender(); });
+    step([] { ControlRender(lngMouseX, lngMouseY, bMouseClick, bMouseBtnDown); });
+    step([] { DispatchUIEvents(lngMouseX, lngMouseY); });
+    step([] {
+        if (objToolTip.Visible) objToolTip.Render();
+    });
+    step([] { objUIInit.EndRender(); });
+    bMouseClick = false;
+    bMouseDblClick = false;
+}
+
+void SceneClick(float, float, int16_t, int16_t) {}
+
+void OneSecondsTimer() {
+    const int64_t t = platform::Clock::Now();
+    if (t - lngLastSecTick <= 1000) return;
+    auto step = [](const std::function<void()>& fn) { TrapStep("OneSecondsTimer", kModule, fn); };
+
+    step([t] {
+        // The hall background's timed change: 2, 3, 4, 2, ...
+        auto& combo = *At(At(FormTable, FormIndexPiFu).ComboBoxs, 1);
+        const double v = num::Val(combo.Tag);
+        if (!(v > 0 && static_cast<double>(t) - v > static_cast<double>(lngBackgroundPeriod))) return;
+        UI_clsForm& hall = *At(FormTable, FormIndexHall).Form;
+        int16_t n = num::CInt(num::Val(hall.Tag) + 1);
+        if (n > 4) n = 2;
+        EnginePicture raw = GetPictureRaw(2, n);
+        hall.RenderToFormEx(At(raw.Bitmaps, 0).Get(), 0, 0, true);
+        EnginePicture pic = GetPicture(2, n);
+        hall.LoadPicFormTexture(At(pic.Textures, 0), num::CLng(At(pic.Width, 0)), num::CLng(At(pic.Height, 0)), 0,
+                                0);
+        hall.Tag = num::CStr(static_cast<int32_t>(n));
+        combo.Tag = num::CStr(platform::Clock::Now());
+    });
+    step(CheckLoadDown);
+    step([] {
+        if (!(bExitPending && platform::Clock::Now() - lngExitTime >= 2000 && lngExitTime > 0)) return;
+        switch (iExitAction) {
+            case 1:
+                bQuitGame = true;
+                bEngineReady = false;
+                break;
+            case 2: {
+                platform::Window& main = frmMain.Window();
+                main.SetVisible(false);
+                main.SetCaption("大厅");
+                platform::Window& splash = frmSplash.Window();
+                splash.SetVisible(true);
+                splash.SetCaption(" Lumvex");
+                bHallMode = false;
+                break;
+            }
+            default:
+                break;
+        }
+        iExitAction = 0;
+        bExitPending = false;
+    });
+    lngLastSecTick = t;
+}
+
+void HundredMillisecondTimer() {
+    if (platform::Clock::Now() - lngLastTenthTick <= 100) return;
+    auto step = [](const std::function<void()>& fn) { TrapStep("HundredMillisecondTimer", kModule, fn); };
+    step(UpdateCheckPrize);
+    step([] {
+        // The download question answers itself after 10 seconds.
+        if (FormIndexLoadDownQuery <= 0) return;
+        const FormInfo& query = At(FormTable, FormIndexLoadDownQuery);
+        if (!query.Form->Visible) return;
+        const double shown = num::Val(At(query.Buttons, 1)->Tag);
+        if (shown > 0 && static_cast<double>(platform::Clock::Now()) - shown >= 10000) loadDownQuery_ButtonClick(3);
+    });
+    step(HallConnectionWatch);
+    lngLastTenthTick = platform::Clock::Now();
+}

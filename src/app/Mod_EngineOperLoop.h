@@ -1,0 +1,30 @@
+// The frame loop and its timed duties.
+//
+// Login mode: the registration connection's step and watch, then every
+// pending window message (waiting up to kLoginIdleWaitMs for one when none is
+// pending, so the login window does not burn a processor core).
+// Hall mode: one message, the one-second and 100-ms duties, the login
+// connection's step, the render pass between two more messages, the end of
+// the engine's frame, and the wait that makes a frame last 25 ms.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int64_t kFrameMs = 25;
+inline constexpr int kLoginIdleWaitMs = 10;
+
+extern int64_t lngLastSecTick;    // clock at the last one-second duties
+extern int64_t lngLastTenthTick;  // clock at the last 100-ms duties
+
+void GameLoop();
+// One pass of each mode (GameLoop runs them until bQuitGame).
+void HallFrame();
+void LoginPass();
+// Takes and dispatches at most one pending window message.
+void PeekMsg();
+// Returns once kFrameMs of engine time have passed since frameStart.
+void LimitFPS(int64_t frameStart);
+void UIRender();
+void SceneClick(float x, float y, int16_t button, int16_t shift);
+void OneSecondsTimer();
+void HundredMillisecondTimer();

@@ -1,0 +1,36 @@
+// The start procedure and the shutdown: the launcher hand-off, the single
+// instance check, the folders and configuration files, the engine on the main
+// window, the toolkit, the network object, and the frame loop in between.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Set by the entry point before Main: the command line (the arguments joined
+// by one blank) and the executable's file name without folder.
+extern std::string strCommand;
+extern std::string strExeName;
+
+// The title of the start procedure's message boxes.
+inline constexpr const char* kAppTitle = "Lumvex";
+// The hall server address used when setting.ini names none. The environment
+// variable HALL_DEFAULT_SERVER replaces it.
+inline constexpr const char* kDefaultServer = "127.0.0.1";
+std::string DefaultServerAddress();
+
+void Main();
+bool StartEngine();
+bool InitD3D();
+bool InitHall();
+void InitGlobals();
+void InitFormTable();
+void ReleaseHall();
+void GetHallId();
+int32_t GetRemarkSeq();
+void LoadServerList();
+std::string GetMyDocumentsPath();
+void WriteGamePath();
+
+// When set, the start procedure notes here each step of its shutdown (tests).
+extern std::vector<std::string>* pShutdownRecord;

@@ -1,0 +1,3 @@
+#include "hall/login/UserInfo.h"
+
+UserInfo myinfo;

@@ -1,0 +1,50 @@
+#include "hall/login/frmSplash.h"
+
+#include <SDL.h>
+
+#include "app/util/GameGlobals.h"
+#include "app/util/RuntimeError.h"
+
+frmSplashForm frmSplash;
+
+namespace {
+
+void PaintBackground(platform::Window& w) {
+    SDL_Surface* surface = w.Sdl() ? SDL_GetWindowSurface(w.Sdl()) : nullptr;
+    if (!surface) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x2B, 0x4A, 0x6F));
+    SDL_UpdateWindowSurface(w.Sdl());
+}
+
+}  // namespace
+
+platform::Window& frmSplashForm::Window() {
+    if (!Loaded()) {
+        window_ = platform::WindowSystem::Get().CreateWindow({"", 480, 320, true, false});
+        if (!window_) throw RuntimeError(kErrObjectNotSet, "Object variable or With block variable not set");
+        platform::Window* w = window_;
+        w->Events.Paint = [w] { PaintBackground(*w); };
+        // Closing the window is its close button.
+        w->Events.Unload = [this](int16_t& cancel) {
+            if (bExitMain) return;
+            cancel = 1;
+            btn_close_Click();
+        };
+    }
+    return *window_;
+}
+
+void frmSplashForm::Unload() {
+    if (Loaded()) window_->Unload();
+}
+
+bool frmSplashForm::showText() {
+    txt_username.Enabled = true;
+    txt_password.Enabled = true;
+    return true;
+}
+
+void frmSplashForm::btn_close_Click() {
+    bQuitGame = true;
+    bEngineReady = false;
+}

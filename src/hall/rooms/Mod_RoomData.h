@@ -1,0 +1,43 @@
+// The rooms' tables and lists kept for the run, and the room-side duties the
+// frame loop calls.
+//
+// For now the tables are plain lists with their placeholder element 0 and
+// the duties do nothing; rooms, goods, the lottery and the download question
+// come with their own work.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RoomInfo {
+    int32_t id = 0;
+    std::string na;
+};
+struct LaunchWndInfo {
+    int32_t hWnd = 0;
+    int32_t Gid = 0;
+};
+struct GameClientInfo {
+    int16_t gameType = 0;
+    int32_t port = 0;
+};
+struct GoodsInfo {
+    int32_t id = 0;
+    double Price = 0;
+};
+
+extern std::vector<RoomInfo> roominfo;              // entries from 1
+extern std::vector<LaunchWndInfo> LaunchWndList;    // entries from 1
+extern std::vector<GameClientInfo> GameClientList;  // one spare element
+extern std::vector<std::string> SynthesizeTable;
+extern std::vector<GoodsInfo> ShopGoods;
+extern std::vector<GoodsInfo> ReclaimGoods;
+extern int32_t JumpRoomid;
+
+// Loads the synthesis recipes from synthesize.xml.
+void GetSynthesizeInfo();
+// One 100-ms step of the lottery animation.
+void UpdateCheckPrize();
+// The download question's buttons (3 is the automatic answer).
+void loadDownQuery_ButtonClick(int16_t index);

@@ -1,0 +1,3 @@
+#include "hall/rooms/Mod_SingleGame.h"
+
+platform::UdpSocketControl WinsockGoldS;

@@ -1,0 +1,3 @@
+#include "hall/windows/FrmShowTip.h"
+
+FrmShowTipForm FrmShowTip;

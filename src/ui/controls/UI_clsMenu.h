@@ -1,0 +1,7 @@
+// Pop-up menu. For now only its visibility.
+#pragma once
+
+class UI_clsMenu {
+public:
+    bool Visible = false;
+};

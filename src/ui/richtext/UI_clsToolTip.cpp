@@ -1,0 +1,3 @@
+#include "ui/richtext/UI_clsToolTip.h"
+
+UI_clsToolTip objToolTip;
