@@ -16,9 +16,17 @@ UI_clsGetImg& SharedGetImg() {
 
 namespace {
 
-// Largest side of a picture the device can make a texture of; a pack image
-// declaring more is refused before its pixels are allocated.
+// A pack image may not declare more than any texture can hold (16384 a side)
+// nor more pixels than its encoded bytes can stand for under any usual codec
+// (deflate, LZW and run lengths stay well below 4096 pixels a byte); such an
+// image is refused before its pixels are allocated.
 constexpr unsigned kMaxImageSide = 16384;
+constexpr uint64_t kMaxPixelsPerByte = 4096;
+
+bool PlausibleSize(FIBITMAP* dib, size_t encodedBytes) {
+    const unsigned w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib);
+    return w <= kMaxImageSide && h <= kMaxImageSide && uint64_t{w} * h <= kMaxPixelsPerByte * encodedBytes;
+}
 
 // A FreeImage memory stream closed when it goes out of scope.
 class MemoryStream {
@@ -38,7 +46,7 @@ private:
 };
 
 // An image file held in memory, decoded by its content; empty when it is not
-// recognised, does not decode or is larger than any texture.
+// recognised, does not decode or declares an implausible size.
 engine::FiBitmap DecodeImage(const uint8_t* data, size_t size) {
     engine::FiBitmap bmp;
     MemoryStream mem(data, size);
@@ -47,13 +55,11 @@ engine::FiBitmap DecodeImage(const uint8_t* data, size_t size) {
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return bmp;
     if (FreeImage_FIFSupportsNoPixels(fif)) {
         engine::FiBitmap head(FreeImage_LoadFromMemory(fif, mem.Get(), FIF_LOAD_NOPIXELS));
-        if (!head || FreeImage_GetWidth(head.Get()) > kMaxImageSide || FreeImage_GetHeight(head.Get()) > kMaxImageSide)
-            return bmp;
+        if (!head || !PlausibleSize(head.Get(), size)) return bmp;
         FreeImage_SeekMemory(mem.Get(), 0, SEEK_SET);
     }
     bmp.Reset(FreeImage_LoadFromMemory(fif, mem.Get(), 0));
-    if (bmp && (FreeImage_GetWidth(bmp.Get()) > kMaxImageSide || FreeImage_GetHeight(bmp.Get()) > kMaxImageSide))
-        bmp.Reset();
+    if (bmp && !PlausibleSize(bmp.Get(), size)) bmp.Reset();
     return bmp;
 }
 

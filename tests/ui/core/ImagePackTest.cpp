@@ -164,6 +164,9 @@ TEST_F(ImagePackTest, DamagedEntriesFailOnTheirOwn) {
         {"alpha not 8-bit", frame(packtest::FrameBlock(colour, packtest::SolidPng(4, 3, 0x010101))), none, true},
         {"image larger than any texture", frame(packtest::FrameBlock(packtest::HugeBmpHeader(60000, 60000), alpha)),
          none, true},
+        {"image declaring more pixels than its bytes hold",
+         frame(packtest::FrameBlock(packtest::HugeBmpHeader(2000, 2000), packtest::FlatGrey(2000, 2000, 0x80))), none,
+         true},
     };
 
     // Good entries at keys 1, 3, 5, ...; case k at key 2k + 2.
