@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "ToolkitFixture.h"
 #include "app/util/RuntimeError.h"
 #include "engine/RAzozodOz.h"
 #include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_clsFont.h"
+#include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFuns.h"
 
 namespace {
@@ -31,16 +31,29 @@ std::string Key(const std::string& text, int size, int style, int left, int top,
                        static_cast<int16_t>(style), MakeRect(left, top, right, bottom));
 }
 
-class FontTest : public ToolkitFixture {
+// An off-screen device with its sprite, the render flag on, and counted glyphs;
+// the toolkit-wide state is put back afterwards.
+class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ToolkitFixture::SetUp();
+        UIState = UIStateType{};
+        UIDevice = Direct3DDevice8::CreateOffscreen(64, 64);
+        ASSERT_TRUE(UIDevice);
+        UID3DX = std::make_shared<D3DX8>();
+        UISprite = UID3DX->CreateSprite(UIDevice);
+        UIRenderFlag = -1;
+        UIScaleX = UIScaleY = 1;
         glyphs_ = std::make_shared<CountingGlyphs>();
         engine::InstallGlyphBackend(glyphs_);
     }
     void TearDown() override {
         engine::InstallGlyphBackend(nullptr);
-        ToolkitFixture::TearDown();
+        UISprite.reset();
+        UID3DX.reset();
+        UIDevice.reset();
+        UIRenderFlag = 0;
+        UIScaleX = UIScaleY = 0;
+        UIState = UIStateType{};
     }
     std::shared_ptr<CountingGlyphs> glyphs_;
 };
