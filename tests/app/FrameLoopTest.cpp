@@ -1,0 +1,185 @@
+#include <memory>
+
+#include "StartFixture.h"
+#include "app/Mod_EngineOperLoop.h"
+#include "hall/login/frmSplash.h"
+#include "hall/windows/Mod_Form.h"
+#include "platform/Clock.h"
+
+namespace {
+
+class FrameLoop : public StartFixture {
+protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        clock = std::make_shared<platform::FakeClock>(10000000);
+        platform::Clock::Install(clock);
+        bTrapError = true;
+        // A hall window and a skin-change window without a rotation.
+        FormTable.assign(3, FormInfo{});
+        FormTable[2].ComboBoxs.push_back(std::make_shared<UI_clsComboBox>());
+        FormIndexHall = 1;
+        FormIndexPiFu = 2;
+        lngLastSecTick = lngLastTenthTick = 0;
+        bExitPending = false;
+        iExitAction = 0;
+    }
+    void TearDown() override {
+        platform::Clock::Install(nullptr);
+        FormTable.assign(1, FormInfo{});
+        FormIndexHall = FormIndexPiFu = 0;
+        frmSplash.Unload();
+        StartFixture::TearDown();
+    }
+    // Asks for quitting at `at`, with the one-second duties last run at `last`.
+    void RequestQuit(int64_t requested, int64_t lastRun) {
+        bExitPending = true;
+        lngExitTime = requested;
+        iExitAction = 1;
+        lngLastSecTick = lastRun;
+    }
+    std::shared_ptr<platform::FakeClock> clock;
+};
+
+TEST_F(FrameLoop, LimitFpsWaitsUntil25MsOfEngineTime) {
+    struct Case {
+        int64_t workMs, endsAfter;
+    } cases[] = {{3, 25}, {0, 25}, {24, 25}, {25, 25}, {30, 30}};
+    for (const auto& c : cases) {
+        const int64_t start = clock->Millis();
+        clock->Advance(c.workMs);
+        LimitFPS(start);
+        EXPECT_EQ(clock->Millis() - start, c.endsAfter) << "work " << c.workMs;
+    }
+}
+
+TEST_F(FrameLoop, OneSecondDutiesRunOnlyAfterMoreThan1000Ms) {
+    const int64_t t0 = clock->Millis();
+    RequestQuit(t0 - 5000, t0);
+    clock->Set(t0 + 1000);
+    OneSecondsTimer();
+    EXPECT_FALSE(bQuitGame);
+    EXPECT_EQ(lngLastSecTick, t0);
+    clock->Set(t0 + 1001);
+    OneSecondsTimer();
+    EXPECT_TRUE(bQuitGame);
+    EXPECT_EQ(lngLastSecTick, t0 + 1001);
+}
+
+TEST_F(FrameLoop, HundredMsDutiesRunOnlyAfterMoreThan100Ms) {
+    const int64_t t0 = clock->Millis();
+    lngLastTenthTick = t0;
+    clock->Set(t0 + 100);
+    HundredMillisecondTimer();
+    EXPECT_EQ(lngLastTenthTick, t0);
+    clock->Set(t0 + 101);
+    HundredMillisecondTimer();
+    EXPECT_EQ(lngLastTenthTick, t0 + 101);
+}
+
+TEST_F(FrameLoop, DelayedExitActions) {
+    const int64_t t0 = clock->Millis();
+    // Quit: not before 2000 ms, never with a request time of 0.
+    RequestQuit(t0 - 1999, 0);
+    OneSecondsTimer();
+    EXPECT_FALSE(bQuitGame);
+    EXPECT_TRUE(bExitPending);
+    RequestQuit(0, 0);
+    OneSecondsTimer();
+    EXPECT_FALSE(bQuitGame);
+    EXPECT_TRUE(bExitPending);
+    EXPECT_EQ(iExitAction, 1);
+    bEngineReady = true;
+    RequestQuit(t0 - 2000, 0);
+    OneSecondsTimer();
+    EXPECT_TRUE(bQuitGame);
+    EXPECT_FALSE(bEngineReady);
+    EXPECT_FALSE(bExitPending);
+    EXPECT_EQ(iExitAction, 0);
+
+    // Back to the login window.
+    bQuitGame = false;
+    bHallMode = true;
+    platform::Window& main = frmMain.Window();
+    main.SetCaption(" Lumvex");
+    main.SetVisible(true);
+    frmSplash.Window().SetVisible(false);
+    frmSplash.Window().SetCaption("登陆");
+    RequestQuit(t0 - 3000, 0);
+    iExitAction = 2;
+    OneSecondsTimer();
+    EXPECT_FALSE(bQuitGame);
+    EXPECT_FALSE(bHallMode);
+    EXPECT_FALSE(main.Visible());
+    EXPECT_EQ(main.Caption(), "大厅");
+    EXPECT_TRUE(frmSplash.Window().Visible());
+    EXPECT_EQ(frmSplash.Window().Caption(), " Lumvex");
+    EXPECT_FALSE(bExitPending);
+
+    // Any other action does nothing but is used up.
+    RequestQuit(t0 - 3000, 0);
+    iExitAction = 7;
+    bHallMode = true;
+    OneSecondsTimer();
+    EXPECT_FALSE(bQuitGame);
+    EXPECT_TRUE(bHallMode);
+    EXPECT_FALSE(bExitPending);
+    EXPECT_EQ(iExitAction, 0);
+}
+
+TEST_F(FrameLoop, HallBackgroundRotation) {
+    lngBackgroundPeriod = 600000;
+    UI_clsForm& hall = *FormTable[1].Form;
+    UI_clsComboBox& combo = *FormTable[2].ComboBoxs[1];
+    struct Case {
+        std::string tag;
+        int64_t sinceChange;
+        std::string next;  // "" = unchanged
+    } cases[] = {
+        {"4", 600001, "2"}, {"2", 600001, "3"}, {"", 600001, "1"}, {"3", 600000, ""}, {"3", 10, ""},
+    };
+    for (const auto& c : cases) {
+        hall.Tag = c.tag;
+        combo.Tag = std::to_string(clock->Millis() - c.sinceChange);
+        lngLastSecTick = 0;
+        OneSecondsTimer();
+        if (c.next.empty()) {
+            EXPECT_EQ(hall.Tag, c.tag);
+        } else {
+            EXPECT_EQ(hall.Tag, c.next) << "after " << c.tag;
+            EXPECT_EQ(combo.Tag, std::to_string(clock->Millis()));
+        }
+    }
+    // No rotation chosen: the combo box's Tag is not above 0.
+    hall.Tag = "2";
+    combo.Tag = "";
+    lngLastSecTick = 0;
+    OneSecondsTimer();
+    EXPECT_EQ(hall.Tag, "2");
+}
+
+TEST_F(FrameLoop, UIRenderClearsTheClickLatchesEveryPass) {
+    bMouseClick = bMouseDblClick = true;
+    bMouseBtnDown = true;
+    UIRender();
+    EXPECT_FALSE(bMouseClick);
+    EXPECT_FALSE(bMouseDblClick);
+    EXPECT_TRUE(bMouseBtnDown);
+}
+
+TEST_F(FrameLoop, LoginPassWaitsBrieflyWhenNothingIsPending) {
+    // The fake clock stands still; the pass's wait is real time.
+    platform::Clock::Install(nullptr);
+    int ran = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    LoginPass();
+    const auto idle = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(idle, std::chrono::milliseconds(kLoginIdleWaitMs - 1));
+    EXPECT_LT(idle, std::chrono::milliseconds(500));
+    pump->Post([&] { ++ran; });
+    pump->Post([&] { ++ran; });
+    LoginPass();
+    EXPECT_EQ(ran, 2);  // every pending message, in one pass
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// A program folder for the start procedure, with fake platform services.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Mod_GameStart.h"
+#include "app/frmMain.h"
+#include "app/util/GameGlobals.h"
+#include "app/util/Mod_Game.h"
+#include "platform/CaptionRegistry.h"
+#include "platform/DocumentsFolder.h"
+#include "platform/MessageBox.h"
+#include "platform/MessagePump.h"
+#include "platform/ProcessService.h"
+#include "platform/WindowMessageBus.h"
+#include "support/TempDir.h"
+
+class StartFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::MessageBox::Install(box);
+        platform::ProcessService::Install(processes);
+        platform::CaptionRegistry::Install(captions);
+        platform::WindowMessageBus::Install(bus);
+        platform::DocumentsFolder::Install(documents);
+        platform::MessagePump::Install(pump);
+        strAppPath = folder.str();
+        strExeName = "hall";
+        strCommand = "1.0.0";
+        strLogDir.clear();
+        bQuitGame = bHallMode = bEngineReady = bExitMain = bExitPending = false;
+        InstallMainFormEvents();
+    }
+    void TearDown() override {
+        frmMain.ResetForTests();
+        platform::MessageBox::Install(nullptr);
+        platform::ProcessService::Install(nullptr);
+        platform::CaptionRegistry::Install(nullptr);
+        platform::WindowMessageBus::Install(nullptr);
+        platform::DocumentsFolder::Install(nullptr);
+        platform::MessagePump::Install(nullptr);
+    }
+    void Write(const std::string& name, const std::string& bytes) {
+        testing_support::WriteFileBytes(folder / name, bytes);
+    }
+    // launch.exe and ver.ini for version 1.0.0.
+    void PrepareFolder() {
+        Write("launch.exe", "");
+        Write("ver.ini", "[ver]\r\nver=1.0.0\r\n");
+    }
+
+    testing_support::TempDir folder;
+    testing_support::TempDir home;
+    std::shared_ptr<platform::FakeMessageBox> box = std::make_shared<platform::FakeMessageBox>();
+    std::shared_ptr<platform::FakeProcessService> processes = std::make_shared<platform::FakeProcessService>();
+    std::shared_ptr<platform::FakeCaptionRegistry> captions = std::make_shared<platform::FakeCaptionRegistry>();
+    std::shared_ptr<platform::FakeWindowMessageBus> bus = std::make_shared<platform::FakeWindowMessageBus>();
+    std::shared_ptr<platform::FakeDocumentsFolder> documents =
+        std::make_shared<platform::FakeDocumentsFolder>(home.str() + "/Documents");
+    std::shared_ptr<platform::QueuePump> pump = std::make_shared<platform::QueuePump>();
+};

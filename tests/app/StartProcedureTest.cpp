@@ -1,0 +1,165 @@
+#include <filesystem>
+
+#include "StartFixture.h"
+#include "app/util/clsIniFile.h"
+#include "engine/RAzozodOz.h"
+#include "platform/WindowSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StartRefusals : public StartFixture {};
+
+// Nothing after the refusal ran: no engine, no log folder, no Path.ini.
+void ExpectNothingStarted(const StartFixture& f, const std::string& appPath) {
+    EXPECT_FALSE(bEngineReady);
+    EXPECT_FALSE(fs::exists(appPath + "/log"));
+    EXPECT_FALSE(fs::exists(appPath + "/user"));
+    for (const auto& call : engine::CallNames()) EXPECT_NE(call, "JE_BeginInitializeEx");
+    (void)f;
+}
+
+TEST_F(StartRefusals, EachRefusalShowsItsMessageAndStartsNothing) {
+    struct Case {
+        const char* name;
+        std::string command;
+        bool launcher;
+        const char* verIni;  // nullptr: no ver.ini
+        std::vector<std::string> running;
+        int32_t captionWindow;
+        std::string message;
+    } cases[] = {
+        {"empty", "", true, "[ver]\nver=1.0.0\n", {}, 0, "请从launch.exe启动游戏！"},
+        {"blanks", "   ", true, "[ver]\nver=1.0.0\n", {}, 0, "请从launch.exe启动游戏！"},
+        {"no launch.exe", "1.0.0", false, "[ver]\nver=1.0.0\n", {}, 0, "launch.exe丢失，启动游戏失败！"},
+        {"no ver.ini", "1.0.0", true, nullptr, {}, 0, "缺少配置文件，无法启动Lumvex！"},
+        {"no ver key", "1.0.0", true, "[ver]\nother=1\n", {}, 0, "请从launch.exe启动游戏！"},
+        {"other version", "1.0.1", true, "[ver]\nver=1.0.0\n", {}, 0, "请从launch.exe启动游戏！"},
+        // Accepted (same version in other letter case), then stopped by the
+        // running copy: the version check let it through.
+        {"case differs", " V1.0.A ", true, "[ver]\nver=v1.0.a\n", {"hall", "HALL.exe"}, 0, "大厅 hall.exe已启动！"},
+        {"second process", "1.0.0", true, "[ver]\nver=1.0.0\n", {"bash", "hall", "hall"}, 0,
+         "大厅 hall.exe已启动！"},
+        {"caption found", "1.0.0", true, "[ver]\nver=1.0.0\n", {"hall"}, 4711, " Lumvex 已启动！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        strAppPath = dir.str();
+        strCommand = c.command;
+        if (c.launcher) testing_support::WriteFileBytes(dir / "launch.exe", "");
+        if (c.verIni) testing_support::WriteFileBytes(dir / "ver.ini", c.verIni);
+        processes->Running = c.running;
+        captions->captions.clear();
+        if (c.captionWindow) captions->captions[c.captionWindow] = " Lumvex";
+        box->Texts.clear();
+        bus->Posted.clear();
+
+        Main();
+
+        ASSERT_EQ(box->Texts.size(), 1u);
+        EXPECT_EQ(box->Texts[0].Text, c.message);
+        EXPECT_EQ(box->Texts[0].Title, "Lumvex");
+        ExpectNothingStarted(*this, dir.str());
+        EXPECT_FALSE(fs::exists(home / "Documents/Pellora/Path.ini"));
+        if (c.captionWindow) {
+            // The running copy is asked to restore itself and come to the front.
+            ASSERT_EQ(bus->Posted.size(), 2u);
+            EXPECT_EQ(bus->Posted[0].hWnd, c.captionWindow);
+            EXPECT_EQ(bus->Posted[0].msg, platform::WM_SYSCOMMAND);
+            EXPECT_EQ(bus->Posted[0].wParam, platform::SC_RESTORE);
+            EXPECT_EQ(bus->Posted[1].msg, platform::WM_ACTIVATE);
+        } else {
+            EXPECT_TRUE(bus->Posted.empty());
+        }
+    }
+}
+
+class ConfigurationFiles : public StartFixture {};
+
+TEST_F(ConfigurationFiles, ServerListAndHallIdReadTheirFiles) {
+    unsetenv("HALL_DEFAULT_SERVER");
+    struct Case {
+        const char* setting;  // nullptr: no setting.ini
+        std::vector<std::string> list;
+        std::string current;
+    } cases[] = {
+        {nullptr, {"127.0.0.1"}, "127.0.0.1"},
+        {"[server]\nnum=0\nip1=10.0.0.1\n", {"127.0.0.1"}, "127.0.0.1"},
+        {"[server]\nnum=-1\n", {"127.0.0.1"}, "127.0.0.1"},
+        {"[server]\nnum=2\nip1=10.0.0.1\n", {"10.0.0.1", ""}, "10.0.0.1"},
+        {"[SERVER]\nNUM=2.5\nip1=a\nip2=b\n", {"a", "b"}, "a"},  // 2.5 rounds to 2
+        {"[server]\nnum=99999\n", {"127.0.0.1"}, "127.0.0.1"},   // not a 16-bit count
+    };
+    for (const auto& c : cases) {
+        fs::remove(folder / "setting.ini");
+        if (c.setting) Write("setting.ini", c.setting);
+        LoadServerList();
+        EXPECT_EQ(strServerList, c.list) << (c.setting ? c.setting : "(none)");
+        EXPECT_EQ(strCurServer, c.current);
+    }
+    setenv("HALL_DEFAULT_SERVER", "192.0.2.7", 1);
+    fs::remove(folder / "setting.ini");
+    LoadServerList();
+    EXPECT_EQ(strCurServer, "192.0.2.7");
+    unsetenv("HALL_DEFAULT_SERVER");
+
+    GetHallId();
+    EXPECT_EQ(lngHallID, 0);
+    Write("Hall.ini", "[Hall]\nID=12abc\n");
+    GetHallId();
+    EXPECT_EQ(lngHallID, 12);
+    Write("remark.ini", "[mark]\nseq= 7\n");
+    EXPECT_EQ(GetRemarkSeq(), 7);
+}
+
+TEST_F(ConfigurationFiles, PathIniIsWrittenEveryStart) {
+    strAppPath = folder.str();
+    WriteGamePath();
+    clsIniFile ini;
+    ini.INIFileName(home.str() + "/Documents/Pellora/Path.ini");
+    EXPECT_EQ(ini.GetIniKey("Path", "GamePath"), folder.str());
+    ini.WriteIniKey("Path", "GamePath", "/elsewhere");
+    WriteGamePath();
+    EXPECT_EQ(ini.GetIniKey("Path", "GamePath"), folder.str());
+
+    // No documents folder known: nothing is written and nothing fails.
+    platform::DocumentsFolder::Install(std::make_shared<platform::FakeDocumentsFolder>(""));
+    EXPECT_NO_THROW(WriteGamePath());
+}
+
+class EngineStart : public StartFixture {};
+
+TEST_F(EngineStart, CentresTheWindowAndMaximisesOnSmallScreens) {
+    strDataDir = folder.str() + "/data/";
+    struct Case {
+        int32_t w, h;
+        int16_t state;
+    } cases[] = {{1024, 768, 2}, {1280, 1024, 0}, {1600, 728, 2}};
+    for (const auto& c : cases) {
+        platform::WindowSystem::Get().SetScreenSizeForTests(c.w, c.h);
+        frmMain.Window().SetWindowState(0);
+        bQuitGame = false;
+        ASSERT_TRUE(StartEngine());
+        EXPECT_TRUE(bEngineReady);
+        EXPECT_EQ(frmMain.Window().WindowState(), c.state) << c.w << "x" << c.h;
+        EXPECT_EQ(lngClientWidth, 1024);
+        EXPECT_EQ(lngClientHeight, 728);
+    }
+    // Registered in order the first time the engine came up.
+    const auto names = engine::CallNames();
+    const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    EXPECT_LT(at("JE_BeginInitializeEx"), at("JE_SetNpcTag"));
+    EXPECT_LT(at("JE_SetNpcTag"), at("JE_SetCursorTag"));
+    EXPECT_LT(at("JE_SetCursorTag"), at("JE_MinMapInit"));
+    EXPECT_LT(at("JE_MinMapInit"), at("JE_SetCursorType"));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "JE_SetNpcTag"), 15);
+    platform::WindowSystem::Get().SetScreenSizeForTests(0, 0);
+
+    // Quitting before the engine starts: nothing is done.
+    bQuitGame = true;
+    EXPECT_FALSE(StartEngine());
+}
+
+}  // namespace
