@@ -24,6 +24,7 @@ protected:
         UIGetImg.reset();
     }
     void TearDown() override {
+        UIState.LogOn = false;
         UIGetImg.reset();
         ResetResTables();
         UIDevice = saved_;
@@ -85,8 +86,11 @@ TEST_F(ResTablesTest, LazyLoadTriesAgainUntilAPackSuppliesTheEntry) {
     EXPECT_THROW(LoadImageEntry(-1), RuntimeError);
 
     SharedGetImg().Init(PackOf(2));
+    UIState.LogOn = true;  // lazy loads and the release are counted while the log is on
+    UIState.TextureBytes = 0;
     LoadImageEntry(2);
     ASSERT_TRUE(ResTextures[2].Texture);
+    EXPECT_EQ(UIState.TextureBytes, 2 * 2 * 4);
     EXPECT_EQ(ResTextures[2].Width, 12);
     EXPECT_EQ(ResTextures[2].Height, 20);
     TexturePtr first = ResTextures[2].Texture;
@@ -94,6 +98,8 @@ TEST_F(ResTablesTest, LazyLoadTriesAgainUntilAPackSuppliesTheEntry) {
     EXPECT_EQ(ResTextures[2].Texture, first);
 
     ReleaseResTextures();
+    EXPECT_EQ(UIState.TextureBytes, 0);
+    UIState.LogOn = false;
     EXPECT_EQ(ResTextures.size(), 1u);
     EXPECT_EQ(first.use_count(), 1);
 }
