@@ -1,0 +1,51 @@
+#include <filesystem>
+
+#include "StartFixture.h"
+#include "engine/RAzozodOz.h"
+#include "hall/login/frmSplash.h"
+#include "hall/windows/Mod_Form.h"
+
+namespace {
+
+class WholeRun : public StartFixture {};
+
+// One whole run in this process: start, one login pass, quit, shutdown.
+TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
+    PrepareFolder();
+    testing_support::WriteFileBytes(folder / "data/placeholder", "");
+    std::vector<std::string> record;
+    pShutdownRecord = &record;
+    // The start processes messages once before the engine starts; the login
+    // window's close button is pressed from inside the loop.
+    pump->Post([this] { pump->Post([] { frmSplash.btn_close_Click(); }); });
+
+    Main();
+    pShutdownRecord = nullptr;
+
+    EXPECT_TRUE(bQuitGame);
+    EXPECT_TRUE(bExitMain);
+    EXPECT_TRUE(bTrapError);
+    const std::vector<std::string> expected = {
+        "Unload frmMain",     "Unload frmRegist",  "Unload FrmShowTip",     "ShutdownEngine",
+        "UI_clsInit.Unload", "Release FormZOrder", "Release objD3DDevice",
+    };
+    EXPECT_EQ(record, expected);
+    EXPECT_FALSE(frmMain.Loaded());
+    EXPECT_FALSE(objD3DDevice);
+    // The engine came up, and went down during the shutdown.
+    const auto names = engine::CallNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_NE(std::find(names.begin(), names.end(), "JE_BeginInitializeEx"), names.end());
+    EXPECT_EQ(names.back(), "JE_EndEngine");
+    // Folders, the run's log folder and Path.ini.
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "user"));
+    EXPECT_TRUE(std::filesystem::is_directory(strLogDir));
+    EXPECT_EQ(std::filesystem::path(strLogDir).parent_path(), folder / "log/Hall");
+    EXPECT_TRUE(std::filesystem::exists(home / "Documents/Pellora/Path.ini"));
+    EXPECT_EQ(strDataDir, folder.str() + "/data/");
+    EXPECT_EQ(frmSplash.btn_login.Tag, "301");
+    EXPECT_EQ(frmSplash.Tag, "1");  // the loop's first pass
+    frmSplash.Unload();
+}
+
+}  // namespace
