@@ -1,8 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds the hall client.
+# Installs what is missing, builds the hall client, assembles a program folder
+# under build/demo/run and starts the hall through the launcher hand-off
+# against the scripted hall server on loopback. Closing the window quits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALL_BUILD_TESTS=OFF >/dev/null
 cmake --build build/demo -j "$(nproc)"
-echo "Built build/demo/hall."
+
+# The program folder: executable, launch.exe double, ver.ini, configuration, data/.
+run=build/demo/run
+rm -rf "$run"
+mkdir -p "$run"
+cp build/demo/hall build/demo/tools/launch/launch.exe "$run/"
+cp -r data "$run/data"
+version=1.0.0
+printf '[ver]\r\nver=%s\r\n' "$version" > "$run/ver.ini"
+printf '[server]\r\nnum=1\r\nip1=127.0.0.1\r\n' > "$run/setting.ini"
+printf '[Hall]\r\nID=1\r\n' > "$run/Hall.ini"
+# The two font files the hall registers, from the installed free CJK faces
+# when the data set brings none.
+mkdir -p "$run/data/fonts"
+[ -e "$run/data/fonts/simsun.ttc" ] || ln -s /usr/share/fonts/truetype/arphic/uming.ttc "$run/data/fonts/simsun.ttc"
+[ -e "$run/data/fonts/simhei.ttf" ] || ln -s /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc "$run/data/fonts/simhei.ttf"
+
+# The scripted hall server on the hall's port.
+build/demo/tools/hallserver/hallserver --port 9527 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+
+echo "Starting the hall from $run (version $version)."
+(cd "$run" && ./launch.exe)

@@ -36,7 +36,7 @@ void GameLoop() {
         platform::Window& main = frmMain.Window();
         if (main.Visible()) main.SetForeground();
         if (frmSplash.Loaded() && frmSplash.Window().Visible()) {
-            frmSplash.Tag = "1";
+            frmSplash.Tag.assign(1, '1');
             frmSplash.Window().SetForeground();
         }
     });
