@@ -118,7 +118,7 @@ void OneSecondsTimer() {
         int16_t n = num::CInt(num::Val(hall.Tag) + 1);
         if (n > 4) n = 2;
         EnginePicture raw = GetPictureRaw(2, n);
-        hall.RenderToFormEx(At(raw.Bitmaps, 0).Get(), 0, 0, true);
+        hall.RenderToFormEx(At(raw.Bitmaps, 0), 0, 0, true);
         EnginePicture pic = GetPicture(2, n);
         hall.LoadPicFormTexture(At(pic.Textures, 0), num::CLng(At(pic.Width, 0)), num::CLng(At(pic.Height, 0)), 0,
                                 0);
@@ -160,7 +160,7 @@ void HundredMillisecondTimer() {
         // The download question answers itself after 10 seconds.
         if (FormIndexLoadDownQuery <= 0) return;
         const FormInfo& query = At(FormTable, FormIndexLoadDownQuery);
-        if (!query.Form->Visible) return;
+        if (!query.Form->Visible()) return;
         const double shown = num::Val(At(query.Buttons, 1)->Tag);
         if (shown > 0 && static_cast<double>(platform::Clock::Now()) - shown >= 10000) loadDownQuery_ButtonClick(3);
     });

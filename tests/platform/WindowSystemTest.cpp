@@ -114,7 +114,7 @@ TEST_F(WindowSystemTest, ProcedureChainRunsOutermostFirstAndEndsInTheFormEvents)
         order.push_back("inner");
         return CallWindowProc(inner, h, msg, w, l);
     });
-    EXPECT_FALSE(inner);  // the default procedure was in place
+    ASSERT_TRUE(inner);  // the default procedure, handed back to be chained
     WndProc outer = window->SetWindowProc([&](int32_t h, uint32_t msg, int32_t w, int32_t l) {
         order.push_back("outer");
         if (msg == 0x500) return 7;  // handled here, goes no further
@@ -124,7 +124,7 @@ TEST_F(WindowSystemTest, ProcedureChainRunsOutermostFirstAndEndsInTheFormEvents)
     EXPECT_EQ(window->SendMessage(0x500, 0, 0), 7);
     Feed({Key(true, SDLK_b, KMOD_NONE)});
     EXPECT_EQ(order, (std::vector<std::string>{"outer", "outer", "inner"}));
-    EXPECT_TRUE(events.empty());  // inner does not pass on to the default here
+    EXPECT_EQ(events, (std::vector<std::string>{"keydown 66 0"}));  // the default raised the event
 }
 
 TEST_F(WindowSystemTest, CloseRequestHonoursCancelAndCaptionFollowsTheWindow) {
