@@ -10,6 +10,10 @@
 //     addressing; upright one-colour quads and unturned sprites are drawn as
 //     texel-exact copies (SDL_RenderCopy), one per repeat; point sampling,
 //     source-alpha blending;
+//   - on the software renderer, 1:1 copies and turned sprites are written
+//     straight into the target's pixels instead (texel × tint, then source
+//     alpha over the target, rounded to the nearest level), which spares SDL's
+//     general blitter and triangle filler;
 //   - texture creation from files and memory uses FreeImage with an exact
 //     32-bit colour key and the given size (crop or pad, never scale).
 // A device is made on an SDL window, or off-screen on a software renderer
@@ -221,6 +225,8 @@ public:
     const std::vector<uint32_t>& Pixels() const { return pixels_; }
     std::vector<uint32_t>& MutablePixels();  // marks the texture changed
     bool IsLocked() const { return locked_; }
+    // True when the texture was made for the device drawing with ctx.
+    bool BelongsTo(const std::shared_ptr<RenderContext>& ctx) const { return ctx && ctx_.lock() == ctx; }
 
     // The renderer's copy, uploaded first when the texels changed; null when
     // the texture belongs to another device or the upload failed.
@@ -315,8 +321,26 @@ public:
     void DrawTriangle(const D3DTLVERTEX (&tri)[3], Direct3DTexture8* texture, int sdlBlendMode, bool halfPixel,
                       int32_t addressU, int32_t addressV);
 
+    // Inverse map of a turned sprite: the texel coordinate seen at target point
+    // (X, Y) is (u0 + ux X + uy Y, v0 + vx X + vy Y).
+    struct TexelMap {
+        double u0, ux, uy, v0, vx, vy;
+    };
+    // Draws the texels [part.x, part.x + part.w) × [part.y, part.y + part.h) of
+    // texture wherever map sends a pixel centre inside bounds onto them, tinted
+    // and alpha-blended, straight into a software target. False (nothing drawn)
+    // when the target cannot be written directly; the caller then draws it.
+    bool DrawMappedSprite(Direct3DTexture8* texture, const SDL_Rect& part, const TexelMap& map,
+                          const SDL_FRect& bounds, D3DCOLOR tint);
+
 private:
     Direct3DDevice8() = default;
+    // The target's pixels when this layer may write them itself (software
+    // renderer drawing to its own surface without viewport, clip or scale);
+    // pending renderer commands are run first. Null otherwise.
+    SDL_Surface* DirectTarget();
+    bool CopyDirect(Direct3DTexture8* texture, const SDL_Rect& src, const SDL_FRect& dst, D3DCOLOR tint,
+                    int blendMode);
     int CurrentBlendMode() const;
     bool DrawAlignedQuad(const D3DTLVERTEX (&v)[4], Direct3DTexture8* texture, int blendMode);
 

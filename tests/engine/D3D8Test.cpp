@@ -2,6 +2,7 @@
 #include "engine/D3D8.h"
 
 #include <FreeImage.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -161,6 +162,70 @@ TEST_F(DeviceTest, SourceRectangleIsClippedToTheTextureInPlace) {
     EXPECT_THROW(sprite->Draw(nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0xFFFFFFFFu), D3DError);
 }
 
+// On the software target sprites are written straight into its pixels: texel
+// × tint and source-alpha blending rounded to the nearest level.
+TEST_F(DeviceTest, OneTextureDrawnWithChangingTintsAndTexels) {
+    auto tex = MakeTexture(4, 2, [](int, int) { return Argb(255, 200, 100, 50); });
+    const D3DCOLOR halfRed = Argb(255, 128, 255, 255), noBlue = Argb(255, 255, 255, 0);
+    Draw(tex, 0, 0, halfRed);
+    Draw(tex, 8, 0, noBlue);
+    Draw(tex, 16, 0);
+    EXPECT_EQ(At(3, 1), Argb(255, 100, 100, 50));
+    EXPECT_EQ(At(8, 0), Argb(255, 200, 100, 0));
+    EXPECT_EQ(At(19, 1), Argb(255, 200, 100, 50));
+
+    // New texels show under either tint at the next draw.
+    D3DLOCKED_RECT lr;
+    tex->LockRect(0, lr, nullptr, 0);
+    for (int i = 0; i < 8; ++i) static_cast<uint32_t*>(lr.pBits)[i] = Argb(255, 10, 20, 30);
+    // While locked the texture is not drawn.
+    Draw(tex, 24, 0, halfRed);
+    EXPECT_EQ(At(24, 0), kBackground);
+    tex->UnlockRect(0);
+    Draw(tex, 0, 0, halfRed);
+    Draw(tex, 8, 0, noBlue);
+    EXPECT_EQ(At(0, 0), Argb(255, 5, 20, 30));
+    EXPECT_EQ(At(11, 1), Argb(255, 10, 20, 0));
+}
+
+TEST_F(DeviceTest, EveryPixelOfARowBlendsAlike) {
+    // Seven texels: pixels are blended four at a time and the rest one by one;
+    // both must give the same rounded result.
+    auto tex = MakeTexture(7, 1, [](int, int) { return Argb(200, 240, 120, 60); });
+    Draw(tex, 1, 5, Argb(128, 255, 128, 255));  // texel × tint = (100; 240, 60, 60)
+    for (int x = 1; x < 8; ++x) EXPECT_EQ(At(x, 5), Argb(255, 114, 62, 82)) << x;
+    EXPECT_EQ(At(0, 5), kBackground);
+    EXPECT_EQ(At(8, 5), kBackground);
+}
+
+TEST_F(DeviceTest, SpriteTurnedByAnOddAngleSamplesAtPixelCentres) {
+    // Quadrants red, green / blue, white turned 45 degrees clockwise about the
+    // middle: red points up, green right, blue left, white down. The tint
+    // halves the blue channel.
+    auto tex = MakeTexture(8, 8, [](int x, int y) {
+        return y < 4 ? (x < 4 ? 0xFFFF0000u : 0xFF00FF00u) : (x < 4 ? 0xFF0000FFu : 0xFFFFFFFFu);
+    });
+    const D3DCOLOR tint = Argb(255, 255, 255, 128);
+    const float quarterTurn = 3.1415926f / 4;
+    Draw(tex, 20, 20, tint, nullptr, {1, 1}, {4, 4}, quarterTurn);  // middle at (24, 24)
+    EXPECT_EQ(At(24, 19), 0xFFFF0000u);
+    EXPECT_EQ(At(24, 21), 0xFFFF0000u);
+    EXPECT_EQ(At(27, 24), 0xFF00FF00u);
+    EXPECT_EQ(At(21, 24), Argb(255, 0, 0, 128));
+    EXPECT_EQ(At(24, 28), Argb(255, 255, 255, 128));
+    // Outside the diamond |dx| + |dy| <= 4 sqrt 2 around the middle.
+    for (auto [x, y] : {std::pair{24, 18}, {20, 20}, {27, 20}, {30, 24}, {17, 24}, {24, 30}})
+        EXPECT_EQ(At(x, y), kBackground) << x << "," << y;
+
+    // Turned sprites reaching past the target's edges keep the part inside.
+    Draw(tex, -4, -4, 0xFFFFFFFFu, nullptr, {1, 1}, {4, 4}, quarterTurn);  // middle at (0, 0)
+    EXPECT_EQ(At(0, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(At(2, 0), 0xFF00FF00u);
+    Draw(tex, 60, 44, 0xFFFFFFFFu, nullptr, {1, 1}, {4, 4}, quarterTurn);  // middle at (64, 48)
+    EXPECT_EQ(At(63, 46), 0xFFFF0000u);
+    EXPECT_EQ(At(61, 47), 0xFF0000FFu);
+}
+
 // ---- pre-transformed quads ------------------------------------------------------------
 
 // Four vertices in the window layout's order: left-bottom, left-top, right-bottom, right-top.
@@ -263,6 +328,56 @@ TEST_F(DeviceTest, DrawPrimitiveRefusesVerticesItCannotRead) {
     EXPECT_THROW(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), 32), D3DError);
     dev->EndScene();
     EXPECT_THROW(dev->EndScene(), D3DError);
+}
+
+TEST_F(DeviceTest, DirectDrawingKeepsOrderWithRendererDrawing) {
+    // A window's software renderer queues its commands, the off-screen one runs
+    // them at once: pixels written directly must land between them in order.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    DevicePtr offscreen = dev, windowed = Direct3DDevice8::CreateWindowed(window);
+    ASSERT_TRUE(windowed);
+    for (const DevicePtr& target : {offscreen, windowed}) {
+        SCOPED_TRACE(target == windowed ? "windowed" : "off-screen");
+        dev = target;
+        sprite = D3DXCreateSprite(dev);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+        BeginToolkitFrame();
+        dev->SetTexture(0, nullptr);
+        auto red = RectQuad(0, 0, 16, 16, 1, 1, 0xFFFF0000u);
+        dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, red.data(), sizeof(D3DTLVERTEX));
+        Draw(MakeTexture(4, 4, [](int, int) { return 0xFF00FF00u; }), 4, 4);
+        auto blue = RectQuad(6, 6, 4, 4, 1, 1, 0xFF0000FFu);
+        dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, blue.data(), sizeof(D3DTLVERTEX));
+        RECT cleared{12, 12, 14, 14};
+        dev->Clear(1, &cleared, D3DCLEAR_TARGET, 0xFF445566u, 1.0f, 0);
+        dev->EndScene();
+        EXPECT_EQ(At(1, 1), 0xFFFF0000u);
+        EXPECT_EQ(At(4, 4), 0xFF00FF00u);
+        EXPECT_EQ(At(5, 5), 0xFF00FF00u);
+        EXPECT_EQ(At(7, 7), 0xFF0000FFu);
+        EXPECT_EQ(At(12, 12), 0xFF445566u);
+        EXPECT_EQ(At(13, 13), 0xFF445566u);
+        EXPECT_EQ(At(14, 14), 0xFFFF0000u);
+        EXPECT_EQ(At(16, 16), kBackground);
+    }
+    dev = offscreen;
+    sprite = D3DXCreateSprite(dev);
+    windowed.reset();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+    // Blending off: a textured quad's texels replace the target, alpha included.
+    BeginToolkitFrame();
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    const uint32_t half = Argb(128, 10, 20, 30);
+    dev->SetTexture(0, MakeTexture(2, 2, [&](int, int) { return half; }));
+    auto replaced = RectQuad(30, 30, 2, 2, 1, 1);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, replaced.data(), sizeof(D3DTLVERTEX));
+    dev->EndScene();
+    EXPECT_EQ(At(31, 31), half);
+    EXPECT_EQ(At(32, 31), kBackground);
 }
 
 // ---- textures ----------------------------------------------------------------------------
