@@ -55,6 +55,7 @@ TEST_F(StartRefusals, EachRefusalShowsItsMessageAndStartsNothing) {
         if (c.captionWindow) captions->captions[c.captionWindow] = " Lumvex";
         box->Texts.clear();
         bus->Posted.clear();
+        engine::ClearCallLog();
 
         Main();
 
