@@ -445,8 +445,12 @@ void WindowSystem::TranslateEvent(const SDL_Event& e, std::vector<WindowMessage>
         case SDL_MOUSEWHEEL: {
             Window* w = FromSdlId(e.wheel.windowID);
             if (!w) return;
-            int x = 0, y = 0;
+            // The wheel message carries screen coordinates.
+            int x = 0, y = 0, left = 0, top = 0;
             SDL_GetMouseState(&x, &y);
+            if (w->Sdl()) SDL_GetWindowPosition(w->Sdl(), &left, &top);
+            x += left;
+            y += top;
             const int32_t delta = e.wheel.y * 120 * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
             out.push_back({w->hWnd(), WM_MOUSEWHEEL,
                            MakeLParam(MouseWParam(SDL_GetMouseState(nullptr, nullptr), mods), delta),
