@@ -25,14 +25,7 @@ std::string Join(const std::vector<std::string>& texts) {
     return out;
 }
 
-MsgInfo Key(int16_t game, int16_t big, int16_t small) {
-    MsgInfo info;
-    info.cmdGameType = game;
-    info.cmdBType = big;
-    info.cmdSType = small;
-    info.value = static_cast<uint8_t>(small);
-    return info;
-}
+MsgInfo Key(int16_t game, int16_t big, int16_t small) { return MsgKey(game, big, static_cast<uint8_t>(small)); }
 
 struct Message {
     MsgInfo key;

@@ -85,7 +85,7 @@ public:
         if (library_) FT_Done_FreeType(library_);
     }
 
-    void Register(const std::string& key, FontSpec spec) { fonts_[key] = std::move(spec); }
+    void Register(const std::string& key, FontSpec entry) { fonts_[key] = std::move(entry); }
     void Reset() {
         fonts_.clear();
         ResetFaces();
@@ -243,20 +243,20 @@ private:
     }
 
     bool Lay(std::string_view key, std::string_view text, int32_t rim, int32_t pointFont, Layout& layout) {
-        const FontSpec* spec = Fonts().Find(key);
-        if (!spec || spec->height <= 0) return false;
-        FT_Face face = Fonts().Face(spec->file);
+        const FontSpec* entry = Fonts().Find(key);
+        if (!entry || entry->height <= 0) return false;
+        FT_Face face = Fonts().Face(entry->file);
         if (!face) return false;
-        if (FT_Set_Pixel_Sizes(face, FT_UInt(std::max(spec->width, 1)), FT_UInt(spec->height)) != 0) return false;
+        if (FT_Set_Pixel_Sizes(face, FT_UInt(std::max(entry->width, 1)), FT_UInt(entry->height)) != 0) return false;
         layout.face = face;
         layout.mono = pointFont != 0;
         // The small-size look takes the face's bitmap strikes where it has them,
         // and renders the outlines unsmoothed otherwise.
         layout.loadFlags = layout.mono ? (FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) : (FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL);
         layout.pad = rim ? 1 : 0;
-        layout.cellHeight = spec->height;
+        layout.cellHeight = entry->height;
         const double asc = face->ascender, desc = -double(face->descender);
-        layout.ascent = asc + desc > 0 ? int(std::lround(spec->height * asc / (asc + desc))) : spec->height;
+        layout.ascent = asc + desc > 0 ? int(std::lround(entry->height * asc / (asc + desc))) : entry->height;
         layout.chars = CodePoints(text);
         for (char32_t cp : layout.chars) {
             if (cp < 0x20) continue;

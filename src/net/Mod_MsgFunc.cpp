@@ -31,11 +31,7 @@ void AddRecvCmd(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, std::st
 void DecodeMsgEx(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, std::span<const uint8_t> Msg,
                  std::vector<std::string>& dcmsg) {
     if (cmdSType < 0 || cmdSType > 255) throw RuntimeError(kErrOverflow);
-    MsgInfo info;
-    info.cmdGameType = cmdGameType;
-    info.cmdBType = cmdBType;
-    info.cmdSType = cmdSType;
-    info.value = static_cast<uint8_t>(cmdSType);
+    MsgInfo info = MsgKey(cmdGameType, cmdBType, static_cast<uint8_t>(cmdSType));
     DecodeMsg({}, info, Msg, dcmsg);
 }
 

@@ -29,6 +29,16 @@ struct MsgInfo {
     uint8_t value = 0;        // small command exactly as carried in byte 13
 };
 
+// The key of a message: game type, big and small command (small 0..255).
+inline MsgInfo MsgKey(int16_t cmdGameType, int16_t cmdBType, uint8_t cmdSType) {
+    MsgInfo info;
+    info.cmdGameType = cmdGameType;
+    info.cmdBType = cmdBType;
+    info.cmdSType = cmdSType;
+    info.value = cmdSType;
+    return info;
+}
+
 // Writes the 16 header bytes for info (msgLength, cmdGameType, cmdBType,
 // nextNum and value are read). Returns false, writing nothing, when the game
 // type lies outside 0..255, the big command is negative or msgLength lies

@@ -63,14 +63,8 @@ int16_t NW_clsNetWork::SendMessage(int16_t cmdGameType, int16_t cmdBigType, int1
                                    int16_t /*cmdValue*/, std::string_view Msg, int16_t nextNum) {
     try {
         if (nextNum < 0 || nextNum > 255 || cmdSmallType < 0 || cmdSmallType > 255) return 0;
-        MsgInfo info;
-        info.cmdGameType = cmdGameType;
-        info.cmdBType = cmdBigType;
-        info.cmdSType = cmdSmallType;
+        MsgInfo info = MsgKey(cmdGameType, cmdBigType, static_cast<uint8_t>(cmdSmallType));
         info.nextNum = static_cast<uint8_t>(nextNum);
-        info.keyIndex = 0;
-        info.spare = 0;
-        info.value = static_cast<uint8_t>(cmdSmallType);
         if (cmdBigType == 0 || cmdSmallType == 0) return 0;
 
         platform::MessagePump& pump = platform::MessagePump::Current();

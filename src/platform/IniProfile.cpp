@@ -147,7 +147,10 @@ bool SetKey(const std::string& file, std::string_view section, std::string_view 
     return SaveLines(file, lines);
 }
 
-bool DeleteKey(const std::string& file, std::string_view section, std::string_view key) {
+// Drops the lines of `section` that `drop` picks (the section's own header
+// line included when it picks that); rewrites the file only when one went.
+template <typename Pred>
+bool DropSectionLines(const std::string& file, std::string_view section, Pred drop) {
     std::vector<Line> lines;
     if (!LoadLines(file, lines)) return true;
     bool changed = false;
@@ -155,7 +158,7 @@ bool DeleteKey(const std::string& file, std::string_view section, std::string_vi
     std::vector<Line> kept;
     for (Line& line : lines) {
         if (line.kind == Line::kSection) inSection = IsSectionNamed(line, section);
-        if (inSection && line.kind == Line::kKey && SameName(line.name, key)) {
+        if (inSection && drop(line)) {
             changed = true;
             continue;
         }
@@ -164,21 +167,13 @@ bool DeleteKey(const std::string& file, std::string_view section, std::string_vi
     return !changed || SaveLines(file, kept);
 }
 
+bool DeleteKey(const std::string& file, std::string_view section, std::string_view key) {
+    return DropSectionLines(file, section,
+                            [&](const Line& line) { return line.kind == Line::kKey && SameName(line.name, key); });
+}
+
 bool DeleteSection(const std::string& file, std::string_view section) {
-    std::vector<Line> lines;
-    if (!LoadLines(file, lines)) return true;
-    bool changed = false;
-    bool inSection = false;
-    std::vector<Line> kept;
-    for (Line& line : lines) {
-        if (line.kind == Line::kSection) inSection = IsSectionNamed(line, section);
-        if (inSection) {
-            changed = true;
-            continue;
-        }
-        kept.push_back(std::move(line));
-    }
-    return !changed || SaveLines(file, kept);
+    return DropSectionLines(file, section, [](const Line&) { return true; });
 }
 
 }  // namespace

@@ -10,14 +10,7 @@ namespace {
 
 using SchemaCodec = CodecTest;
 
-MsgInfo Key(int16_t game, int16_t big, int16_t small) {
-    MsgInfo info;
-    info.cmdGameType = game;
-    info.cmdBType = big;
-    info.cmdSType = small;
-    info.value = static_cast<uint8_t>(small);
-    return info;
-}
+MsgInfo Key(int16_t game, int16_t big, int16_t small) { return MsgKey(game, big, static_cast<uint8_t>(small)); }
 
 Bytes Blanks(size_t n) { return Bytes(n, 0x20); }
 Bytes Cat(Bytes a, const Bytes& b) {

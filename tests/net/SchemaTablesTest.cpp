@@ -13,14 +13,7 @@ namespace {
 using SchemaTables = CodecTest;
 using Texts = std::vector<std::string>;
 
-MsgInfo Key(int16_t game, int16_t big, int16_t small) {
-    MsgInfo info;
-    info.cmdGameType = game;
-    info.cmdBType = big;
-    info.cmdSType = small;
-    info.value = static_cast<uint8_t>(small);
-    return info;
-}
+MsgInfo Key(int16_t game, int16_t big, int16_t small) { return MsgKey(game, big, static_cast<uint8_t>(small)); }
 
 // Pairs of a receive schema and the bytes they read from a body of zeros.
 struct Shape {

@@ -20,36 +20,38 @@ float Nearest(float v) { return static_cast<float>(num::CLng(v)); }
 
 // ---- sprites -----------------------------------------------------------------------
 
-void DrawSprite(const TexturePtr& texture, float sx, float sy, float sw, float sh, float x, float y, float kx,
-                float ky, float degrees, int32_t tint, int16_t force) {
-    if (!texture || sh <= 0 || sw <= 0) return;
-    if (UIRenderFlag != -1 && force != -1) return;
-    if (!UISprite) return;
+namespace {
+
+// The sprite's draw for a source rectangle placed at (x, y), scaled by the UI
+// scale, turned by `degrees` about `centre`.
+void DrawSourceRect(const TexturePtr& texture, float sx, float sy, float sw, float sh, float x, float y,
+                    const D3DVECTOR2& centre, float kx, float ky, float degrees, int32_t tint) {
     RECT src;
     src.left = num::CLng(sx);
     src.top = num::CLng(sy);
     src.right = num::CLng(sx + sw);
     src.bottom = num::CLng(sy + sh);
     const D3DVECTOR2 scaling{kx * UIScaleX, ky * UIScaleY};
-    const D3DVECTOR2 centre{sw / 2, sh / 2};
     const auto rotation = static_cast<float>(degrees * kPi / 180);
     const D3DVECTOR2 translation{Nearest(x), Nearest(y)};
     SpriteDraw(*UISprite, texture, src, scaling, centre, rotation, translation, static_cast<D3DCOLOR>(tint));
+}
+
+}  // namespace
+
+void DrawSprite(const TexturePtr& texture, float sx, float sy, float sw, float sh, float x, float y, float kx,
+                float ky, float degrees, int32_t tint, int16_t force) {
+    if (!texture || sh <= 0 || sw <= 0) return;
+    if (UIRenderFlag != -1 && force != -1) return;
+    if (!UISprite) return;
+    DrawSourceRect(texture, sx, sy, sw, sh, x, y, D3DVECTOR2{sw / 2, sh / 2}, kx, ky, degrees, tint);
 }
 
 void DrawSpriteEx(const TexturePtr& texture, float sx, float sy, float sw, float sh, float x, float y,
                   const D3DVECTOR2& centre, float kx, float ky, float degrees, int32_t tint) {
     if (!texture || sh <= 0 || sw <= 0) return;
     if (UIRenderFlag != -1 || !UISprite) return;
-    RECT src;
-    src.left = num::CLng(sx);
-    src.top = num::CLng(sy);
-    src.right = num::CLng(sx + sw);
-    src.bottom = num::CLng(sy + sh);
-    const D3DVECTOR2 scaling{kx * UIScaleX, ky * UIScaleY};
-    const auto rotation = static_cast<float>(degrees * kPi / 180);
-    const D3DVECTOR2 translation{Nearest(x), Nearest(y)};
-    SpriteDraw(*UISprite, texture, src, scaling, centre, rotation, translation, static_cast<D3DCOLOR>(tint));
+    DrawSourceRect(texture, sx, sy, sw, sh, x, y, centre, kx, ky, degrees, tint);
 }
 
 // ---- quads -------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "ui/core/UI_clsFont.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFuns.h"
+#include "ToolkitFixture.h"
 
 namespace {
 
@@ -31,29 +32,17 @@ std::string Key(const std::string& text, int size, int style, int left, int top,
                        static_cast<int16_t>(style), MakeRect(left, top, right, bottom));
 }
 
-// An off-screen device with its sprite, the render flag on, and counted glyphs;
-// the toolkit-wide state is put back afterwards.
-class FontTest : public ::testing::Test {
+// The toolkit fixture with counted glyphs.
+class FontTest : public ToolkitFixture {
 protected:
     void SetUp() override {
-        UIState = UIStateType{};
-        UIDevice = Direct3DDevice8::CreateOffscreen(64, 64);
-        ASSERT_TRUE(UIDevice);
-        UID3DX = std::make_shared<D3DX8>();
-        UISprite = UID3DX->CreateSprite(UIDevice);
-        UIRenderFlag = -1;
-        UIScaleX = UIScaleY = 1;
+        ToolkitFixture::SetUp();
         glyphs_ = std::make_shared<CountingGlyphs>();
         engine::InstallGlyphBackend(glyphs_);
     }
     void TearDown() override {
         engine::InstallGlyphBackend(nullptr);
-        UISprite.reset();
-        UID3DX.reset();
-        UIDevice.reset();
-        UIRenderFlag = 0;
-        UIScaleX = UIScaleY = 0;
-        UIState = UIStateType{};
+        ToolkitFixture::TearDown();
     }
     std::shared_ptr<CountingGlyphs> glyphs_;
 };
