@@ -1,5 +1,7 @@
 #include "platform/CaptionRegistry.h"
 
+#include "platform/Injectable.h"
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,12 +16,8 @@
 #include "platform/WindowMessageBus.h"
 
 namespace platform {
-namespace {
 
-std::shared_ptr<CaptionRegistry>& Installed() {
-    static std::shared_ptr<CaptionRegistry> registry;
-    return registry;
-}
+namespace {
 
 std::string Hex(const std::string& bytes) {
     static const char* digits = "0123456789abcdef";
@@ -44,14 +42,9 @@ std::string CaptionKey(const std::string& caption) {
 
 }  // namespace
 
-CaptionRegistry& CaptionRegistry::Current() {
-    // Never destroyed: windows may still use it while the program exits.
-    static auto* real = new UnixCaptionRegistry();
-    auto& installed = Installed();
-    return installed ? *installed : *real;
-}
+CaptionRegistry& CaptionRegistry::Current() { return CurrentService<CaptionRegistry, UnixCaptionRegistry>(); }
 
-void CaptionRegistry::Install(std::shared_ptr<CaptionRegistry> registry) { Installed() = std::move(registry); }
+void CaptionRegistry::Install(std::shared_ptr<CaptionRegistry> service) { InstalledService<CaptionRegistry>() = std::move(service); }
 
 std::string UnixCaptionRegistry::NamePrefix(const std::string& caption) {
     return WindowNamespace() + ".cap." + CaptionKey(caption) + ".";

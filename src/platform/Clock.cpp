@@ -1,30 +1,15 @@
 #include "platform/Clock.h"
 
+#include "platform/Injectable.h"
+
 #include <chrono>
 #include <thread>
 
 namespace platform {
-namespace {
 
-std::shared_ptr<Clock>& InstalledClock() {
-    static std::shared_ptr<Clock> clock;
-    return clock;
-}
+Clock& Clock::Current() { return CurrentService<Clock, SystemClock>(); }
 
-std::shared_ptr<Random>& InstalledRandom() {
-    static std::shared_ptr<Random> random;
-    return random;
-}
-
-}  // namespace
-
-Clock& Clock::Current() {
-    static SystemClock system;
-    auto& installed = InstalledClock();
-    return installed ? *installed : system;
-}
-
-void Clock::Install(std::shared_ptr<Clock> clock) { InstalledClock() = std::move(clock); }
+void Clock::Install(std::shared_ptr<Clock> clock) { InstalledService<Clock>() = std::move(clock); }
 
 int64_t SystemClock::Millis() {
     using namespace std::chrono;
@@ -37,13 +22,9 @@ void SystemClock::SleepMillis(int64_t ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-Random& Random::Current() {
-    static SystemRandom system;
-    auto& installed = InstalledRandom();
-    return installed ? *installed : system;
-}
+Random& Random::Current() { return CurrentService<Random, SystemRandom>(); }
 
-void Random::Install(std::shared_ptr<Random> random) { InstalledRandom() = std::move(random); }
+void Random::Install(std::shared_ptr<Random> random) { InstalledService<Random>() = std::move(random); }
 
 SystemRandom::SystemRandom()
     : state_(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) |

@@ -5,6 +5,8 @@
 // FakeClock and advance it by hand.
 #pragma once
 
+#include "platform/Injectable.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -45,13 +47,7 @@ private:
 };
 
 // Installs a clock for the lifetime of the guard (tests).
-class ScopedClock {
-public:
-    explicit ScopedClock(std::shared_ptr<Clock> clock) { Clock::Install(std::move(clock)); }
-    ~ScopedClock() { Clock::Install(nullptr); }
-    ScopedClock(const ScopedClock&) = delete;
-    ScopedClock& operator=(const ScopedClock&) = delete;
-};
+using ScopedClock = ScopedService<Clock>;
 
 // Random values in [0, 1), like the original runtime's Rnd.
 class Random {

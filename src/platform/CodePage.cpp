@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 namespace platform {
+
 namespace {
 
 // One conversion descriptor per direction and thread, opened on first use.

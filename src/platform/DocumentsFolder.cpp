@@ -1,16 +1,14 @@
 #include "platform/DocumentsFolder.h"
 
+#include "platform/Injectable.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace platform {
-namespace {
 
-std::shared_ptr<DocumentsFolder>& Installed() {
-    static std::shared_ptr<DocumentsFolder> folder;
-    return folder;
-}
+namespace {
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
@@ -19,14 +17,9 @@ std::string Env(const char* name) {
 
 }  // namespace
 
-DocumentsFolder& DocumentsFolder::Current() {
-    // Never destroyed: windows may still use it while the program exits.
-    static auto* real = new XdgDocumentsFolder();
-    auto& installed = Installed();
-    return installed ? *installed : *real;
-}
+DocumentsFolder& DocumentsFolder::Current() { return CurrentService<DocumentsFolder, XdgDocumentsFolder>(); }
 
-void DocumentsFolder::Install(std::shared_ptr<DocumentsFolder> folder) { Installed() = std::move(folder); }
+void DocumentsFolder::Install(std::shared_ptr<DocumentsFolder> service) { InstalledService<DocumentsFolder>() = std::move(service); }
 
 std::string DocumentsDirFromUserDirs(const std::string& text, const std::string& home) {
     std::istringstream in(text);

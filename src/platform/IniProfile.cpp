@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace platform {
+
 namespace {
 
 // One line of an INI file, kept byte-exact unless a write changes it.

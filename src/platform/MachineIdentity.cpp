@@ -1,5 +1,7 @@
 #include "platform/MachineIdentity.h"
 
+#include "platform/Injectable.h"
+
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
@@ -11,12 +13,8 @@
 #include <map>
 
 namespace platform {
-namespace {
 
-std::shared_ptr<MachineIdentity>& InstalledIdentity() {
-    static std::shared_ptr<MachineIdentity> identity;
-    return identity;
-}
+namespace {
 
 // An address label such as "eth0:1" belongs to the interface "eth0".
 std::string InterfaceName(const char* label) {
@@ -26,15 +24,9 @@ std::string InterfaceName(const char* label) {
 
 }  // namespace
 
-MachineIdentity& MachineIdentity::Current() {
-    static SystemMachineIdentity system;
-    auto& installed = InstalledIdentity();
-    return installed ? *installed : system;
-}
+MachineIdentity& MachineIdentity::Current() { return CurrentService<MachineIdentity, SystemMachineIdentity>(); }
 
-void MachineIdentity::Install(std::shared_ptr<MachineIdentity> identity) {
-    InstalledIdentity() = std::move(identity);
-}
+void MachineIdentity::Install(std::shared_ptr<MachineIdentity> service) { InstalledService<MachineIdentity>() = std::move(service); }
 
 std::string SystemMachineIdentity::BoardSerial() {
     // Usually readable by root only; any failure gives the empty text.

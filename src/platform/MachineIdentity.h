@@ -5,6 +5,8 @@
 // install a FakeMachineIdentity.
 #pragma once
 
+#include "platform/Injectable.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -54,15 +56,7 @@ private:
 };
 
 // Installs an identity for the lifetime of the guard (tests).
-class ScopedMachineIdentity {
-public:
-    explicit ScopedMachineIdentity(std::shared_ptr<MachineIdentity> identity) {
-        MachineIdentity::Install(std::move(identity));
-    }
-    ~ScopedMachineIdentity() { MachineIdentity::Install(nullptr); }
-    ScopedMachineIdentity(const ScopedMachineIdentity&) = delete;
-    ScopedMachineIdentity& operator=(const ScopedMachineIdentity&) = delete;
-};
+using ScopedMachineIdentity = ScopedService<MachineIdentity>;
 
 // Upper-case hex groups joined by ':'; empty for an address of no bytes.
 std::string FormatHardwareAddress(const unsigned char* bytes, size_t length);

@@ -1,27 +1,16 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Injectable.h"
+
 #include <SDL.h>
 
 #include <cstdio>
 
 namespace platform {
-namespace {
 
-std::shared_ptr<MessageBox>& Installed() {
-    static std::shared_ptr<MessageBox> box;
-    return box;
-}
+MessageBox& MessageBox::Current() { return CurrentService<MessageBox, SdlMessageBox>(); }
 
-}  // namespace
-
-MessageBox& MessageBox::Current() {
-    // Never destroyed: windows may still use it while the program exits.
-    static auto* real = new SdlMessageBox();
-    auto& installed = Installed();
-    return installed ? *installed : *real;
-}
-
-void MessageBox::Install(std::shared_ptr<MessageBox> box) { Installed() = std::move(box); }
+void MessageBox::Install(std::shared_ptr<MessageBox> service) { InstalledService<MessageBox>() = std::move(service); }
 
 void SdlMessageBox::Show(const std::string& text, const std::string& title) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());

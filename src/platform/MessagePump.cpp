@@ -1,27 +1,17 @@
 #include "platform/MessagePump.h"
 
+#include "platform/Injectable.h"
+
 #include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
 
 namespace platform {
-namespace {
 
-std::shared_ptr<MessagePump>& InstalledPump() {
-    static std::shared_ptr<MessagePump> pump;
-    return pump;
-}
+MessagePump& MessagePump::Current() { return CurrentService<MessagePump, QueuePump>(); }
 
-}  // namespace
-
-MessagePump& MessagePump::Current() {
-    static QueuePump window_thread;
-    auto& installed = InstalledPump();
-    return installed ? *installed : window_thread;
-}
-
-void MessagePump::Install(std::shared_ptr<MessagePump> pump) { InstalledPump() = std::move(pump); }
+void MessagePump::Install(std::shared_ptr<MessagePump> service) { InstalledService<MessagePump>() = std::move(service); }
 
 void QueuePump::Post(Message message) {
     if (message) queue_.push_back(std::move(message));

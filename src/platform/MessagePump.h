@@ -10,6 +10,8 @@
 // (for instance one that injects a data arrival in the middle of a send).
 #pragma once
 
+#include "platform/Injectable.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -78,12 +80,6 @@ private:
 };
 
 // Installs a pump for the lifetime of the guard (tests).
-class ScopedPump {
-public:
-    explicit ScopedPump(std::shared_ptr<MessagePump> pump) { MessagePump::Install(std::move(pump)); }
-    ~ScopedPump() { MessagePump::Install(nullptr); }
-    ScopedPump(const ScopedPump&) = delete;
-    ScopedPump& operator=(const ScopedPump&) = delete;
-};
+using ScopedPump = ScopedService<MessagePump>;
 
 }  // namespace platform

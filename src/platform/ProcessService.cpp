@@ -1,5 +1,7 @@
 #include "platform/ProcessService.h"
 
+#include "platform/Injectable.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,12 +13,8 @@
 extern char** environ;
 
 namespace platform {
-namespace {
 
-std::shared_ptr<ProcessService>& Installed() {
-    static std::shared_ptr<ProcessService> service;
-    return service;
-}
+namespace {
 
 std::string FoldName(std::string s) {
     for (char& c : s)
@@ -41,14 +39,9 @@ int ProcessService::CountProcesses(const std::string& exeName) {
         std::count_if(names.begin(), names.end(), [&](const std::string& n) { return SameExeName(n, exeName); }));
 }
 
-ProcessService& ProcessService::Current() {
-    // Never destroyed: windows may still use it while the program exits.
-    static auto* real = new LinuxProcessService();
-    auto& installed = Installed();
-    return installed ? *installed : *real;
-}
+ProcessService& ProcessService::Current() { return CurrentService<ProcessService, LinuxProcessService>(); }
 
-void ProcessService::Install(std::shared_ptr<ProcessService> service) { Installed() = std::move(service); }
+void ProcessService::Install(std::shared_ptr<ProcessService> service) { InstalledService<ProcessService>() = std::move(service); }
 
 std::vector<std::string> LinuxProcessService::RunningExeNames() {
     ReapChildren();

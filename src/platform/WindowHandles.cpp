@@ -6,6 +6,7 @@
 #include <mutex>
 
 namespace platform {
+
 namespace {
 
 std::mutex gMutex;

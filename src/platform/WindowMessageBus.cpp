@@ -1,5 +1,7 @@
 #include "platform/WindowMessageBus.h"
 
+#include "platform/Injectable.h"
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -12,12 +14,8 @@
 #include <cstring>
 
 namespace platform {
-namespace {
 
-std::shared_ptr<WindowMessageBus>& Installed() {
-    static std::shared_ptr<WindowMessageBus> bus;
-    return bus;
-}
+namespace {
 
 // Abstract address: a leading NUL, then the name (no terminator).
 socklen_t AbstractAddress(const std::string& name, sockaddr_un& addr) {
@@ -45,14 +43,9 @@ std::string WindowNamespace() {
     return (ns && *ns) ? std::string(ns) : std::string("hall");
 }
 
-WindowMessageBus& WindowMessageBus::Current() {
-    // Never destroyed: windows may still use it while the program exits.
-    static auto* real = new UnixWindowMessageBus();
-    auto& installed = Installed();
-    return installed ? *installed : *real;
-}
+WindowMessageBus& WindowMessageBus::Current() { return CurrentService<WindowMessageBus, UnixWindowMessageBus>(); }
 
-void WindowMessageBus::Install(std::shared_ptr<WindowMessageBus> bus) { Installed() = std::move(bus); }
+void WindowMessageBus::Install(std::shared_ptr<WindowMessageBus> service) { InstalledService<WindowMessageBus>() = std::move(service); }
 
 // ---- UnixWindowMessageBus ----------------------------------------------------
 UnixWindowMessageBus::~UnixWindowMessageBus() {
