@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/util/Text.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_Mod_Data.h"
 #include "net/NW_Mod_RecMsg.h"
@@ -16,14 +17,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Join(const std::vector<std::string>& texts) {
-    std::string out;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (i) out.push_back('\0');
-        out += texts[i];
-    }
-    return out;
-}
+// Message fields are joined by the character 0.
+std::string Join(const std::vector<std::string>& texts) { return text::Join(texts, std::string_view("\0", 1)); }
 
 MsgInfo Key(int16_t game, int16_t big, int16_t small) { return MsgKey(game, big, static_cast<uint8_t>(small)); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/util/Mod_Game.h"
+#include "app/util/Text.h"
 #include "net/NW_Mod_RecMsg.h"
 #include "net/NW_Mod_SendMsg.h"
 #include "net/NW_MsgInfo.h"
@@ -27,14 +28,8 @@ struct Sample {
     std::string fields;  // texts joined by the character 0
 };
 
-std::string Join(const std::vector<std::string>& texts) {
-    std::string out;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (i) out.push_back('\0');
-        out += texts[i];
-    }
-    return out;
-}
+// Message fields are joined by the character 0.
+std::string Join(const std::vector<std::string>& texts) { return text::Join(texts, std::string_view("\0", 1)); }
 
 std::vector<Sample> HallReplies() {
     std::vector<Sample> s;

@@ -154,17 +154,10 @@ bool ReadField(std::span<const uint8_t> body, int64_t& pos, std::string_view typ
     return false;
 }
 
-std::tm LocalNow() {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
-}
-
 void AppendDecodeErrorLine(int32_t number, const MsgInfo& info, std::span<const uint8_t> body) {
     try {
         const std::string line =
-            FormatDecodeErrorLine(LocalNow(), number, RuntimeError::StandardDescription(number), 0, info.cmdBType,
+            FormatDecodeErrorLine(LocalTimeNow(), number, RuntimeError::StandardDescription(number), 0, info.cmdBType,
                                   info.cmdSType, info.sequence, body);
         std::ofstream out(std::filesystem::path(strAppPath) / kDecodeErrorLogName, std::ios::binary | std::ios::app);
         out << platform::Utf8ToGbk(line) << "\r\n";
@@ -178,11 +171,8 @@ void AppendDecodeErrorLine(int32_t number, const MsgInfo& info, std::span<const 
 std::string FormatDecodeErrorLine(const std::tm& local, int32_t number, std::string_view description,
                                   int32_t line, int32_t bigType, int32_t smallType, int32_t sequence,
                                   std::span<const uint8_t> body) {
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     std::string s = "ErrMsg:";
-    s += stamp;
+    s += FormatLogTime(local);
     s += ',';
     s += std::to_string(number);
     s += ',';

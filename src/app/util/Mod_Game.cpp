@@ -43,17 +43,10 @@ void WriteErrorLine(const std::string& line) {
     AppendToFile(fs::path(strLogDir) / "log.corvanalog", bytes);
 }
 
-std::tm LocalNow() {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
-}
-
 void LogErrorLine(int32_t number, std::string_view description, int32_t line,
                   std::string_view procedure, std::string_view module) {
     try {
-        WriteErrorLine(FormatErrorLine(LocalNow(), number, description, line, procedure, module));
+        WriteErrorLine(FormatErrorLine(LocalTimeNow(), number, description, line, procedure, module));
     } catch (...) {
         // The error log must never pass a failure back into a handler.
     }
@@ -95,13 +88,24 @@ bool IsOld(const RunFolder& f, const std::tm& now) {
 
 }  // namespace
 
-std::string FormatErrorLine(const std::tm& local, int32_t number, std::string_view description,
-                            int32_t line, std::string_view procedure, std::string_view module) {
+std::tm LocalTimeNow() {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+std::string FormatLogTime(const std::tm& local) {
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return stamp;
+}
+
+std::string FormatErrorLine(const std::tm& local, int32_t number, std::string_view description,
+                            int32_t line, std::string_view procedure, std::string_view module) {
     std::string s = "ErrMsg:";
-    s += stamp;
+    s += FormatLogTime(local);
     s += ",";
     s += std::to_string(number);
     s += ",";
@@ -160,7 +164,7 @@ void DeleteFolderTree(std::string_view folder, std::string_view parent) {
     fs::remove(dir, ec);
 }
 
-void InitLogFolder() { InitLogFolder(LocalNow(), static_cast<long>(getpid())); }
+void InitLogFolder() { InitLogFolder(LocalTimeNow(), static_cast<long>(getpid())); }
 
 void InitLogFolder(const std::tm& now, long pid) {
     const fs::path base = fs::path(strAppPath) / "log" / "Hall";

@@ -27,6 +27,12 @@ void LogError(const RuntimeError& err, std::string_view procedure, std::string_v
 // Any other exception is logged with number 0 and its own description.
 void LogError(const std::exception& err, std::string_view procedure, std::string_view module);
 
+// The current local time.
+std::tm LocalTimeNow();
+
+// A log line's time: "YYYY-MM-DD HH:MM:SS".
+std::string FormatLogTime(const std::tm& local);
+
 // The error-log line without its CR LF (exposed for tests).
 std::string FormatErrorLine(const std::tm& local, int32_t number, std::string_view description,
                             int32_t line, std::string_view procedure, std::string_view module);

@@ -52,15 +52,6 @@ std::shared_ptr<UIDebugLabel> NewDebugLabel() {
     return std::make_shared<UIDebugLabel>();
 }
 
-std::string NowText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    std::ostringstream out;
-    out << std::put_time(&local, "%Y-%m-%d %H:%M:%S");
-    return out.str();
-}
-
 bool FileExists(std::string_view path) {
     std::string p(path);
     for (char& c : p)
@@ -164,7 +155,7 @@ void UI_clsInit::InitDX(DevicePtr device, int32_t hwnd, std::string_view fontfil
     if (UIState.LogOn) {
         const std::string folder = LogPath.empty() ? strAppPath : std::string(LogPath);
         UIState.LogFile = std::make_shared<std::ofstream>(folder + "/UI.log", std::ios::binary | std::ios::trunc);
-        *UIState.LogFile << "UI Init Now " << NowText() << "\r\n";
+        *UIState.LogFile << "UI Init Now " << FormatLogTime(LocalTimeNow()) << "\r\n";
         UIState.LogFile->flush();
     }
 
