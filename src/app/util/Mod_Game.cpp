@@ -52,6 +52,12 @@ void LogErrorLine(int32_t number, std::string_view description, int32_t line,
     }
 }
 
+// A folder itself, not a link to one.
+bool IsRealFolder(const fs::directory_entry& entry) {
+    std::error_code ec;
+    return entry.symlink_status(ec).type() == fs::file_type::directory;
+}
+
 bool AllDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -68,7 +74,7 @@ bool ParseRunFolder(const std::string& name, RunFolder& out) {
     std::vector<std::string> parts = text::Split(name, "_");
     if (parts.size() != 7) return false;
     for (const auto& p : parts)
-        if (!AllDigits(p) || p.size() > 12) return false;
+        if (!AllDigits(p)) return false;
     if (parts[0].size() != 4 || std::stoi(parts[0]) > 2100) return false;
     for (int i = 1; i <= 4; ++i)
         if (parts[i].size() != 2) return false;
@@ -145,16 +151,22 @@ void WriteTrace(std::string_view line, bool /*flag*/) {
 void DeleteFolderTree(std::string_view folder, std::string_view parent) {
     std::error_code ec;
     fs::path dir = fs::path(parent) / fs::path(folder);
-    if (!fs::exists(dir, ec)) return;
+    if (!fs::exists(fs::symlink_status(dir, ec))) return;
+    // A link is removed itself and never followed: what it points to lies
+    // outside the log folders.
+    if (fs::is_symlink(fs::symlink_status(dir, ec))) {
+        fs::remove(dir, ec);
+        return;
+    }
     auto remove_files = [&ec](const fs::path& d) {
         for (auto it = fs::directory_iterator(d, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-            if (!it->is_directory(ec)) fs::remove(it->path(), ec);
+            if (!IsRealFolder(*it)) fs::remove(it->path(), ec);
         ec.clear();
     };
     remove_files(dir);
     std::vector<fs::path> subs;
     for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (it->is_directory(ec)) subs.push_back(it->path());
+        if (IsRealFolder(*it)) subs.push_back(it->path());
     ec.clear();
     // Only one level down: a sub-folder that still holds a folder stays.
     for (const auto& sub : subs) {
@@ -173,7 +185,7 @@ void InitLogFolder(const std::tm& now, long pid) {
     if (fs::is_directory(base, ec)) {
         for (auto it = fs::directory_iterator(base, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
             RunFolder f;
-            if (it->is_directory(ec) && ParseRunFolder(it->path().filename().string(), f)) runs.push_back(f);
+            if (IsRealFolder(*it) && ParseRunFolder(it->path().filename().string(), f)) runs.push_back(f);
         }
     }
     // Newest first, by exchange: equal keys keep their mutual order of arrival.

@@ -70,6 +70,7 @@ TEST_F(LogFolderTest, PrunesOldRunsAndKeepsFourNewest) {
         {Day(2026, 5, 10), "2026_05_10_08_00_00_1", true},   // same day
         {Day(2026, 5, 10), "2026_05_09_08_00_00_1", true},   // day before
         {Day(2026, 5, 10), "2026_05_08_08_00_00_1", false},  // two days before
+        {Day(2026, 5, 10), "2026_05_08_08_00_00_12345678901234", false},  // a long process id is ours
         {Day(2026, 5, 2), "2026_05_01_08_00_00_1", true},    // difference 1
         {Day(2026, 5, 1), "2026_04_30_08_00_00_1", false},   // month test
         {Day(2026, 1, 1), "2025_12_31_08_00_00_1", false},   // year test
@@ -111,6 +112,25 @@ TEST_F(LogFolderTest, DeleteFolderTreeGoesOneLevelDeep) {
     EXPECT_TRUE(Has("a/b/c"));  // too deep: stays partly emptied
     EXPECT_FALSE(Has("d"));
     DeleteFolderTree("missing", Base().string());
+}
+
+TEST_F(LogFolderTest, PruningNeverFollowsLinksOutOfTheLogFolder) {
+    const fs::path outside = dir.path() / "outside";
+    fs::create_directories(outside / "inner");
+    testing_support::WriteFileBytes(outside / "keep.txt", "x");
+    testing_support::WriteFileBytes(outside / "inner" / "keep.txt", "x");
+    // An old run folder holding a link to a folder, and a link named like an old run folder.
+    MakeRun("2026_05_01_08_00_00_1");
+    fs::create_directory_symlink(outside, Base() / "2026_05_01_08_00_00_1" / "link");
+    fs::create_directories(Base());
+    fs::create_directory_symlink(outside, Base() / "2026_05_02_08_00_00_1");
+    InitLogFolder(Day(2026, 5, 10), 3);
+    EXPECT_FALSE(Has("2026_05_01_08_00_00_1"));
+    EXPECT_TRUE(fs::is_symlink(Base() / "2026_05_02_08_00_00_1"));  // not a folder: left alone
+    DeleteFolderTree("2026_05_02_08_00_00_1", Base().string());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Base() / "2026_05_02_08_00_00_1")));
+    EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+    EXPECT_TRUE(fs::exists(outside / "inner" / "keep.txt"));
 }
 
 TEST(ErrorLog, TracingOffWritesNothing) {
