@@ -23,10 +23,10 @@ public:
     UI_clsGetImg(const UI_clsGetImg&) = delete;
     UI_clsGetImg& operator=(const UI_clsGetImg&) = delete;
 
-    // Opens the pack and reads header and index; returns the entry count.
-    // Raises 53 (no such file), 55 (this reader's file is still open), 62
-    // (header or index runs past the end of the file), 9 (negative count),
-    // 6 (more than 4,077 entries). A failed open leaves the reader closed.
+    // Opens the pack and reads header and index (zero where the file ends
+    // early); returns the entry count. Raises 53 (no such file), 55 (this
+    // reader's file is still open), 9 (negative count), 6 (more than 4,077
+    // entries). A failed open leaves the reader closed.
     int32_t Init(const std::string& strHeadImgName);
     // Frame 0's whole block of the entry with key, and frame 0's size. False
     // (outputs untouched) when the key is absent; any other failure raises.

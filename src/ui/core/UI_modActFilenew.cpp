@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "app/util/RuntimeError.h"
@@ -37,6 +39,13 @@ void PackFile::Read(int64_t position, void* out, size_t n) {
     if (n == 0) return;
     if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0 || std::fread(out, 1, n, file_) != n)
         throw RuntimeError(kErrInputPastEnd, "Input past end of file");
+}
+
+void PackFile::ReadZeroFilled(int64_t position, void* out, size_t n) {
+    if (position < 1) throw RuntimeError(kErrBadRecordNumber, "Bad record number");
+    std::memset(out, 0, n);
+    const int64_t inFile = std::clamp<int64_t>(size_ - (position - 1), 0, static_cast<int64_t>(n));
+    if (inFile > 0) Read(position, out, static_cast<size_t>(inFile));
 }
 
 std::vector<uint8_t> PackFile::ReadBytes(int64_t position, int64_t n) {
@@ -92,13 +101,16 @@ int16_t ShortAt(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint
 
 bool ReadPackHeader(PackFile& file, PackHeader& header, int64_t base) {
     uint8_t countBytes[4];
-    file.Read(145 + base, countBytes, 4);
+    file.ReadZeroFilled(145 + base, countBytes, 4);
     const int32_t count = LongAt(countBytes);
+    // Eight times the count leaving 32 bits overflows; a smaller negative
+    // count leaves no room for the name.
+    if (int64_t{kPackIndexEntrySize} * count < INT32_MIN) throw RuntimeError(kErrOverflow);
     if (count < 0) throw RuntimeError(kErrSubscript);
     if (count > kPackMaxEntries) throw RuntimeError(kErrOverflow);
 
-    const int64_t size = kPackHeaderSize + int64_t{kPackIndexEntrySize} * count;
-    const std::vector<uint8_t> buf = file.ReadBytes(1 + base, size);
+    std::vector<uint8_t> buf(static_cast<size_t>(kPackHeaderSize + kPackIndexEntrySize * count));
+    file.ReadZeroFilled(1 + base, buf.data(), buf.size());
 
     PackHeader h;
     std::memcpy(h.Id.data(), buf.data(), h.Id.size());

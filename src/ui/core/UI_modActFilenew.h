@@ -13,9 +13,11 @@
 // Frame block: 1 ignored byte, colour image length L1, alpha image length L2,
 // the colour image file, the 8-bit greyscale alpha image file.
 //
-// The file is outside input: every read is checked against the file's length
-// (error 62 when it would run past the end), so no buffer is ever sized from a
-// length the file does not hold.
+// The file is outside input. Header and index (at most 32,764 bytes) read as
+// zero where the file ends early, so a cut index fails only the entries it
+// lost; every other read is checked against the file's length (error 62 when
+// it would run past the end), so no buffer is ever sized from a length the
+// file does not hold.
 #pragma once
 
 #include <array>
@@ -80,6 +82,8 @@ public:
     // Reads n bytes from position (1-based). Raises 63 for a position below 1
     // and 62 when the bytes do not all lie inside the file.
     void Read(int64_t position, void* out, size_t n);
+    // The same, but the bytes beyond the end of the file read as zero.
+    void ReadZeroFilled(int64_t position, void* out, size_t n);
     std::vector<uint8_t> ReadBytes(int64_t position, int64_t n);
 
 private:
@@ -94,9 +98,10 @@ int32_t BytesToLong(uint8_t b3, uint8_t b2, uint8_t b1, uint8_t b0);
 // with it; a lead byte without a following byte becomes '?'.
 std::string BytesToText(const uint8_t* bytes, int32_t count);
 
-// Reads header and index at offset base into header. Raises 62 when the file
-// is shorter than the header or the index, 9 for a negative count and 6 for
-// more than kPackMaxEntries entries; header is changed only on success.
+// Reads header and index at offset base into header; bytes beyond the end of
+// the file read as zero. Raises 9 for a negative count (6 when eight times it
+// leaves 32 bits) and 6 for more than kPackMaxEntries entries; header is
+// changed only on success.
 bool ReadPackHeader(PackFile& file, PackHeader& header, int64_t base);
 // Reads the entry head at position + base and its frame records. Raises 63
 // for a position below 1, 6 when rows × cols exceeds 32,767 and 62 when head

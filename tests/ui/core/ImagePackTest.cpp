@@ -213,6 +213,8 @@ TEST_F(ImagePackTest, HeaderLimitsAndDamage) {
     tooShortIndex.resize(148 + 8 * 9);
     std::string hugeCount = packtest::IndexOnly(0);
     packtest::PutLong(hugeCount, 144, 0x7FFFFFFF);
+    std::string hugeNegative = packtest::IndexOnly(0);
+    packtest::PutLong(hugeNegative, 144, -0x10000001);
     std::string cutLead = packtest::IndexOnly(1);
     cutLead[143] = '\xB2';  // a double-byte character's first byte ends the name field
     const std::vector<Case> cases = {
@@ -221,8 +223,11 @@ TEST_F(ImagePackTest, HeaderLimitsAndDamage) {
         {"4,078 entries", packtest::IndexOnly(4078), kErrOverflow, 0},
         {"huge count", hugeCount, kErrOverflow, 0},
         {"negative count", negative, kErrSubscript, 0},
-        {"index past the file", tooShortIndex, kErrInputPastEnd, 0},
-        {"file shorter than the header", std::string(100, '\0'), kErrInputPastEnd, 0},
+        {"negative count of a huge magnitude", hugeNegative, kErrOverflow, 0},
+        // Bytes beyond the end of the file read as zero.
+        {"index cut short", tooShortIndex, 0, 10},
+        {"file shorter than the header", std::string(100, '\0'), 0, 0},
+        {"empty file", "", 0, 0},
         {"name ends in a lead byte", cutLead, 0, 1},
     };
     for (const Case& c : cases) {
@@ -243,6 +248,18 @@ TEST_F(ImagePackTest, HeaderLimitsAndDamage) {
     UI_clsGetImg r;
     r.Init(Write(cutLead));
     EXPECT_EQ(r.Header().Name.back(), '?');
+
+    // A count larger than the file's index: the entries it does hold still load.
+    packtest::Pack pack;
+    pack.entries = {Good(1), Good(2)};
+    packtest::Built built = packtest::Build(pack);
+    packtest::PutLong(built.bytes, 144, 4000);
+    UI_clsGetImg overlong;
+    ASSERT_EQ(overlong.Init(Write(built.bytes, "overlong.pak")), 4000);
+    EXPECT_TRUE(Load(overlong, 1));
+    EXPECT_TRUE(Load(overlong, 2));
+    EXPECT_EQ(overlong.Header().Index[3999].Key, 0);  // read past the file
+    EXPECT_EQ(overlong.Header().Index[3999].Position, 0);
 }
 
 TEST_F(ImagePackTest, OpenCloseAndReopen) {
