@@ -6,8 +6,11 @@ namespace {
 
 DeviceCallLog* g_log = nullptr;
 
-void Record(std::string call) {
-    if (g_log) g_log->Calls.push_back(std::move(call));
+// The call's text is built only while a log is installed: the render pass
+// runs every frame and must not allocate.
+template <typename MakeText>
+void Record(MakeText&& text) {
+    if (g_log) g_log->Calls.push_back(text());
 }
 
 std::string Args(int64_t a, int64_t b) { return "(" + std::to_string(a) + "," + std::to_string(b) + ")"; }
@@ -24,28 +27,30 @@ void InstallDeviceCallLog(DeviceCallLog* log) { g_log = log; }
 RecordingDevice::RecordingDevice(const DevicePtr& device) : device_(Deref(device)) {}
 
 void RecordingDevice::BeginScene() {
-    Record("BeginScene()");
+    Record([] { return std::string("BeginScene()"); });
     device_.BeginScene();
 }
 
 void RecordingDevice::EndScene() {
-    Record("EndScene()");
+    Record([] { return std::string("EndScene()"); });
     device_.EndScene();
 }
 
 void RecordingDevice::SetVertexShader(int32_t fvf) {
-    Record("SetVertexShader(" + std::to_string(fvf) + ")");
+    Record([&] { return "SetVertexShader(" + std::to_string(fvf) + ")"; });
     device_.SetVertexShader(fvf);
 }
 
 void RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, int32_t value) {
-    Record("SetRenderState" + Args(state, value));
+    Record([&] { return "SetRenderState" + Args(state, value); });
     device_.SetRenderState(state, value);
 }
 
 void RecordingDevice::SetTextureStageState(int32_t stage, D3DTEXTURESTAGESTATETYPE type, int32_t value) {
-    Record("SetTextureStageState(" + std::to_string(stage) + "," + std::to_string(type) + "," +
-           std::to_string(value) + ")");
+    Record([&] {
+        return "SetTextureStageState(" + std::to_string(stage) + "," + std::to_string(type) + "," +
+               std::to_string(value) + ")";
+    });
     device_.SetTextureStageState(stage, type, value);
 }
 
