@@ -69,18 +69,27 @@ void Assign(Int& var, const std::string& text, double minus = 0) {
 
 std::string Num(int32_t n) { return std::to_string(n); }
 
+// The parse's counters and piece position. They live for the whole parse, so a
+// value that cannot be read leaves the one read before it, also from an
+// earlier style or kind.
+struct ParseVars {
+    int16_t n = 0, slot = 0;
+    int32_t m = 0, L = 0, T = 0;
+};
+
 // The pieces, sizes (and for buttons the colours) of one style.
 template <typename Style>
 bool ParseStyle(const clsOperXML& doc, pugi::xml_node node, const KindDesc& k, Style& style, FIBITMAP* dib,
-                int16_t& slot, int32_t& m) {
+                ParseVars& v) {
     const auto attr = [&](const std::string& name) { return doc.GetNodeValue_byNode(node, name); };
     const std::string P = k.prefix;
     const bool toTexture = k.kind == SkinKind::Buttons || k.kind == SkinKind::ProgressBars;
 
+    int16_t& slot = v.slot;
+    int32_t &L = v.L, &T = v.T;
     style.Name = attr("Name");
-    Assign(m, attr(P + "Num"));
-    int32_t L = 0, T = 0;
-    for (int32_t j = 1; j <= m; ++j) {
+    Assign(v.m, attr(P + "Num"));
+    for (int32_t j = 1; j <= v.m; ++j) {
         const std::string J = Num(j);
         Assign(slot, attr(k.slotAttr + J), k.slotBase);
         if (slot > 9) return false;
@@ -132,18 +141,16 @@ void ParseSkin(const clsOperXML& doc, std::string_view SkinName, engine::FiBitma
     skin.Name = std::string(SkinName);
     FIBITMAP* dib = skin.Bitmap.Get();
 
-    // As in the description's reader, the counters carry over from one kind
-    // or piece to the next when a value cannot be read.
-    int16_t n = 0, slot = 0;
-    int32_t m = 0;
+    ParseVars v;
     for (const KindDesc& k : kKinds) {
+        int16_t& n = v.n;
         Assign(n, doc.GetNodeValue(k.element, "Num"));
         const bool stop = WithTable(skin, k.kind, [&](auto& table) {
             if (n > static_cast<int>(table.size()) - 1) return true;
             for (int16_t i = 1; i <= n; ++i) {
                 const std::string el = std::string(k.element) + Num(i);
                 pugi::xml_node node = doc.GetNode_byName(std::string(k.element) + "/" + el);
-                if (!ParseStyle(doc, node, k, table[static_cast<size_t>(i)], dib, slot, m)) {
+                if (!ParseStyle(doc, node, k, table[static_cast<size_t>(i)], dib, v)) {
                     skin.Name.clear();
                     return true;
                 }

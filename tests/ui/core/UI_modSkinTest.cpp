@@ -214,6 +214,25 @@ TEST_F(SkinTest, SlotBelowZeroIsIgnoredAndTheNextPieceRead) {
     EXPECT_EQ(PixelAt(s->Piece[1].Get(), 0, 0), SkinPixel(4, 4));
 }
 
+TEST_F(SkinTest, UnreadableNumbersKeepTheValuesReadBeforeThemAcrossStyles) {
+    // Style b's slot (16 bits) and position (32 bits) are out of range: the
+    // piece goes to the slot and position read last, in style a.
+    const std::string xml =
+        "<Skin><Forms Num=\"2\">"
+        "<Forms1 Name=\"a\" FormBaseNum=\"1\" FormBaseSplit1=\"3\" FormBaseLeft1=\"3\" FormBaseTop1=\"5\""
+        " FormBaseWidth1=\"2\" FormBaseHeight1=\"2\"/>"
+        "<Forms2 Name=\"b\" FormBaseNum=\"1\" FormBaseSplit1=\"99999\" FormBaseLeft1=\"9999999999\""
+        " FormBaseTop1=\"-9999999999\" FormBaseWidth1=\"4\" FormBaseHeight1=\"3\"/>"
+        "</Forms></Skin>";
+    objUIInit.LoadSkinEx("S", xml, SkinBitmap());
+    SkinStyle* b = FindSkinStyle("S", SkinKind::Forms, "b");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->Piece[2]);
+    EXPECT_EQ(b->Width[2], 4);
+    EXPECT_EQ(PixelAt(b->Piece[2].Get(), 0, 0), SkinPixel(3, 5));
+    EXPECT_EQ(PixelAt(b->Piece[2].Get(), 3, 2), SkinPixel(6, 7));
+}
+
 TEST_F(SkinTest, MalformedOrEmptyDescriptionGivesANamedSkinWithoutStyles) {
     for (const std::string text : {"<Skin><Forms Num=\"1\"><Forms1 Name=\"a\"", "", "not xml at all"}) {
         UnLoadSkin();
