@@ -25,11 +25,12 @@ std::string ArgText(T v) {
     }
 }
 
-// Records a call with its arguments joined by ",".
+// Records a call with its arguments joined by "," (an empty text keeps its place).
 template <typename... Args>
 void Record(std::string_view name, const Args&... args) {
     std::string text;
-    ((text += (text.empty() ? "" : ","), text += ArgText(args)), ...);
+    bool first = true;
+    ((text += (first ? "" : ","), text += ArgText(args), first = false), ...);
     RecordCall(name, std::move(text));
 }
 

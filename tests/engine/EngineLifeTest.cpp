@@ -63,6 +63,7 @@ TEST(EngineLife, SceneAndParticleCallsAreRecordedWithTheirArguments) {
     JE_SetCameraTrack(8323156, 3);
     JE_MinMapInit(867.0f, 54.5f, 124);
     JE_SetCursorTag("组队", 5, -1);
+    JE_SetClickerTag("", 1, -1);
     const int32_t a = JE_AddScreenParticleEffect(12);
     const int32_t b = JE_AddScreenParticleEffect(12);
     EXPECT_GT(a, 0);
@@ -81,6 +82,7 @@ TEST(EngineLife, SceneAndParticleCallsAreRecordedWithTheirArguments) {
         "JE_SetCameraTrack(8323156,3)",
         "JE_MinMapInit(867,54.5,124)",
         "JE_SetCursorTag(组队,5,-1)",
+        "JE_SetClickerTag(,1,-1)",  // an empty name keeps its place
         "JE_AddScreenParticleEffect(12)",
         "JE_AddScreenParticleEffect(12)",
         "JE_SetScreenParticleEffectPos(" + std::to_string(a) + ",10,-20)",
