@@ -60,10 +60,12 @@ size_t Utf8SequenceLength(std::string_view s) {
     return n;
 }
 
-// A lead byte takes its trail byte with it unless the text ends there.
+// A lead byte takes the next byte with it when that can be a trail byte.
 size_t GbkSequenceLength(std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[0]);
-    return (c >= 0x81 && c <= 0xFE && s.size() >= 2) ? 2 : 1;
+    if (c < 0x81 || c > 0xFE || s.size() < 2) return 1;
+    unsigned char t = static_cast<unsigned char>(s[1]);
+    return (t >= 0x40 && t <= 0xFE && t != 0x7F) ? 2 : 1;
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ TEST(CodePage, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(platform::Utf8ToGbk("a😀b한c"), "a?b?c");
     // A stray lead byte at the end and an invalid UTF-8 byte.
     EXPECT_EQ(platform::GbkToUtf8("ab\xD6"), "ab?");
+    // A lead byte before a byte that cannot trail it spoils only itself.
+    EXPECT_EQ(platform::GbkToUtf8("\xD6" "12"), "?12");
     EXPECT_EQ(platform::Utf8ToGbk("a\xFF" "b"), "a?b");
 }
 
