@@ -100,6 +100,29 @@ TEST_F(DrawSpriteTest, PassesRoundedRectangleScaledFactorsHalfSizeCentreRadiansA
     }
 }
 
+TEST_F(DrawSpriteTest, DrawSpriteExTurnsAboutTheCallersCentreAndOnlyWithTheRenderFlag) {
+    const TexturePtr tex = SolidTexture(16, 16, kRed);
+    ScopedDeviceCallLog rec;
+    // The centre comes after the position, the scale after the centre.
+    DrawSpriteEx(tex, 1, 2, 10, 6, 3.5f, 4.5f, D3DVECTOR2{1.5f, 7}, 2, 0.5f, 180, 0x40FFFFFF);
+    ASSERT_EQ(rec.Log.SpriteDraws.size(), 1u);
+    const SpriteDrawCall& d = rec.Log.SpriteDraws[0];
+    EXPECT_EQ(d.Src.left, 1);
+    EXPECT_EQ(d.Src.bottom, 8);
+    EXPECT_FLOAT_EQ(d.Centre.x, 1.5f);
+    EXPECT_FLOAT_EQ(d.Centre.y, 7);
+    EXPECT_FLOAT_EQ(d.Scaling.x, 2);
+    EXPECT_FLOAT_EQ(d.Scaling.y, 0.5f);
+    EXPECT_FLOAT_EQ(d.Translation.x, 4);
+    EXPECT_FLOAT_EQ(d.Translation.y, 4);
+    EXPECT_FLOAT_EQ(d.Rotation, 3.1415926f);
+    EXPECT_EQ(d.Color, 0x40FFFFFFu);
+
+    UIRenderFlag = 1;  // on for controls, off for sprites; there is no force flag
+    DrawSpriteEx(tex, 0, 0, 10, 10, 0, 0, D3DVECTOR2{0, 0}, 1, 1, 0, -1);
+    EXPECT_EQ(rec.Log.SpriteDraws.size(), 1u);
+}
+
 TEST_F(DrawSpriteTest, UiScaleWidensTheDrawnSpriteButNotItsPosition) {
     UIScaleX = 2;
     UIDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
