@@ -69,11 +69,12 @@ void LoadResFromFile(const std::string& FileName, int32_t width, int32_t height)
     if (!FileExists(FileName)) return;
     ResTextures.emplace_back();
     const size_t at = ResTextures.size() - 1;
-    ResTextures[at].Width = width;
-    ResTextures[at].Height = height;
+    // The size is stored once the texture exists; a failed load leaves it 0.
     ResTextures[at].Texture =
         EnsureD3DX().CreateTextureFromFileEx(UIDevice, FileName, width, height, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
                                              D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0xFFFFFFFFu, nullptr, nullptr);
+    ResTextures[at].Width = width;
+    ResTextures[at].Height = height;
 }
 
 void LoadResFromTexture(const std::vector<TexturePtr>& TextureArr, const std::vector<int32_t>& TextureWidth,

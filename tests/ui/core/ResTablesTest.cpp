@@ -123,8 +123,10 @@ TEST_F(ResTablesTest, ImageFileEntryKeepsTheGivenSize) {
 
     const std::string junk = Write("junk.png", "not a picture");
     EXPECT_ANY_THROW(LoadResFromFile(junk, 1, 1));
-    ASSERT_EQ(ResTextures.size(), 4u);  // the entry stays, without a texture
+    ASSERT_EQ(ResTextures.size(), 4u);  // the entry stays, without a texture or a size
     EXPECT_FALSE(ResTextures[3].Texture);
+    EXPECT_EQ(ResTextures[3].Width, 0);
+    EXPECT_EQ(ResTextures[3].Height, 0);
 }
 
 TEST_F(ResTablesTest, ReadyTexturesReplaceTheTable) {

@@ -2,7 +2,13 @@
 // texture or nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "SkinBitmaps.h"
+#include "app/util/mod_RAzozodOz.h"
+#include "engine/RAzozodOz.h"
+#include "support/EngineSupport.h"
+#include "support/TempDir.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_clsSubForm.h"
@@ -82,4 +88,41 @@ TEST_F(SubFormTest, SkinPanelTextureAndDropping) {
     EXPECT_EQ(panel.Height, 3);
     EXPECT_EQ(panel.SkinName, "");
     EXPECT_EQ(panel.SubFormName, "");
+}
+
+TEST_F(SubFormTest, EnginePictureKeepsTheSizeTheCallerSet) {
+    testing_support::TempDir pics;
+    const std::string oldRoot = engine::PictureRoot();
+    engine::SetPictureRoot(pics.str());
+    std::filesystem::create_directories(pics / "3");
+    ASSERT_TRUE(testing_support::WritePng(pics / "3" / "7.png", 4, 4, std::vector<uint32_t>(16, 0xFF8020A0u)));
+    const DevicePtr oldDevice = objEngineDevice;
+    const auto oldD3DX = objEngineD3DX;
+    objEngineDevice = UIDevice;
+    objEngineD3DX = UID3DX;
+
+    UI_clsSubForm panel;
+    panel.CreateFromSkin("T", "Bar", 30, 40);
+    panel.CreateFromJE(3, 7);
+    UI_clsSubForm bare;
+    bare.CreateFromJE(3, 7);
+    engine::SetPictureRoot(oldRoot);
+    objEngineDevice = oldDevice;
+    objEngineD3DX = oldD3DX;
+    ASSERT_NE(panel.Texture(), nullptr);
+    EXPECT_EQ(panel.Texture()->Width(), 4);
+    EXPECT_EQ(panel.Width, 30);  // sizes are the caller's, not the picture's
+    EXPECT_EQ(panel.Height, 5);
+    EXPECT_EQ(panel.SkinName, "");
+    EXPECT_EQ(panel.SubFormName, "");
+
+    // Without a size nothing is drawn.
+    ASSERT_NE(bare.Texture(), nullptr);
+    bare.Visible = true;
+    ScopedDeviceCallLog rec;
+    bare.Render();
+    EXPECT_TRUE(rec.Log.SpriteDraws.empty());
+    bare.Width = bare.Height = 4;
+    bare.Render();
+    EXPECT_EQ(rec.Log.SpriteDraws.size(), 1u);
 }
