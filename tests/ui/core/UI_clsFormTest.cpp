@@ -20,6 +20,7 @@
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_clsForm.h"
 #include "ui/core/UI_modCompose.h"
+#include "ui/core/UI_modResTables.h"
 #include "ui/core/UI_modSkin.h"
 
 using skin_test::MakeBitmap;
@@ -169,7 +170,11 @@ TEST_F(FormTest, SkinnedBackgroundShowsCornersRepeatedEdgesAndCentre) {
     ASSERT_NE(form->PendingDib(), nullptr);
     EXPECT_EQ(form->Picture(), "UseSkin");
     EXPECT_EQ(form->caption, "Form1");  // Create's caption stays
-    EXPECT_EQ(form->BackTex().Texture, nullptr);  // nothing uploaded before the first visible frame
+    form->Visible(false);
+    DrawFrame(*form);  // a hidden window uploads nothing
+    EXPECT_EQ(form->BackTex().Texture, nullptr);
+    EXPECT_NE(form->PendingDib(), nullptr);
+    form->Visible(true);
 
     DrawFrame(*form);
     EXPECT_EQ(form->PendingDib(), nullptr);
@@ -254,6 +259,55 @@ TEST_F(FormTest, NineImageFilesDrawAroundTheWindow) {
         {"outside", 51, 27, kBlack},
     };
     for (const Probe& p : probes) EXPECT_TRUE(Near(UIDevice->ReadPixel(p.x, p.y), p.colour, 0)) << p.what;
+}
+
+TEST_F(FormTest, ImageFileAndResourceBackgrounds) {
+    testing_support::TempDir dir;
+    constexpr uint32_t kKey = 0xFFFF00FFu, kGreen = 0xFF00C000u, kRed = 0xFFC00000u;
+    const auto png = dir / "bg.png";
+    // 6 x 5, the first column in the colour key.
+    std::vector<uint32_t> pixels(30, kGreen);
+    for (int y = 0; y < 5; ++y) pixels[static_cast<size_t>(y * 6)] = kKey;
+    ASSERT_TRUE(testing_support::WritePng(png, 6, 5, pixels));
+
+    auto form = SkinnedWindow("F", 40, 30, 0, 0);
+    DrawFrame(*form);
+    const TexturePtr skinned = form->BackTex().Texture;
+    form->Picture((dir / "missing.png").string());  // stored; the background stays
+    EXPECT_EQ(form->Picture(), (dir / "missing.png").string());
+    EXPECT_EQ(form->BackTex().Texture, skinned);
+    EXPECT_EQ(form->SkinName(), "T");
+    EXPECT_EQ(form->Width(), 40);
+
+    form->Picture(png.string());
+    EXPECT_EQ(form->Width(), 6);
+    EXPECT_EQ(form->Height(), 5);
+    EXPECT_EQ(form->SkinName(), "");
+    EXPECT_EQ(form->FormSkinName(), "");
+    ASSERT_NE(form->BackTex().Texture, nullptr);
+    EXPECT_EQ(form->BackTex().Texture->Pixels()[0], 0u);  // the colour key went transparent
+    EXPECT_EQ(form->BackTex().Texture->Pixels()[1], kGreen);
+
+    // A resource entry wins over the loaded file while ResID is set.
+    ResetResTables();
+    TextureInfo& entry = ResTextures.emplace_back();
+    entry.Texture = MakeTexture(8, 8, [](int, int) { return kRed; });
+    entry.Width = 8;
+    entry.Height = 7;
+    form->LoadTextureFormRes(1);
+    EXPECT_EQ(form->Picture(), "Res");
+    EXPECT_EQ(form->ResID(), 1);
+    EXPECT_EQ(form->Height(), 7);
+    form->Picture(png.string());
+    EXPECT_EQ(form->ResID(), 1);
+    DrawFrame(*form);
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(3, 3), kRed, 0));
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(7, 3), kBlack, 0));  // the resource's recorded width, 6 from the file
+
+    form->LoadTextureFormRes(2);  // beyond the table
+    EXPECT_EQ(form->ResID(), 0);
+    EXPECT_EQ(form->Picture(), "");
+    ResetResTables();
 }
 
 TEST_F(FormTest, PositionFollowsTheFrameOffsetAsTheAlignmentSays) {
