@@ -174,8 +174,9 @@ std::string FrameDumpFromEnvironment() {
 
 }  // namespace
 
-std::shared_ptr<Direct3DDevice8> Direct3DDevice8::CreateWindowed(SDL_Window* window) {
-    if (!window) return nullptr;
+std::shared_ptr<Direct3DDevice8> Direct3DDevice8::CreateWindowed(SDL_Window* window, int32_t width,
+                                                                 int32_t height) {
+    if (!window || width < 0 || height < 0 || width > kMaxTextureSide || height > kMaxTextureSide) return nullptr;
     auto ctx = std::make_shared<RenderContext>();
     ctx->window = window;
     ctx->renderer = SDL_CreateRenderer(window, -1, 0);
@@ -185,10 +186,12 @@ std::shared_ptr<Direct3DDevice8> Direct3DDevice8::CreateWindowed(SDL_Window* win
     if (SDL_GetRendererOutputSize(ctx->renderer, &w, &h) != 0) return nullptr;
     std::shared_ptr<Direct3DDevice8> dev(new Direct3DDevice8());
     dev->ctx_ = std::move(ctx);
-    dev->width_ = w;
-    dev->height_ = h;
+    dev->width_ = width > 0 ? width : w;
+    dev->height_ = height > 0 ? height : h;
+    if (dev->width_ <= 0 || dev->height_ <= 0) return nullptr;
     SetDefaultStates(dev->renderStates_, dev->stageStates_);
     dev->dumpPath_ = FrameDumpFromEnvironment();
+    dev->FitToWindow();
     return dev;
 }
 
@@ -214,8 +217,19 @@ std::shared_ptr<Direct3DDevice8> Direct3DDevice8::CreateOffscreen(int32_t width,
 
 Direct3DDevice8::~Direct3DDevice8() = default;
 
+void Direct3DDevice8::FitToWindow() {
+    if (!ctx_->window) return;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(ctx_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;  // e.g. minimised
+    const float sx = float(w) / float(width_), sy = float(h) / float(height_);
+    float cx = 1, cy = 1;
+    SDL_RenderGetScale(ctx_->renderer, &cx, &cy);
+    if (cx != sx || cy != sy) SDL_RenderSetScale(ctx_->renderer, sx, sy);
+}
+
 void Direct3DDevice8::BeginScene() {
     if (inScene_) Fail(D3DERR_INVALIDCALL, "BeginScene inside a scene");
+    FitToWindow();
     inScene_ = true;
 }
 
@@ -290,15 +304,27 @@ TexturePtr Direct3DDevice8::GetTexture(int32_t stage) const { return stage == 0 
 
 void Direct3DDevice8::SetVertexShader(int32_t fvf) { fvf_ = fvf; }
 
+void Direct3DDevice8::OutputSize(int32_t& width, int32_t& height) const {
+    if (!ctx_->window || SDL_GetRendererOutputSize(ctx_->renderer, &width, &height) != 0) {
+        width = width_;
+        height = height_;
+    }
+}
+
 std::vector<uint32_t> Direct3DDevice8::ReadPixels() const {
-    std::vector<uint32_t> out(static_cast<size_t>(width_) * static_cast<size_t>(height_));
-    if (SDL_RenderReadPixels(ctx_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), width_ * 4) != 0)
+    int32_t w = 0, h = 0;
+    OutputSize(w, h);
+    std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const SDL_Rect all{0, 0, w, h};
+    if (out.empty() || SDL_RenderReadPixels(ctx_->renderer, &all, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4) != 0)
         Fail(E_FAIL, "cannot read the target");
     return out;
 }
 
 uint32_t Direct3DDevice8::ReadPixel(int32_t x, int32_t y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) Fail(D3DERR_INVALIDCALL, "pixel outside the target");
+    int32_t w = 0, h = 0;
+    OutputSize(w, h);
+    if (x < 0 || y < 0 || x >= w || y >= h) Fail(D3DERR_INVALIDCALL, "pixel outside the target");
     uint32_t px = 0;
     SDL_Rect r{x, y, 1, 1};
     if (SDL_RenderReadPixels(ctx_->renderer, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0)
@@ -313,12 +339,15 @@ bool Direct3DDevice8::SaveFramePng(const std::string& path) const {
     } catch (const D3DError&) {
         return false;
     }
-    FIBITMAP* dib = FreeImage_Allocate(width_, height_, 32);
+    int32_t w = 0, h = 0;
+    OutputSize(w, h);
+    if (px.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) return false;  // resized meanwhile
+    FIBITMAP* dib = FreeImage_Allocate(w, h, 32);
     if (!dib) return false;
-    for (int32_t y = 0; y < height_; ++y) {
+    for (int32_t y = 0; y < h; ++y) {
         // FreeImage keeps rows bottom-up; its 32-bit texel is B, G, R, A in memory.
-        std::memcpy(FreeImage_GetScanLine(dib, height_ - 1 - y), px.data() + static_cast<size_t>(y) * width_,
-                    static_cast<size_t>(width_) * 4);
+        std::memcpy(FreeImage_GetScanLine(dib, h - 1 - y), px.data() + static_cast<size_t>(y) * w,
+                    static_cast<size_t>(w) * 4);
     }
     bool ok = FreeImage_Save(FIF_PNG, dib, path.c_str(), PNG_DEFAULT) != 0;
     FreeImage_Unload(dib);

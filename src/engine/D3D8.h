@@ -17,7 +17,9 @@
 //   - texture creation from files and memory uses FreeImage with an exact
 //     32-bit colour key and the given size (crop or pad, never scale).
 // A device is made on an SDL window, or off-screen on a software renderer
-// whose pixels tests read back.
+// whose pixels tests read back. On a window the back buffer keeps its size
+// and is stretched onto the window's drawing area, whatever size the window
+// takes later (as a windowed device presents).
 //
 // Sections: constants and small types | errors | textures and surfaces |
 //           device | sprite | D3DX object and free functions
@@ -262,15 +264,18 @@ using TexturePtr = std::shared_ptr<Direct3DTexture8>;
 
 class Direct3DDevice8 {
 public:
-    // A device drawing into an SDL window (its renderer presents to the window).
+    // A device drawing into an SDL window (its renderer presents to the window)
+    // with a width × height back buffer; 0 takes the window's present size.
     // Both makers return null when no renderer can be made.
-    static std::shared_ptr<Direct3DDevice8> CreateWindowed(SDL_Window* window);
+    static std::shared_ptr<Direct3DDevice8> CreateWindowed(SDL_Window* window, int32_t width = 0,
+                                                           int32_t height = 0);
     // An off-screen device: a width × height ARGB target on a software renderer.
     static std::shared_ptr<Direct3DDevice8> CreateOffscreen(int32_t width, int32_t height);
     ~Direct3DDevice8();
     Direct3DDevice8(const Direct3DDevice8&) = delete;
     Direct3DDevice8& operator=(const Direct3DDevice8&) = delete;
 
+    // Fits the back buffer to the window's present size first.
     void BeginScene();
     void EndScene();
     // Fills the target (or the given rectangles) with colour; z and stencil are ignored.
@@ -294,9 +299,12 @@ public:
     // types draw in the first vertex's colour.
     void DrawPrimitiveUP(D3DPRIMITIVETYPE type, int32_t primitiveCount, const void* vertices, int32_t stride);
 
+    // The back buffer's size.
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
-    // The current target as 0xAARRGGBB pixels, rows top-down.
+    // The pixels shown, as 0xAARRGGBB, rows top-down: the back buffer off-screen,
+    // the window's drawing area (the back buffer stretched) on a window.
+    void OutputSize(int32_t& width, int32_t& height) const;
     std::vector<uint32_t> ReadPixels() const;
     uint32_t ReadPixel(int32_t x, int32_t y) const;
     // Writes the current target as a PNG file; false when it cannot be written.
@@ -335,6 +343,8 @@ public:
 
 private:
     Direct3DDevice8() = default;
+    // Scales drawing from the back buffer onto the window's present size.
+    void FitToWindow();
     // The target's pixels when this layer may write them itself (software
     // renderer drawing to its own surface without viewport, clip or scale);
     // pending renderer commands are run first. Null otherwise.

@@ -38,7 +38,7 @@ DevicePtr JE_BeginInitializeEx(int32_t hwnd, int32_t windowed, int32_t width, in
     SDL_Window* window = platform::WindowFromHandle(hwnd);
     if (window == nullptr || width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
     try {
-        gEngine.device = Direct3DDevice8::CreateWindowed(window);
+        gEngine.device = Direct3DDevice8::CreateWindowed(window, width, height);
     } catch (const std::exception&) {
         gEngine.device.reset();
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/EngineSupport.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -518,6 +519,42 @@ TEST_F(DeviceTest, FrameSavesAsPngWithTheTargetPixels) {
     EXPECT_EQ(q.rgbGreen, 0xAA);
     EXPECT_EQ(q.rgbBlue, 0x55);
     FreeImage_Unload(dib);
+}
+
+// ---- windowed device ------------------------------------------------------------------
+
+// The back buffer keeps its size and fills the window, whatever size the window
+// has now, so pointer positions scaled by back buffer / window size hit what is drawn.
+TEST(WindowedDevice, BackBufferIsStretchedOntoTheWindowAtEverySize) {
+    testing_support::HiddenWindow window(512, 364);
+    ASSERT_NE(window.Window(), nullptr);
+    DevicePtr dev = Direct3DDevice8::CreateWindowed(window.Window(), 1024, 728);
+    ASSERT_TRUE(dev);
+    EXPECT_EQ(dev->Width(), 1024);
+    EXPECT_EQ(dev->Height(), 728);
+
+    const uint32_t red = 0xFFFF0000u, black = 0xFF000000u;
+    const RECT leftHalf{0, 0, 512, 728};
+    auto frame = [&] {
+        dev->BeginScene();
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, black, 1.0f, 0);
+        dev->Clear(1, &leftHalf, D3DCLEAR_TARGET, red, 1.0f, 0);
+        dev->EndScene();
+    };
+    struct Case {
+        int w, h;
+    } sizes[] = {{512, 364}, {1024, 728}, {1280, 900}};
+    for (const auto& c : sizes) {
+        SDL_SetWindowSize(window.Window(), c.w, c.h);
+        frame();
+        int32_t ow = 0, oh = 0;
+        dev->OutputSize(ow, oh);
+        ASSERT_EQ(ow, c.w);
+        ASSERT_EQ(oh, c.h);
+        EXPECT_EQ(dev->ReadPixel(c.w / 2 - 2, c.h / 2), red) << c.w;
+        EXPECT_EQ(dev->ReadPixel(c.w / 2 + 2, c.h / 2), black) << c.w;
+        EXPECT_EQ(dev->ReadPixels().size(), size_t(c.w) * c.h) << c.w;
+    }
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ std::vector<std::string> CallTexts() {
 }
 
 TEST(EngineLife, DeviceOnTheMainWindowUntilTheEngineEnds) {
-    testing_support::HiddenWindow window;
+    testing_support::HiddenWindow window(800, 600);  // the back buffer keeps the size asked
     ASSERT_NE(window.Handle(), 0);
     engine::ClearCallLog();
 
@@ -32,6 +32,8 @@ TEST(EngineLife, DeviceOnTheMainWindowUntilTheEngineEnds) {
     EXPECT_EQ(JE_EndInitialize(), 1);
     EXPECT_EQ(JE_DeviceWidth(), 1024);
     EXPECT_EQ(JE_DeviceHeight(), 728);
+    EXPECT_EQ(device->Width(), 1024);
+    EXPECT_EQ(device->Height(), 728);
 
     const int64_t frames = engine::FramesPresented();
     EXPECT_EQ(JE_EndRender(), 1);
