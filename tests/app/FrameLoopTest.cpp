@@ -2,9 +2,12 @@
 
 #include "StartFixture.h"
 #include "app/Mod_EngineOperLoop.h"
+#include "app/util/mod_RAzozodOz.h"
+#include "engine/RAzozodOz.h"
 #include "hall/login/frmSplash.h"
 #include "hall/windows/Mod_Form.h"
 #include "platform/Clock.h"
+#include "ui/richtext/UI_clsToolTip.h"
 
 namespace {
 
@@ -156,6 +159,46 @@ TEST_F(FrameLoop, HallBackgroundRotation) {
     lngLastSecTick = 0;
     OneSecondsTimer();
     EXPECT_EQ(hall.Tag, "2");
+}
+
+TEST_F(FrameLoop, HallFrameTakesThreeMessagesBetweenItsSteps) {
+    strDataDir = folder.str() + "/data/";
+    ASSERT_TRUE(StartEngine());
+    ASSERT_TRUE(engine::Device());
+    // Each message notes what the frame has done so far; a quit asked long
+    // ago shows that the one-second duties ran.
+    RequestQuit(clock->Millis() - 5000, 0);
+    objToolTip.text = "tip";
+    objToolTip.Visible = true;
+    bMouseClick = true;
+    struct Seen {
+        bool tipShown, quitSet, clickLatched;
+        int64_t frames;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&] { seen.push_back({objToolTip.Visible, bQuitGame, bMouseClick, engine::FramesPresented()}); };
+    for (int i = 0; i < 4; ++i) pump->Post(look);
+    const int64_t frames = engine::FramesPresented();
+    const int64_t start = clock->Millis();
+
+    HallFrame();
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(pump->Pending(), 1u);  // the fourth waits for the next frame
+    // First: before the tooltip reset and the duties.
+    EXPECT_TRUE(seen[0].tipShown);
+    EXPECT_FALSE(seen[0].quitSet);
+    // Second: after the duties, before the render pass.
+    EXPECT_FALSE(seen[1].tipShown);
+    EXPECT_TRUE(seen[1].quitSet);
+    EXPECT_TRUE(seen[1].clickLatched);
+    // Third: after the render pass, before the end of the frame.
+    EXPECT_FALSE(seen[2].clickLatched);
+    EXPECT_EQ(seen[2].frames, frames);
+    EXPECT_EQ(engine::FramesPresented(), frames + 1);
+    EXPECT_GE(clock->Millis() - start, kFrameMs);  // then the frame limit
+    EXPECT_TRUE(objToolTip.text.empty());
+    ShutdownEngine();
 }
 
 TEST_F(FrameLoop, UIRenderClearsTheClickLatchesEveryPass) {

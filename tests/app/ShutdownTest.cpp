@@ -4,6 +4,7 @@
 #include "engine/RAzozodOz.h"
 #include "hall/login/frmSplash.h"
 #include "hall/windows/Mod_Form.h"
+#include "ui/core/UI_clsInit.h"
 
 namespace {
 
@@ -16,8 +17,24 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
     std::vector<std::string> record;
     pShutdownRecord = &record;
     // The start processes messages once before the engine starts; the login
-    // window's close button is pressed from inside the loop.
-    pump->Post([this] { pump->Post([] { frmSplash.btn_close_Click(); }); });
+    // window's close button is pressed from inside the loop. Before that, two
+    // keys show the main window's procedure chain: the toolkit's hook drops an
+    // Enter key-up without its key-down before SubWndProc would see it.
+    std::vector<int32_t> pastSubWndProc;
+    pump->Post([&] {
+        pump->Post([&] {
+            const platform::WndProc standard = lngPrevWndProc;
+            lngPrevWndProc = [&](int32_t h, uint32_t msg, int32_t wp, int32_t lp) {
+                pastSubWndProc.push_back(wp);
+                return platform::CallWindowProc(standard, h, msg, wp, lp);
+            };
+            UIState.EnterDown = false;
+            frmMain.Window().SendMessage(platform::WM_KEYUP, 13, 0);
+            frmMain.Window().SendMessage(platform::WM_KEYDOWN, 65, 0);
+            lngPrevWndProc = standard;
+            frmSplash.btn_close_Click();
+        });
+    });
 
     Main();
     pShutdownRecord = nullptr;
@@ -30,6 +47,7 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
         "UI_clsInit.Unload", "Release FormZOrder", "Release objD3DDevice",
     };
     EXPECT_EQ(record, expected);
+    EXPECT_EQ(pastSubWndProc, std::vector<int32_t>{65});
     EXPECT_FALSE(frmMain.Loaded());
     EXPECT_FALSE(objD3DDevice);
     // The engine came up, and went down during the shutdown.

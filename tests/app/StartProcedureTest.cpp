@@ -147,6 +147,12 @@ TEST_F(EngineStart, CentresTheWindowAndMaximisesOnSmallScreens) {
         EXPECT_EQ(frmMain.Window().WindowState(), c.state) << c.w << "x" << c.h;
         EXPECT_EQ(lngClientWidth, 1024);
         EXPECT_EQ(lngClientHeight, 728);
+        if (c.state == 0) {
+            // Centred: the borderless window's outer size is the client size.
+            const platform::Rect rc = frmMain.Window().GetWindowRect();
+            EXPECT_EQ(rc.Left, (c.w - 1024) / 2);
+            EXPECT_EQ(rc.Top, (c.h - 728) / 2);
+        }
     }
     // Registered in order the first time the engine came up.
     const auto names = engine::CallNames();
