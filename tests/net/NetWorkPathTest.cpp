@@ -193,6 +193,15 @@ TEST_F(NetWorkPathTest, FullRingDropsBufferedBytesClosesAndLogs) {
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 }
 
+TEST_F(NetWorkPathTest, OneWindowMessageRunsAfterEachFrame) {
+    std::vector<std::string> order;
+    onMessage = [&] { order.push_back("frame"); };
+    for (int i = 1; i <= 3; ++i) pump->Post([&order, i] { order.push_back("window " + std::to_string(i)); });
+    sock->Arrive(Cat({kDecoded, kDecoded}));
+    EXPECT_EQ(order, (std::vector<std::string>{"frame", "window 1", "frame", "window 2"}));
+    EXPECT_EQ(pump->Pending(), 1u);
+}
+
 TEST_F(NetWorkPathTest, DataWhileNotConnectedStaysWithTheSocket) {
     sock->SetState(platform::kSckClosing);
     sock->Arrive(kDecoded);
@@ -234,6 +243,23 @@ TEST_F(NetWorkPathTest, RefusedSendsReturnZeroAndSendNothing) {
     }
     EXPECT_TRUE(sock->sent.empty());
     EXPECT_EQ(net.RecvBuffered(), 0);
+}
+
+TEST_F(NetWorkPathTest, FrameLongerThanTheSendRingIsRefusedWithOneLogLine) {
+    testing_support::TempDir dir;
+    strLogDir = dir.str();
+    // A relayed schema one byte longer than a frame can carry.
+    AddSendCmd(25, 3, 7, "8177;2;8177;");
+    EXPECT_EQ(net.SendMessage(25, 3, 7, 0, std::string(8177, 'x'), 0), 0);
+    AddSendCmd(25, 3, 7, "");
+    std::string log = testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog");
+    strLogDir.clear();
+    EXPECT_TRUE(sock->sent.empty());
+    EXPECT_TRUE(net.SendRingEmpty());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    // The send path is intact afterwards.
+    EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnected);
+    EXPECT_EQ(sock->sent.size(), 1u);
 }
 
 TEST_F(NetWorkPathTest, StateBeforeAnyConnectIsZero) {
