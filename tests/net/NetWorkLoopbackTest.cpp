@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,6 +211,16 @@ TEST_F(NetWorkLoopbackTest, FramesOfExactly8192BytesBothWays) {
     EXPECT_EQ(events[0].body[8175], 65);
     net.AddSendCmd(19, 10, 200, "");
     net.AddRecvCmd(19, 10, 201, "");
+}
+
+TEST(HallServerRun, ReturnsAtOnceWithoutAListeningSocket) {
+    hallserver::Script script;
+    ASSERT_TRUE(hallserver::Script::Parse(hallserver::Script::DefaultText(), script, nullptr));
+    hallserver::HallServer server(std::move(script));
+    auto run = std::async(std::launch::async, [&] { server.Run(); });
+    const bool returned = run.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    server.Stop();  // ends a server that kept spinning, so that the test itself ends
+    EXPECT_TRUE(returned);
 }
 
 TEST(HallServerScript, RejectsMistakesByLine) {

@@ -280,9 +280,11 @@ void HallServer::Stop() {
 }
 
 void HallServer::Run() {
+    // Without a listening socket there is nothing to wait on: return rather than spin.
+    if (listenFd_ < 0) return;
     while (!stop_) {
         pollfd p{listenFd_, POLLIN, 0};
-        if (listenFd_ < 0 || ::poll(&p, 1, 50) <= 0) continue;
+        if (::poll(&p, 1, 50) <= 0) continue;
         clientFd_ = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (clientFd_ < 0) continue;
         int one = 1;

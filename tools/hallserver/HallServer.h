@@ -78,7 +78,8 @@ public:
     int Port() const { return port_; }
     // Serves on a thread of its own until Stop.
     void Start();
-    // Serves on the calling thread until Stop (from another thread or a signal).
+    // Serves on the calling thread until Stop (from another thread or a signal);
+    // returns at once when Listen has not succeeded.
     void Run();
     void Stop();
 
