@@ -20,6 +20,10 @@ NW_clsNetWork objNetWork;
 
 NW_clsNetWork::NW_clsNetWork() : RecvBuf(kRecvRingSize, 0), SendBuf(kSendRingSize, 0) {}
 
+NW_clsNetWork::~NW_clsNetWork() {
+    if (WSock) WSock->DataArrival = nullptr;
+}
+
 // ---- Connection and state -----------------------------------------------------
 
 void NW_clsNetWork::SetLogPath(const std::string& /*strPath*/) {}

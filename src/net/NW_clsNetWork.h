@@ -30,6 +30,8 @@ public:
     static constexpr int64_t kConnectWaitMs = 1000;
 
     NW_clsNetWork();
+    // Unhooks the attached control, which may outlive the connection.
+    ~NW_clsNetWork();
     NW_clsNetWork(const NW_clsNetWork&) = delete;
     NW_clsNetWork& operator=(const NW_clsNetWork&) = delete;
 

@@ -202,6 +202,19 @@ TEST_F(NetWorkPathTest, OneWindowMessageRunsAfterEachFrame) {
     EXPECT_EQ(pump->Pending(), 1u);
 }
 
+TEST_F(NetWorkPathTest, ControlOutlivingTheConnectionRaisesNothingIntoIt) {
+    auto shared = std::make_shared<platform::FakeTcpSocket>();
+    {
+        NW_clsNetWork shortLived;
+        shortLived.SetSocketControl(shared);
+        shortLived.ConnectEx("127.0.0.1", 9527, 0);
+        ASSERT_TRUE(shared->DataArrival);
+    }
+    EXPECT_FALSE(shared->DataArrival);
+    shared->Arrive(kDecoded);  // stays with the control
+    EXPECT_EQ(shared->waiting.size(), kDecoded.size());
+}
+
 TEST_F(NetWorkPathTest, DataWhileNotConnectedStaysWithTheSocket) {
     sock->SetState(platform::kSckClosing);
     sock->Arrive(kDecoded);
