@@ -1,5 +1,6 @@
 #include "platform/CaptionRegistry.h"
 
+#include "platform/AbstractSocket.h"
 #include "platform/Injectable.h"
 
 #include <sys/socket.h>
@@ -57,20 +58,9 @@ UnixCaptionRegistry::~UnixCaptionRegistry() {
 void UnixCaptionRegistry::Register(int32_t hWnd, const std::string& caption) {
     Unregister(hWnd);
     if (hWnd <= 0) return;
-    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
-    const std::string name = NamePrefix(caption) + std::to_string(hWnd);
-    sockaddr_un addr;
-    std::memset(&addr, 0, sizeof addr);
-    addr.sun_family = AF_UNIX;
-    const size_t n = std::min(name.size(), sizeof(addr.sun_path) - 1);
-    std::memcpy(addr.sun_path + 1, name.data(), n);
-    const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
-        close(fd);
-        return;
-    }
-    sockets_[hWnd] = fd;
+    // The bound name alone is the registration: FindWindow reads the names back.
+    const int fd = BindAbstractDatagram(NamePrefix(caption) + std::to_string(hWnd));
+    if (fd >= 0) sockets_[hWnd] = fd;
 }
 
 void UnixCaptionRegistry::Unregister(int32_t hWnd) {

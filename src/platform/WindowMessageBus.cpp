@@ -1,5 +1,6 @@
 #include "platform/WindowMessageBus.h"
 
+#include "platform/AbstractSocket.h"
 #include "platform/Injectable.h"
 
 #include <fcntl.h>
@@ -16,15 +17,6 @@
 namespace platform {
 
 namespace {
-
-// Abstract address: a leading NUL, then the name (no terminator).
-socklen_t AbstractAddress(const std::string& name, sockaddr_un& addr) {
-    std::memset(&addr, 0, sizeof addr);
-    addr.sun_family = AF_UNIX;
-    const size_t n = std::min(name.size(), sizeof(addr.sun_path) - 1);
-    std::memcpy(addr.sun_path + 1, name.data(), n);
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
-}
 
 std::string WindowSocketName(int32_t hWnd) { return WindowNamespace() + ".wnd." + std::to_string(hWnd); }
 
@@ -68,15 +60,8 @@ bool UnixWindowMessageBus::PostMessage(int32_t hWnd, uint32_t msg, int32_t wPara
 
 void UnixWindowMessageBus::Listen(int32_t hWnd) {
     if (hWnd <= 0 || listening_.count(hWnd)) return;
-    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
-    sockaddr_un addr;
-    const socklen_t len = AbstractAddress(WindowSocketName(hWnd), addr);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
-        close(fd);
-        return;
-    }
-    listening_[hWnd] = fd;
+    const int fd = BindAbstractDatagram(WindowSocketName(hWnd));
+    if (fd >= 0) listening_[hWnd] = fd;
 }
 
 void UnixWindowMessageBus::StopListening(int32_t hWnd) {
@@ -90,7 +75,7 @@ void UnixWindowMessageBus::Receive(std::vector<WindowMessage>& out) {
     for (const auto& [h, fd] : listening_) {
         unsigned char body[64];
         for (;;) {
-            const ssize_t n = recv(fd, body, sizeof body, 0);
+            const long n = ReceiveFromOwnUser(fd, body, sizeof body);
             if (n < 0) break;
             if (n != 12) continue;  // not one of ours
             out.push_back({h, GetLe32(body), static_cast<int32_t>(GetLe32(body + 4)),

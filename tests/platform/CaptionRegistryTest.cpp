@@ -129,3 +129,26 @@ TEST(CaptionRegistry, LongCaptionsAndRecaptioning) {
     registry.Unregister(77);
     EXPECT_EQ(registry.FindWindow("大厅"), 0);
 }
+
+TEST(WindowMessageBus, DropsMessagesFromAnotherUsersProcess) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to send as another user";
+    OwnNamespace ns;
+    UnixWindowMessageBus bus;
+    const int32_t hWnd = 4242;
+    bus.Listen(hWnd);
+    // A child process that becomes "nobody" posts first, then we post ourselves.
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool sent = setuid(65534) == 0 && UnixWindowMessageBus().PostMessage(hWnd, 0x507, 1, 1);
+        _exit(sent ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's post did not go out";
+    ASSERT_TRUE(UnixWindowMessageBus().PostMessage(hWnd, 0x509, 2, 2));
+    std::vector<WindowMessage> got;
+    bus.Receive(got);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].msg, 0x509u);
+    EXPECT_EQ(got[0].wParam, 2);
+}
