@@ -12,7 +12,7 @@
 #include "ui/core/UI_clsFont.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFuns.h"
-#include "ToolkitFixture.h"
+#include "ui/core/ToolkitFixture.h"
 
 namespace {
 

@@ -2,9 +2,6 @@
 // and CreateFont register, the start and the teardown, scale and debug lines.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -15,24 +12,11 @@
 #include "platform/WindowMessageBus.h"
 #include "platform/WindowSystem.h"
 #include "support/TempDir.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_modMouseEvents.h"
 #include "ui/core/UI_modSkin.h"
-
-// Every allocation of this test program is counted, so that a test can see a
-// frame allocate nothing.
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -94,10 +78,10 @@ TEST_F(RenderPassTest, AFrameWithoutDebugLinesAllocatesNothing) {
     objUIInit.ShowDrawText(false);
     objUIInit.BeginRender();  // the first frame makes the input-method bar
     objUIInit.EndRender();
-    const long before = g_allocations;
+    const long before = AllocationCount();
     objUIInit.BeginRender();
     objUIInit.EndRender();
-    EXPECT_EQ(g_allocations - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 TEST_F(RenderPassTest, WithoutADeviceTheRenderPassFailsBeforeAnyCall) {
