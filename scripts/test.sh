@@ -6,8 +6,18 @@ bash scripts/install-deps.sh
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALL_BUILD_BENCH=ON >/dev/null
 cmake --build build/test -j "$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
-ctest --test-dir build/test --output-on-failure -j "$(nproc)" --timeout 300
+log=build/test/ctest.log
+status=0
+ctest --test-dir build/test --output-on-failure -j "$(nproc)" --timeout 300 | tee "$log" || status=$?
 # Fuzz targets, each for a bounded time.
 if [ -d fuzz ] && [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
   bash scripts/fuzz.sh 30
 fi
+
+# One closing line for the whole run.
+total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
+skipped=$(grep -c '(Skipped)' "$log" || true)
+total=${total:-0} failed=${failed:-0}
+echo "tests: $((total - failed - skipped)) passed, ${failed} failed, ${skipped} skipped"
+exit "$status"
