@@ -71,7 +71,8 @@ void UnixCaptionRegistry::Unregister(int32_t hWnd) {
 }
 
 int32_t UnixCaptionRegistry::FindWindow(const std::string& caption) {
-    const std::string wanted = "@" + NamePrefix(caption);
+    std::string wanted = "@";
+    wanted += NamePrefix(caption);
     std::ifstream in("/proc/net/unix");
     std::string line;
     std::getline(in, line);  // header

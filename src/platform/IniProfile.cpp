@@ -129,7 +129,7 @@ bool SetKey(const std::string& file, std::string_view section, std::string_view 
     }
     size_t header = FindSection(lines, section);
     if (header == lines.size()) {
-        lines.push_back(ParseLine("[" + std::string(section) + "]"));
+        lines.push_back(ParseLine(std::string("[").append(section).append("]")));
         lines.push_back(ParseLine(std::string(key) + "=" + std::string(value)));
         return SaveLines(file, lines);
     }

@@ -1,5 +1,7 @@
 #include "ui/core/UI_DeviceRecorder.h"
 
+#include <initializer_list>
+
 #include "app/util/RuntimeError.h"
 
 namespace {
@@ -13,7 +15,17 @@ void Record(MakeText&& text) {
     if (g_log) g_log->Calls.push_back(text());
 }
 
-std::string Args(int64_t a, int64_t b) { return "(" + std::to_string(a) + "," + std::to_string(b) + ")"; }
+// "Name(a,b,...)".
+std::string CallText(const char* name, std::initializer_list<int64_t> args) {
+    std::string text = name;
+    text += '(';
+    for (int64_t a : args) {
+        if (text.back() != '(') text += ',';
+        text += std::to_string(a);
+    }
+    text += ')';
+    return text;
+}
 
 Direct3DDevice8& Deref(const DevicePtr& device) {
     if (!device) throw RuntimeError(kErrObjectNotSet, "the toolkit has no device");
@@ -37,20 +49,17 @@ void RecordingDevice::EndScene() {
 }
 
 void RecordingDevice::SetVertexShader(int32_t fvf) {
-    Record([&] { return "SetVertexShader(" + std::to_string(fvf) + ")"; });
+    Record([&] { return CallText("SetVertexShader", {fvf}); });
     device_.SetVertexShader(fvf);
 }
 
 void RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, int32_t value) {
-    Record([&] { return "SetRenderState" + Args(state, value); });
+    Record([&] { return CallText("SetRenderState", {state, value}); });
     device_.SetRenderState(state, value);
 }
 
 void RecordingDevice::SetTextureStageState(int32_t stage, D3DTEXTURESTAGESTATETYPE type, int32_t value) {
-    Record([&] {
-        return "SetTextureStageState(" + std::to_string(stage) + "," + std::to_string(type) + "," +
-               std::to_string(value) + ")";
-    });
+    Record([&] { return CallText("SetTextureStageState", {stage, type, value}); });
     device_.SetTextureStageState(stage, type, value);
 }
 

@@ -107,7 +107,7 @@ void LoadKeyWordRes(const std::string& strIniPath, int16_t itype) {
         const std::string node = entryName + std::to_string(i);
         auto attr = [&](const char* name) { return xml.GetNodeValue(node, name); };
         FaceInfo face;
-        face.Key = "/" + attr("facekey");
+        face.Key = std::string("/").append(attr("facekey"));
         face.SpriteWidth = Number16(attr("spritewidth"));
         face.SpriteHeight = Number16(attr("spriteheight"));
         face.TextWidth = Number16(attr("textwidth"));
