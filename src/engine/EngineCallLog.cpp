@@ -17,13 +17,6 @@ void detail::RecordCall(std::string_view name, std::string args) {
     gCalls.push_back(EngineCall{std::string(name), std::move(args)});
 }
 
-std::string detail::NativePath(std::string_view path) {
-    std::string out(path);
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
-}
-
 const std::deque<EngineCall>& CallLog() { return gCalls; }
 
 void ClearCallLog() { gCalls.clear(); }

@@ -330,7 +330,7 @@ int32_t JE_GetCharSize(std::string_view key, std::string_view text, int32_t& wid
 namespace engine {
 
 std::string ResolveFontFile(std::string_view file) {
-    const std::string path = detail::NativePath(file);
+    const std::string path = platform::NativePath(file);
     std::error_code ec;
     if (!path.empty() && std::filesystem::is_regular_file(path, ec)) return path;
     std::string name = std::filesystem::path(path).filename().string();

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/DataFilePath.h"
+
 namespace engine::detail {
 
 void RecordCall(std::string_view name, std::string args);
@@ -33,9 +35,6 @@ void Record(std::string_view name, const Args&... args) {
     ((text += (first ? "" : ","), text += ArgText(args), first = false), ...);
     RecordCall(name, std::move(text));
 }
-
-// A path with "\" turned into "/".
-std::string NativePath(std::string_view path);
 
 // Parts of JE_EndEngine kept with their own state.
 void ResetFonts();

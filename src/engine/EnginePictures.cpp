@@ -123,7 +123,7 @@ int32_t JE_GenerateTexture(FIBITMAP* bitmap, int32_t pitch, void* bits) {
 
 namespace engine {
 
-void SetPictureRoot(std::string path) { Root() = detail::NativePath(path); }
+void SetPictureRoot(std::string path) { Root() = platform::NativePath(path); }
 const std::string& PictureRoot() { return Root(); }
 
 }  // namespace engine

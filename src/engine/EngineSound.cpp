@@ -9,7 +9,6 @@
 #include "engine/EngineInternal.h"
 #include "engine/RAzozodOz.h"
 
-using engine::detail::NativePath;
 using engine::detail::Record;
 
 namespace {
@@ -56,7 +55,7 @@ void StopMusic() {
 
 int32_t PlayChunk(std::string_view path) {
     if (!EnsureAudio()) return 1;
-    const std::string file = NativePath(path);
+    const std::string file = platform::NativePath(path);
     auto it = gSound.chunks.find(file);
     if (it == gSound.chunks.end()) {
         Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
@@ -74,7 +73,7 @@ int32_t JE_PlayBGMSound(std::string_view path) {
     if (gSound.nextHandle == INT32_MAX) gSound.nextHandle = 0;
     gSound.musicHandle = ++gSound.nextHandle;
     if (EnsureAudio()) {
-        gSound.music = Mix_LoadMUS(NativePath(path).c_str());
+        gSound.music = Mix_LoadMUS(platform::NativePath(path).c_str());
         if (gSound.music) {
             Mix_VolumeMusic(gSound.musicVolume);
             Mix_PlayMusic(gSound.music, -1);

@@ -127,7 +127,7 @@ int32_t JE_MinMapInit(float x, float y, int32_t size) {
 int32_t JE_changeMap(std::string_view path, int32_t a, int32_t b) {
     Record("JE_changeMap", path, a, b);
     std::error_code ec;
-    return std::filesystem::is_regular_file(engine::detail::NativePath(path), ec) ? 1 : 0;
+    return std::filesystem::is_regular_file(platform::NativePath(path), ec) ? 1 : 0;
 }
 
 // ---- frame and clock ----------------------------------------------------------------

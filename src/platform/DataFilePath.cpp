@@ -27,9 +27,14 @@ bool ClimbsUp(std::string_view path) {
 
 }  // namespace
 
+std::string NativePath(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
 std::optional<std::string> DataFilePath(std::string_view utf8, PathRule rule) {
-    std::string path(utf8);
-    std::replace(path.begin(), path.end(), '\\', '/');
+    const std::string path = NativePath(utf8);
     if (ClimbsUp(path)) return std::nullopt;
     if (rule == PathRule::Relative && IsAbsolute(path)) return std::nullopt;
     return path;

@@ -12,6 +12,10 @@
 
 namespace platform {
 
+// A path the program builds itself in the Windows form ("data\UI\Skin.xml")
+// as it stands on disk: every '\' becomes '/'.
+std::string NativePath(std::string_view path);
+
 enum class PathRule {
     Relative,  // an absolute path ("/x", "\x", "C:\x", "C:x") is refused
     Any,       // an absolute path is accepted as it is

@@ -9,6 +9,7 @@
 
 #include "app/util/Numbers.h"
 #include "app/util/RuntimeError.h"
+#include "platform/DataFilePath.h"
 
 DevicePtr objEngineDevice;
 D3DX8Ptr objEngineD3DX;
@@ -33,23 +34,26 @@ bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
     });
 }
 
-std::string DiskPath(std::string_view path) {
-    std::string out(path);
-    std::replace(out.begin(), out.end(), '\\', '/');
-    return out;
-}
-
 // Names of the files in a folder whose names end in the extension (any case), sorted.
 std::vector<std::string> MatchingFiles(const std::string& folder, std::string_view ext) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(DiskPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(platform::NativePath(folder), ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         std::string name = it->path().filename().string();
         if (EndsWithNoCase(name, ext)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The offsets and size of one more frame.
+void AddFrame(EnginePicture& pic, const engine::PictureItem& item) {
+    pic.TranX.push_back(item.TranX);
+    pic.TranY.push_back(item.TranY);
+    pic.Width.push_back(item.Width);
+    pic.Height.push_back(item.Height);
+    ++pic.FrameCount;
 }
 
 void AddPlaceholder(EnginePicture& pic) {
@@ -197,11 +201,7 @@ EnginePicture GetPicture(int32_t kind, int32_t id) {
             }
             if (!texture) continue;  // the bitmap could not be copied: no frame
             pic.Textures.push_back(std::move(texture));
-            pic.TranX.push_back(item->TranX);
-            pic.TranY.push_back(item->TranY);
-            pic.Width.push_back(item->Width);
-            pic.Height.push_back(item->Height);
-            ++pic.FrameCount;
+            AddFrame(pic, *item);
         }
     }
     if (pic.FrameCount == 0) AddPlaceholder(pic);
@@ -217,11 +217,7 @@ EnginePicture GetPictureRaw(int32_t kind, int32_t id) {
         for (engine::PictureItem* item : ReadPictureList(list.get())) {
             pic.Bitmaps.push_back(std::move(item->Bitmap));
             pic.Textures.push_back(nullptr);
-            pic.TranX.push_back(item->TranX);
-            pic.TranY.push_back(item->TranY);
-            pic.Width.push_back(item->Width);
-            pic.Height.push_back(item->Height);
-            ++pic.FrameCount;
+            AddFrame(pic, *item);
         }
     }
     if (pic.FrameCount == 0) {

@@ -1,16 +1,13 @@
 #include "ui/core/UI_clsInit.h"
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
-#include <iomanip>
-#include <sstream>
 
 #include "app/util/Mod_Game.h"
 #include "app/util/Numbers.h"
 #include "app/util/RuntimeError.h"
 #include "app/util/clsOperXML.h"
 #include "app/util/mod_RAzozodOz.h"
+#include "platform/DataFilePath.h"
 #include "platform/MessageBox.h"
 #include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_clsGetImg.h"
@@ -53,11 +50,8 @@ std::shared_ptr<UIDebugLabel> NewDebugLabel() {
 }
 
 bool FileExists(std::string_view path) {
-    std::string p(path);
-    for (char& c : p)
-        if (c == '\\') c = '/';
     std::error_code ec;
-    return std::filesystem::is_regular_file(p, ec);
+    return std::filesystem::is_regular_file(platform::NativePath(path), ec);
 }
 
 void RegisterFamily(std::string_view fontPath, std::string_view family) {
