@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/util/Text.h"
+#include "base/Text.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_Mod_Data.h"
 #include "net/NW_Mod_RecMsg.h"

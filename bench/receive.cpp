@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/util/Mod_Game.h"
-#include "app/util/Text.h"
+#include "base/Mod_Game.h"
+#include "base/Text.h"
 #include "net/NW_Mod_RecMsg.h"
 #include "net/NW_Mod_SendMsg.h"
 #include "net/NW_MsgInfo.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/util/Mod_Game.h"
+#include "base/Mod_Game.h"
 #include "net/NW_Mod_Data.h"
 #include "net/NW_Mod_RecMsg.h"
 

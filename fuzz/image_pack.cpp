@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../tests/ui/core/PackWriter.h"
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "ui/core/UI_clsGetImg.h"
 #include "ui/core/UI_clsInit.h"
 

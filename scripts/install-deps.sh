@@ -2,7 +2,7 @@
 # Installs every package the build, the tests and the demo run need on Debian 12.
 set -euo pipefail
 pkgs=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfreeimage-dev libpugixml-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-arphic-uming

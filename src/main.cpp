@@ -7,8 +7,8 @@
 
 #include "app/Mod_GameStart.h"
 #include "app/frmMain.h"
-#include "app/util/Mod_Game.h"
-#include "app/util/RuntimeError.h"
+#include "base/Mod_Game.h"
+#include "base/RuntimeError.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowThreadPump.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/util/GameGlobals.h"
-#include "app/util/Mod_Game.h"
+#include "base/GameGlobals.h"
+#include "base/Mod_Game.h"
 #include "engine/RAzozodOz.h"
 #include "hall/rooms/SubWndProc.h"
 #include "hall/windows/Mod_Function.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/util/RuntimeError.h"
-#include "app/util/Text.h"
+#include "base/RuntimeError.h"
+#include "base/Text.h"
 #include "platform/CodePage.h"
 #include "platform/MachineIdentity.h"
 

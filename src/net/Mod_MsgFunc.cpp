@@ -1,7 +1,7 @@
 #include "net/Mod_MsgFunc.h"
 
-#include "app/util/Mod_Game.h"
-#include "app/util/RuntimeError.h"
+#include "base/Mod_Game.h"
+#include "base/RuntimeError.h"
 #include "net/NW_Mod_Data.h"
 #include "net/NW_Mod_RecMsg.h"
 

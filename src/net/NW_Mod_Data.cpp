@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "platform/CodePage.h"
 
 CmdTable SendCmdTable;

@@ -5,9 +5,9 @@
 #include <exception>
 #include <string>
 
-#include "app/util/Mod_Game.h"
-#include "app/util/Numbers.h"
-#include "app/util/RuntimeError.h"
+#include "base/Mod_Game.h"
+#include "base/Numbers.h"
+#include "base/RuntimeError.h"
 #include "net/NW_Mod_Data.h"
 #include "net/SchemaReader.h"
 #include "platform/CodePage.h"

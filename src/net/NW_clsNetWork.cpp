@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "app/util/Mod_Game.h"
-#include "app/util/RuntimeError.h"
+#include "base/Mod_Game.h"
+#include "base/RuntimeError.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_Mod_Data.h"
 #include "net/NW_Mod_RecMsg.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/util/Numbers.h"
+#include "base/Numbers.h"
 
 class SchemaReader {
 public:

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/util/clsIniFile.h"
+#include "base/clsIniFile.h"
 #include "platform/CaptionRegistry.h"
 #include "platform/WindowMessageBus.h"
 #include "platform/WindowSystem.h"

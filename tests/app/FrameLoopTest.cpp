@@ -2,7 +2,7 @@
 
 #include "StartFixture.h"
 #include "app/Mod_EngineOperLoop.h"
-#include "app/util/mod_RAzozodOz.h"
+#include "base/mod_RAzozodOz.h"
 #include "engine/RAzozodOz.h"
 #include "hall/login/frmSplash.h"
 #include "hall/windows/Mod_Form.h"

@@ -8,8 +8,8 @@
 
 #include "app/Mod_GameStart.h"
 #include "app/frmMain.h"
-#include "app/util/GameGlobals.h"
-#include "app/util/Mod_Game.h"
+#include "base/GameGlobals.h"
+#include "base/Mod_Game.h"
 #include "platform/CaptionRegistry.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/MessageBox.h"

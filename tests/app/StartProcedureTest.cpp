@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "StartFixture.h"
-#include "app/util/clsIniFile.h"
+#include "base/clsIniFile.h"
 #include "engine/RAzozodOz.h"
 #include "platform/WindowSystem.h"
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "platform/CodePage.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "platform/MachineIdentity.h"
 
 namespace {

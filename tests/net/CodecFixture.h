@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/util/Mod_Game.h"
+#include "base/Mod_Game.h"
 #include "net/NW_Mod_Data.h"
 #include "support/TempDir.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/util/Mod_Game.h"
+#include "base/Mod_Game.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_MsgInfo.h"
 #include "net/NW_clsNetWork.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/util/clsIniFile.h"
+#include "base/clsIniFile.h"
 #include "platform/ProcessService.h"
 
 int main(int argc, char** argv) {

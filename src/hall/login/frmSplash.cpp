@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "app/util/GameGlobals.h"
-#include "app/util/RuntimeError.h"
+#include "base/GameGlobals.h"
+#include "base/RuntimeError.h"
 
 frmSplashForm frmSplash;
 

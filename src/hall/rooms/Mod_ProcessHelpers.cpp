@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/util/Text.h"
+#include "base/Text.h"
 #include "platform/ProcessService.h"
 #include "platform/WindowMessageBus.h"
 #include "platform/WindowSystem.h"

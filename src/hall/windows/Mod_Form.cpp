@@ -1,6 +1,6 @@
 #include "hall/windows/Mod_Form.h"
 
-#include "app/util/GameGlobals.h"
+#include "base/GameGlobals.h"
 
 #include <fstream>
 #include <sstream>

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 namespace {
 

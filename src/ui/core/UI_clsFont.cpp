@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/util/Numbers.h"
-#include "app/util/RuntimeError.h"
-#include "app/util/Text.h"
+#include "base/Numbers.h"
+#include "base/RuntimeError.h"
+#include "base/Text.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFreeType.h"
 #include "ui/core/UI_modFuns.h"

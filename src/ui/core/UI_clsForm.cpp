@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <limits>
 
-#include "app/util/Numbers.h"
-#include "app/util/RuntimeError.h"
-#include "app/util/Text.h"
-#include "app/util/mod_RAzozodOz.h"
+#include "base/Numbers.h"
+#include "base/RuntimeError.h"
+#include "base/Text.h"
+#include "base/mod_RAzozodOz.h"
 #include "platform/Clock.h"
 #include "ui/core/UI_clsFont.h"
 #include "ui/core/UI_clsInit.h"

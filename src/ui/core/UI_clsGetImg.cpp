@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "ui/core/UI_clsInit.h"
 
 std::unique_ptr<UI_clsGetImg> UIGetImg;

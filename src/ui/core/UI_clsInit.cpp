@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "app/util/Mod_Game.h"
-#include "app/util/Numbers.h"
-#include "app/util/RuntimeError.h"
-#include "app/util/clsOperXML.h"
-#include "app/util/mod_RAzozodOz.h"
+#include "base/Mod_Game.h"
+#include "base/Numbers.h"
+#include "base/RuntimeError.h"
+#include "base/clsOperXML.h"
+#include "base/mod_RAzozodOz.h"
 #include "platform/DataFilePath.h"
 #include "platform/MessageBox.h"
 #include "ui/core/UI_DeviceRecorder.h"

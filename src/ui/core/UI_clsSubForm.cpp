@@ -1,7 +1,7 @@
 #include "ui/core/UI_clsSubForm.h"
 
-#include "app/util/RuntimeError.h"
-#include "app/util/mod_RAzozodOz.h"
+#include "base/RuntimeError.h"
+#include "base/mod_RAzozodOz.h"
 #include "ui/core/UI_modCompose.h"
 #include "ui/core/UI_modFreeType.h"
 #include "ui/core/UI_modFuns.h"

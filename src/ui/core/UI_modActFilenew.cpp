@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstring>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "platform/CodePage.h"
 
 // ---- pack file ---------------------------------------------------------------

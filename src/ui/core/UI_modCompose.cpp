@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/util/Numbers.h"
-#include "app/util/RuntimeError.h"
+#include "base/Numbers.h"
+#include "base/RuntimeError.h"
 #include "ui/core/UI_modSkin.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/util/Numbers.h"
-#include "app/util/RuntimeError.h"
-#include "app/util/Text.h"
-#include "app/util/mod_RAzozodOz.h"
+#include "base/Numbers.h"
+#include "base/RuntimeError.h"
+#include "base/Text.h"
+#include "base/mod_RAzozodOz.h"
 #include "engine/RAzozodOz.h"
 #include "platform/CodePage.h"
 #include "ui/core/UI_clsInit.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/util/Numbers.h"
-#include "app/util/RuntimeError.h"
+#include "base/Numbers.h"
+#include "base/RuntimeError.h"
 #include "platform/MessageBox.h"
 #include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_clsInit.h"

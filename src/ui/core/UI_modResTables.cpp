@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "app/util/Numbers.h"
-#include "app/util/RuntimeError.h"
-#include "app/util/clsOperXML.h"
+#include "base/Numbers.h"
+#include "base/RuntimeError.h"
+#include "base/clsOperXML.h"
 #include "ui/core/UI_clsGetImg.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFreeType.h"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <type_traits>
 
-#include "app/util/Numbers.h"
-#include "app/util/Text.h"
-#include "app/util/clsOperXML.h"
+#include "base/Numbers.h"
+#include "base/Text.h"
+#include "base/clsOperXML.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFreeType.h"
 #include "ui/core/UI_modFuns.h"

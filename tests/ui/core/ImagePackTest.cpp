@@ -2,7 +2,7 @@
 // image, and damaged packs failing only the damaged entry.
 #include <gtest/gtest.h>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "support/TempDir.h"
 #include "ui/core/PackWriter.h"
 #include "ui/core/UI_clsGetImg.h"

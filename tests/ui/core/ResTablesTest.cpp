@@ -1,7 +1,7 @@
 // Resource texture table (pack, file and lazy loads) and the emoticon table.
 #include <gtest/gtest.h>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "support/EngineSupport.h"
 #include "support/TempDir.h"
 #include "ui/core/PackWriter.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "engine/RAzozodOz.h"
 #include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_clsFont.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SkinBitmaps.h"
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
 #include "support/EngineSupport.h"

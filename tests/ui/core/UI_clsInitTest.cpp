@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "engine/RAzozodOz.h"
 #include "platform/CaptionRegistry.h"
 #include "platform/MessageBox.h"

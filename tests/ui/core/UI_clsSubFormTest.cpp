@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "SkinBitmaps.h"
-#include "app/util/mod_RAzozodOz.h"
+#include "base/mod_RAzozodOz.h"
 #include "engine/RAzozodOz.h"
 #include "support/EngineSupport.h"
 #include "support/TempDir.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "SkinBitmaps.h"
 #include "ui/core/UI_modCompose.h"
 #include "ui/core/UI_modSkin.h"

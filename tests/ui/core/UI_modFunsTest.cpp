@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/util/RuntimeError.h"
-#include "app/util/Text.h"
+#include "base/RuntimeError.h"
+#include "base/Text.h"
 #include "platform/MessageBox.h"
 #include "support/EngineSupport.h"
 #include "support/TempDir.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SkinBitmaps.h"
-#include "app/util/clsOperXML.h"
+#include "base/clsOperXML.h"
 #include "platform/CodePage.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modSkin.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/util/Mod_Game.h"
+#include "base/Mod_Game.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;

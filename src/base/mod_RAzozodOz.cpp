@@ -1,4 +1,4 @@
-#include "app/util/mod_RAzozodOz.h"
+#include "base/mod_RAzozodOz.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/util/Numbers.h"
-#include "app/util/RuntimeError.h"
+#include "base/Numbers.h"
+#include "base/RuntimeError.h"
 #include "platform/DataFilePath.h"
 
 DevicePtr objEngineDevice;

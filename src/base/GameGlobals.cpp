@@ -1,6 +1,6 @@
-#include "app/util/GameGlobals.h"
+#include "base/GameGlobals.h"
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 bool bQuitGame = false;
 bool bHallMode = false;

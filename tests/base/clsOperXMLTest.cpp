@@ -1,11 +1,11 @@
-#include "app/util/clsOperXML.h"
+#include "base/clsOperXML.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "platform/CodePage.h"
 #include "support/TempDir.h"
 

@@ -1,8 +1,8 @@
-#include "app/util/Numbers.h"
+#include "base/Numbers.h"
 
 #include <gtest/gtest.h>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 namespace {
 

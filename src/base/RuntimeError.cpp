@@ -1,4 +1,4 @@
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 RuntimeError::RuntimeError(int32_t number, std::string description, int32_t line)
     : std::runtime_error(description.empty() ? StandardDescription(number) : description),

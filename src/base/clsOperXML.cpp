@@ -1,10 +1,10 @@
-#include "app/util/clsOperXML.h"
+#include "base/clsOperXML.h"
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "platform/CodePage.h"
 #include "platform/IniProfile.h"
 

@@ -1,11 +1,11 @@
 // Engine glue: start and end, registrations, picture key, picture list and records.
-#include "app/util/mod_RAzozodOz.h"
+#include "base/mod_RAzozodOz.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 #include "support/EngineSupport.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "app/util/Mod_Game.h"
+#include "base/Mod_Game.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/util/Text.h"
+#include "base/Text.h"
 #include "platform/CodePage.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 // Failure-trapping switch (set by the start procedure, never cleared).
 extern bool bTrapError;

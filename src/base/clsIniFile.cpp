@@ -1,4 +1,4 @@
-#include "app/util/clsIniFile.h"
+#include "base/clsIniFile.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "app/util/Numbers.h"
+#include "base/Numbers.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/util/RuntimeError.h"
+#include "base/RuntimeError.h"
 
 namespace num {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/util/Text.h"
+#include "base/Text.h"
 
 #include <gtest/gtest.h>
 
