@@ -1,3 +1,4 @@
+// Sections: start procedure | engine start | shared tables | configuration files
 #include "app/Mod_GameStart.h"
 
 #include <cstdlib>

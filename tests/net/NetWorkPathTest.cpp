@@ -1,5 +1,7 @@
 // Send and receive paths of the connection class over a fake socket control:
 // arrivals are injected, sent frames are read back.
+//
+// Sections: Receive path | Send path
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Sections: toolkit-wide state | mechanical members | start | debug lines | render pass | teardown
 #include "ui/core/UI_clsInit.h"
 
 #include <filesystem>

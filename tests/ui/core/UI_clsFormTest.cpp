@@ -2,6 +2,9 @@
 // probed on the off-screen target, the hit-test codes, the alpha-tested press
 // and the drag, fades under the fake clock, caption lines, the idle release
 // with its rebuild, and panels pasted into the background.
+//
+// Sections: background and drawing | hit test and drag | fade | caption lines |
+//           idle release and rebuild | pasting panels
 #include <gtest/gtest.h>
 
 #include <array>
