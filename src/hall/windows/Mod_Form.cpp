@@ -47,7 +47,3 @@ std::string ReadBase64Text(const std::string& path) {
 }
 
 void DispatchUIEvents(int32_t&, int32_t&) {}
-
-// Refers to the main window, which loads it; the icon itself comes with the
-// window icons.
-void FormIconLoad() { frmMain.Window(); }

@@ -36,5 +36,3 @@ extern int16_t FormIndexHall, FormIndexExitQuery, FormIndexShop, FormIndexWareho
 std::string ReadBase64Text(const std::string& path);
 // Draws, hit-tests and dispatches every hall window once per frame.
 void DispatchUIEvents(int32_t& x, int32_t& y);
-// Sets the main window's icon.
-void FormIconLoad();
