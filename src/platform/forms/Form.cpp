@@ -367,8 +367,8 @@ void Control::Move(int32_t left, int32_t top, int32_t width, int32_t height) {
     top_ = top;
     width_ = std::max(0, width);
     height_ = std::max(0, height);
-    if (placed) gtk_fixed_move(GTK_FIXED(form_.fixed_), widget_, left_, top_);
-    else gtk_fixed_put(GTK_FIXED(form_.fixed_), widget_, left_, top_);
+    if (placed) gtk_layout_move(GTK_LAYOUT(form_.fixed_), widget_, left_, top_);
+    else gtk_layout_put(GTK_LAYOUT(form_.fixed_), widget_, left_, top_);
     gtk_widget_set_size_request(widget_, width_, height_);
     Resized();
 }
@@ -634,7 +634,10 @@ Form::Form(const FormOptions& o) : width_(o.Width), height_(o.Height) {
     gtk_window_set_title(window_, o.Caption.c_str());
     box_ = gtk_event_box_new();
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(box_), FALSE);
-    fixed_ = gtk_fixed_new();
+    // A layout, not a GtkFixed: controls past the window's edge are cut off
+    // instead of growing the window.
+    fixed_ = gtk_layout_new(nullptr, nullptr);
+    gtk_layout_set_size(GTK_LAYOUT(fixed_), static_cast<guint>(width_), static_cast<guint>(height_));
     gtk_widget_set_size_request(fixed_, width_, height_);
     gtk_container_add(GTK_CONTAINER(box_), fixed_);
     gtk_container_add(GTK_CONTAINER(window_), box_);
@@ -651,6 +654,7 @@ Form::~Form() {
 
 void Form::HookEvents() {
     g_signal_connect(fixed_, "draw", G_CALLBACK(Signals::DrawBackground), this);
+    gtk_widget_add_events(fixed_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     gtk_widget_add_events(box_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     g_signal_connect(box_, "button-press-event", G_CALLBACK(Signals::FormPress), this);
     g_signal_connect(box_, "button-release-event", G_CALLBACK(Signals::FormRelease), this);

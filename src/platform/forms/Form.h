@@ -1,7 +1,7 @@
 // Ordinary windows on GTK 3 with the controls and events of the original
 // forms: a window with a background picture and icon, labels, image
 // controls, text boxes (GtkEntry, with input methods and the clipboard) and
-// list boxes, at absolute pixel positions (GtkFixed).
+// list boxes, at absolute pixel positions (GtkLayout).
 //
 // Events come in the original form: MouseDown/MouseMove/MouseUp with button
 // and shift masks and client pixels, Click, DblClick, KeyDown/KeyUp with
