@@ -4,6 +4,7 @@
 
 #include "hall/windows/FrmShowTip.h"
 #include "hall/windows/Mod_Function.h"
+#include "RealPointer.h"
 #include "platform/forms/FormsFixture.h"
 
 using namespace forms_test;
@@ -161,6 +162,40 @@ TEST_F(TipWindow, PlaceIsKeptForTheNextMessage) {
     });
     EXPECT_EQ(x, 40);
     EXPECT_EQ(y, 50);
+}
+
+void Pointer(int x, int y, int press = 0) {
+    RealPointer(x, y, press);
+    Settle();
+}
+
+TEST_F(TipWindow, DragOnTheBackgroundMovesItForTheNextMessageToo) {
+    // A corner of the screen no other test uses.
+    gint before[2] = {0, 0}, after[2] = {0, 0}, next[2] = {0, 0};
+    auto origin = [](gint* xy) {
+        gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(FrmShowTip.Form().Window())), &xy[0], &xy[1]);
+    };
+    FrmShowTip.Form().Move(880, 760);
+    Show(1, "拖动", [&] {
+        origin(before);
+        Pointer(before[0] + 20, before[1] + 40);
+        Pointer(before[0] + 20, before[1] + 40, +1);
+        Pointer(before[0] + 50, before[1] + 30);
+        Pointer(before[0] + 70, before[1] + 20);
+        Pointer(before[0] + 70, before[1] + 20, -1);
+        origin(after);
+        ClickOk();
+    });
+    Show(1, "再次", [&] {
+        origin(next);
+        ClickOk();
+    });
+    EXPECT_EQ(before[0], 880);
+    EXPECT_EQ(before[1], 760);
+    EXPECT_EQ(after[0], 930);
+    EXPECT_EQ(after[1], 740);
+    EXPECT_EQ(next[0], 930);
+    EXPECT_EQ(next[1], 740);
 }
 
 TEST_F(TipWindow, MessageDuringAMessageReplacesItAndOneDismissalEndsBoth) {
