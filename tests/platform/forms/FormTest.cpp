@@ -1,3 +1,4 @@
+#include <fontconfig/fontconfig.h>
 #include <glib-unix.h>
 #include <unistd.h>
 
@@ -47,6 +48,22 @@ TEST_F(FormsTest, PumpRunsGlibTimersAndWakesOnGlibDescriptors) {
     close(fds[1]);
 }
 
+TEST_F(FormsTest, ChineseFamilyNamesReachTheInstalledFreeFaces) {
+    for (auto [family, file] : {std::pair{"宋体", "uming"}, {"黑体", "wqy-zenhei"}}) {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        ASSERT_NE(match, nullptr);
+        FcChar8* path = nullptr;
+        ASSERT_EQ(FcPatternGetString(match, FC_FILE, 0, &path), FcResultMatch);
+        EXPECT_NE(std::string(reinterpret_cast<char*>(path)).find(file), std::string::npos) << family << ": " << path;
+        FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+    }
+}
+
 // ---- text boxes -------------------------------------------------------------------
 
 struct TextFixture : FormsTest {
@@ -83,7 +100,10 @@ TEST_F(TextFixture, KeyPressSeesEveryCharacterAndZeroDropsIt) {
         if (k == '1') k = 0;     // refused
         if (k == 'a') k = 'A';   // replaced
     };
-    Type(*form, "a1b");
+    box->Events.KeyDown = [](int16_t& code, int16_t) {
+        if (code == 'X') code = 0;  // swallowed before any character
+    };
+    Type(*form, "a1xb");
     Key(*form, GDK_KEY_Return);
     Key(*form, GDK_KEY_v, GDK_CONTROL_MASK);
     EXPECT_EQ(box->Text(), "Ab");
@@ -252,6 +272,20 @@ TEST_F(FormsTest, KeyPreviewAndMouseEventsInTheOriginalForm) {
     EXPECT_EQ(log, (std::vector<std::string>{"FormDown:13/1", "FormPress:13", "BoxPress:13", "FormDown:27/0",
                                              "FormPress:27", "ImgMouseDown:1@5,6", "ImgClick", "ImgMouseDown:2@3,3",
                                              "FormMouseDown:1@150,10"}));
+}
+
+TEST_F(FormsTest, FailureInAHandlerStopsAtTheToolkitsBoundary) {
+    forms::Form form(Size(100, 60));
+    forms::Image& img = form.AddImage(0, 0);
+    img.SetPicture(Solid(20, 20, 0xFF000000));
+    img.Events.Click = [] { throw std::runtime_error("Click failed"); };
+    std::vector<std::string> failures;
+    forms::OnHandlerError = [&](const std::exception& e) { failures.push_back(e.what()); };
+    form.Show();
+    Settle();
+    ClickAt(img.Widget(), 5, 5);
+    forms::OnHandlerError = nullptr;
+    EXPECT_EQ(failures, std::vector<std::string>{"Click failed"});
 }
 
 // ---- modal show ---------------------------------------------------------------------
