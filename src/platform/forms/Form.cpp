@@ -498,10 +498,6 @@ void TextBox::SetPasswordChar(const std::string& ch) {
     gtk_entry_set_visibility(e, FALSE);
 }
 
-void TextBox::SetSelection(int32_t start, int32_t length) {
-    gtk_editable_select_region(GTK_EDITABLE(widget_), start, start + length);
-}
-
 void TextBox::SetFont(const Font& font) {
     font_ = font;
     ApplyStyle();

@@ -153,7 +153,6 @@ public:
     // The character shown for each one typed; "" shows the text.
     const std::string& PasswordChar() const { return passwordChar_; }
     void SetPasswordChar(const std::string& ch);
-    void SetSelection(int32_t start, int32_t length);
     void SetFont(const Font& font);
     void SetForeColor(uint32_t bgr);
     void SetBackColor(uint32_t bgr);
@@ -217,7 +216,6 @@ public:
     Form& operator=(const Form&) = delete;
 
     GtkWindow* Window() const { return window_; }
-    GtkWidget* Client() const { return fixed_; }
 
     Label& AddLabel(int32_t left, int32_t top, int32_t width, int32_t height);
     Image& AddImage(int32_t left, int32_t top);
