@@ -62,8 +62,6 @@ void AliasFamilies() {
         "<family>WenQuanYi Zen Hei</family></prefer></alias>"
         "<alias binding=\"same\"><family>黑体</family><prefer><family>WenQuanYi Zen Hei</family>"
         "</prefer></alias>"
-        "<alias binding=\"same\"><family>MS Sans Serif</family><prefer><family>AR PL UMing CN</family>"
-        "</prefer></alias>"
         "</fontconfig>";
     FcInit();
     FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kAliases), FcTrue);
@@ -75,7 +73,8 @@ bool gReady = false;
 
 bool Init() {
     if (gReady) return true;
-    AliasFamilies();
+    static const bool aliased = (AliasFamilies(), true);
+    (void)aliased;
     if (!gtk_init_check(nullptr, nullptr)) return false;
     static GlibGroup group;
     platform::QueuePump::AddGroup(&group);
