@@ -4,6 +4,7 @@
 #include "engine/RAzozodOz.h"
 #include "hall/login/frmSplash.h"
 #include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
 #include "ui/core/UI_clsInit.h"
 
 namespace {
@@ -21,8 +22,11 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
     // keys show the main window's procedure chain: the toolkit's hook drops an
     // Enter key-up without its key-down before SubWndProc would see it.
     std::vector<int32_t> pastSubWndProc;
+    platform::PicturePtr mainIcon, loginIcon;
     pump->Post([&] {
         pump->Post([&] {
+            mainIcon = frmMain.Window().Icon();
+            loginIcon = frmSplash.Window().Icon();
             const platform::WndProc standard = lngPrevWndProc;
             lngPrevWndProc = [&](int32_t h, uint32_t msg, int32_t wp, int32_t lp) {
                 pastSubWndProc.push_back(wp);
@@ -62,6 +66,11 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
     EXPECT_TRUE(std::filesystem::exists(home / "Documents/Pellora/Path.ini"));
     EXPECT_EQ(strDataDir, folder.str() + "/data/");
     EXPECT_EQ(frmSplash.btn_login.Tag, "301");
+    ASSERT_TRUE(frmSplash.btn_login.Picture.GetPicture());
+    EXPECT_EQ(frmSplash.btn_login.Picture.GetPicture()->Width, 88);
+    // Both windows show the login window's 32 x 32 logo.
+    EXPECT_EQ(loginIcon, LogoPicture(32));
+    EXPECT_EQ(mainIcon, LogoPicture(32));
     EXPECT_EQ(frmSplash.Tag, "1");  // the loop's first pass
     frmSplash.Unload();
 }
