@@ -1,9 +1,13 @@
 #include "base/clsIniFile.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "base/Mod_Game.h"
+#include "base/clsOperXML.h"
 #include "platform/CodePage.h"
 #include "support/TempDir.h"
 
@@ -133,6 +137,117 @@ TEST_F(IniFileTest, ReadsAWindowsStyleFileWrittenElsewhere) {
     clsIniFile ini = Open("ver.ini");
     EXPECT_EQ(ini.GetIniKey("version", "hall"), "1.0.3");
     EXPECT_EQ(ini.GetIniKey("设置", "Server"), "127.0.0.1");
+}
+
+// Sets the umask for one scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(umask(mask)) {}
+    ~ScopedUmask() { umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+mode_t ModeOf(const std::filesystem::path& file) {
+    struct stat st {};
+    stat(file.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST(SavedFileModes, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
+    enum Kind { kNewIni, kReplacedIni, kNewXml, kReplacedXml };
+    struct Case {
+        mode_t mask;
+        Kind kind;
+        mode_t expected;
+    } cases[] = {
+        {022, kNewIni, 0644}, {022, kReplacedIni, 0600}, {022, kNewXml, 0644}, {022, kReplacedXml, 0600},
+        {077, kNewIni, 0600}, {077, kReplacedIni, 0600}, {077, kNewXml, 0600}, {077, kReplacedXml, 0600},
+        {002, kNewIni, 0664},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.mask << ", kind " << c.kind);
+        TempDir dir;
+        const auto file = dir / "f";
+        if (c.kind == kReplacedIni || c.kind == kReplacedXml) {
+            WriteFileBytes(file, c.kind == kReplacedIni ? "[s]\r\nk=1\r\n" : "<root/>");
+            std::filesystem::permissions(file, std::filesystem::perms(0600));
+        }
+        ScopedUmask mask(c.mask);
+        if (c.kind == kNewIni || c.kind == kReplacedIni) {
+            clsIniFile ini;
+            ini.INIFileName(file.string());
+            ini.WriteIniKey("s", "k", "2");
+            EXPECT_EQ(ini.GetIniKey("s", "k"), "2");
+        } else {
+            clsOperXML xml;
+            if (c.kind == kNewXml) {
+                xml.NewXmlDoc(file.string());
+            } else {
+                ASSERT_TRUE(xml.LoadFiles(file.string()));
+                xml.CreateNode("", "", "a", "1");
+                xml.SaveFiles(file.string());
+            }
+            EXPECT_TRUE(clsOperXML().LoadFiles(file.string()));
+        }
+        EXPECT_EQ(ModeOf(file), c.expected) << std::oct << ModeOf(file);
+    }
+}
+
+// Error-log lines written while the test runs.
+class LoggedLines {
+public:
+    LoggedLines() { strLogDir = dir_.str(); }
+    ~LoggedLines() { strLogDir.clear(); }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::string bytes = ReadFileBytes(dir_ / "log.corvanalog");
+        for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(bytes.substr(at, end - at));
+        return lines;
+    }
+
+private:
+    TempDir dir_;
+};
+
+TEST(UnreadableDataFiles, ReadAsNothingWithOneLogLineEach) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const char* name : {"folder", "fifo"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir / name).string();
+        {
+            LoggedLines log;
+            clsIniFile ini;
+            ini.INIFileName(path);
+            EXPECT_EQ(ini.GetIniKey("server", "num"), "");
+            const auto lines = log.Lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(",75,cannot read " + path + ": "), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("At Line0,GetIniKey,clsIniFile"), std::string::npos) << lines[0];
+        }
+        {
+            LoggedLines log;
+            clsOperXML xml;
+            ASSERT_TRUE(xml.LoadXMLString("<r><a>1</a></r>"));
+            EXPECT_FALSE(xml.LoadFiles(path));
+            EXPECT_FALSE(xml.GetNode_byName("a"));
+            const auto lines = log.Lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(",75,cannot read " + path + ": "), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("At Line0,LoadFiles,clsOperXML"), std::string::npos) << lines[0];
+        }
+    }
+    // A missing file is no failure: nothing is logged.
+    LoggedLines log;
+    clsIniFile ini;
+    ini.INIFileName((dir / "missing.ini").string());
+    EXPECT_EQ(ini.GetIniKey("s", "k"), "");
+    EXPECT_FALSE(clsOperXML().LoadFiles((dir / "missing.xml").string()));
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST(IniFilePath, JoinPathPutsExactlyOneSeparatorBetween) {
