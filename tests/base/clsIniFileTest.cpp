@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "base/Mod_Game.h"
 #include "base/clsOperXML.h"
@@ -216,29 +217,32 @@ TEST(UnreadableDataFiles, ReadAsNothingWithOneLogLineEach) {
     TempDir dir;
     std::filesystem::create_directory(dir / "folder");
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Reader {
+        const char* where;  // the log line's end
+        std::function<bool(const std::string&)> readsNothing;
+    } readers[] = {
+        {"At Line0,GetIniKey,clsIniFile",
+         [](const std::string& path) {
+             clsIniFile ini;
+             ini.INIFileName(path);
+             return ini.GetIniKey("server", "num").empty();
+         }},
+        {"At Line0,LoadFiles,clsOperXML",
+         [](const std::string& path) {
+             clsOperXML xml;
+             return xml.LoadXMLString("<r><a>1</a></r>") && !xml.LoadFiles(path) && !xml.GetNode_byName("a");
+         }},
+    };
     for (const char* name : {"folder", "fifo"}) {
-        SCOPED_TRACE(name);
-        const std::string path = (dir / name).string();
-        {
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(std::string(name) + " " + reader.where);
+            const std::string path = (dir / name).string();
             LoggedLines log;
-            clsIniFile ini;
-            ini.INIFileName(path);
-            EXPECT_EQ(ini.GetIniKey("server", "num"), "");
+            EXPECT_TRUE(reader.readsNothing(path));
             const auto lines = log.Lines();
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_NE(lines[0].find(",75,cannot read " + path + ": "), std::string::npos) << lines[0];
-            EXPECT_NE(lines[0].find("At Line0,GetIniKey,clsIniFile"), std::string::npos) << lines[0];
-        }
-        {
-            LoggedLines log;
-            clsOperXML xml;
-            ASSERT_TRUE(xml.LoadXMLString("<r><a>1</a></r>"));
-            EXPECT_FALSE(xml.LoadFiles(path));
-            EXPECT_FALSE(xml.GetNode_byName("a"));
-            const auto lines = log.Lines();
-            ASSERT_EQ(lines.size(), 1u);
-            EXPECT_NE(lines[0].find(",75,cannot read " + path + ": "), std::string::npos) << lines[0];
-            EXPECT_NE(lines[0].find("At Line0,LoadFiles,clsOperXML"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(reader.where), std::string::npos) << lines[0];
         }
     }
     // A missing file is no failure: nothing is logged.
