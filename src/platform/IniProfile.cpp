@@ -424,11 +424,12 @@ bool ReplaceFileAtomically(const std::string& file, std::string_view bytes) {
     std::string folder = slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
     if (slash + 1 == file.size()) return false;
 
-    // A new file gets the umask's mode; a replaced one keeps its own.
+    // A new file gets the umask's mode; a replaced one keeps its own, set
+    // once the content is in (until then only the owner may open it).
     struct stat old {};
     const bool replacing = stat(file.c_str(), &old) == 0;
     std::string temp;
-    int fd = CreateTemporary(file, 0666, temp);
+    int fd = CreateTemporary(file, replacing ? 0600 : 0666, temp);
     if (fd < 0) return false;
     bool ok = true;
     const char* p = bytes.data();

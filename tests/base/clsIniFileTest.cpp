@@ -157,33 +157,36 @@ mode_t ModeOf(const std::filesystem::path& file) {
 }
 
 TEST(SavedFileModes, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
-    enum Kind { kNewIni, kReplacedIni, kNewXml, kReplacedXml };
+    enum Kind { kIni, kXml };
     struct Case {
         mode_t mask;
         Kind kind;
+        mode_t before;  // 0: no file yet
         mode_t expected;
     } cases[] = {
-        {022, kNewIni, 0644}, {022, kReplacedIni, 0600}, {022, kNewXml, 0644}, {022, kReplacedXml, 0600},
-        {077, kNewIni, 0600}, {077, kReplacedIni, 0600}, {077, kNewXml, 0600}, {077, kReplacedXml, 0600},
-        {002, kNewIni, 0664},
+        {022, kIni, 0, 0644}, {022, kIni, 0600, 0600}, {022, kXml, 0, 0644}, {022, kXml, 0600, 0600},
+        {077, kIni, 0, 0600}, {077, kIni, 0600, 0600}, {077, kXml, 0, 0600}, {077, kXml, 0600, 0600},
+        {077, kIni, 0644, 0644},  // a replaced file keeps its mode whatever the umask
+        {002, kIni, 0, 0664},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.mask << ", kind " << c.kind);
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.mask << (c.kind == kIni ? ", INI" : ", XML")
+                                        << ", before " << c.before);
         TempDir dir;
         const auto file = dir / "f";
-        if (c.kind == kReplacedIni || c.kind == kReplacedXml) {
-            WriteFileBytes(file, c.kind == kReplacedIni ? "[s]\r\nk=1\r\n" : "<root/>");
-            std::filesystem::permissions(file, std::filesystem::perms(0600));
+        if (c.before != 0) {
+            WriteFileBytes(file, c.kind == kIni ? "[s]\r\nk=1\r\n" : "<root/>");
+            std::filesystem::permissions(file, std::filesystem::perms(c.before));
         }
         ScopedUmask mask(c.mask);
-        if (c.kind == kNewIni || c.kind == kReplacedIni) {
+        if (c.kind == kIni) {
             clsIniFile ini;
             ini.INIFileName(file.string());
             ini.WriteIniKey("s", "k", "2");
             EXPECT_EQ(ini.GetIniKey("s", "k"), "2");
         } else {
             clsOperXML xml;
-            if (c.kind == kNewXml) {
+            if (c.before == 0) {
                 xml.NewXmlDoc(file.string());
             } else {
                 ASSERT_TRUE(xml.LoadFiles(file.string()));
