@@ -20,6 +20,7 @@
 #include <ctime>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -159,10 +160,10 @@ std::shared_ptr<const ReadIndex> BuildIndex(const std::string& bytes) {
 // modification time and change time. Every change of content sets the change
 // time to the clock's current value, which no program can set back; so once
 // the kept change time lies before the moment the file was read (allowing for
-// file systems that keep whole or even seconds), any later change shows. A
-// file read within its own timestamp's tick is "unsettled": it is read again
-// on every call until a read happens after that tick. An edit made within the
-// same tick, with the same size, thus never returns stale values.
+// file systems that keep whole seconds or two-second steps), any later change
+// shows. A file read within its own timestamp's tick is "unsettled": it is
+// read again on every call until a read happens after that tick. An edit made
+// within the same tick, with the same size, thus never gives stale values.
 
 struct FileStamp {
     dev_t dev = 0;
@@ -233,13 +234,19 @@ struct CachedParse {
 
 constexpr size_t kCachedFiles = 8;
 
-// Most recently used first.
+// Most recently used first. The lock keeps the cache whole should two threads read.
 std::list<CachedParse>& Cache() {
     static std::list<CachedParse> cache;
     return cache;
 }
 
+std::mutex& CacheLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 void Forget(const std::string& file) {
+    std::lock_guard<std::mutex> hold(CacheLock());
     Cache().remove_if([&](const CachedParse& c) { return c.file == file; });
 }
 
@@ -248,6 +255,7 @@ std::shared_ptr<const ReadIndex> IndexOf(const std::string& file, std::string* f
     // The coarse clock is the one the kernel stamps files with.
     timespec readStart{};
     clock_gettime(CLOCK_REALTIME_COARSE, &readStart);
+    std::lock_guard<std::mutex> hold(CacheLock());
     auto& cache = Cache();
     auto hit = std::find_if(cache.begin(), cache.end(), [&](const CachedParse& c) { return c.file == file; });
     struct stat st {};
