@@ -445,7 +445,9 @@ void UI_clsCmdFormat::UpdateCaptions(int16_t index) {
 }
 
 void UI_clsCmdFormat::SetCaption(int16_t iIndex, const std::string& strText) {
-    CaptionSlot& c = At(slots_, iIndex);
+    if (iIndex < 0) throw RuntimeError(kErrSubscript);
+    if (static_cast<size_t>(iIndex) >= slots_.size()) return;
+    CaptionSlot& c = slots_[static_cast<size_t>(iIndex)];
     if (strText == c.Text) return;
     c.Text = strText;
     int32_t n = 0;
