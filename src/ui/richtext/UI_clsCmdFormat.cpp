@@ -109,20 +109,26 @@ UI_clsScrollBar& UI_clsCmdFormat::ScrollBar() {
     return *bar_;
 }
 
+// Moves every laid-out segment and caption slot by d along one axis; an
+// overflow stops at the record that overflows.
+void UI_clsCmdFormat::Shift(int32_t d, int32_t CmdSegment::*from, int32_t CmdSegment::*to, int32_t CaptionSlot::*box,
+                            int32_t CaptionSlot::*draw) {
+    for (CmdSegment& s : segments_) {
+        s.*from = Fit32(int64_t{s.*from} + d);
+        s.*to = Fit32(int64_t{s.*to} + d);
+    }
+    for (CaptionSlot& c : slots_) {
+        c.*box = Fit32(int64_t{c.*box} + d);
+        c.*draw = Fit32(int64_t{c.*draw} + d);
+    }
+}
+
 void UI_clsCmdFormat::Top(int16_t value) {
     if (value == top_) return;
     const int16_t old = top_;
     top_ = value;
     ScrollBar().Top(value);
-    const int32_t d = Fit16(int32_t{value} - old);
-    for (CmdSegment& s : segments_) {
-        s.Top = Fit32(int64_t{s.Top} + d);
-        s.Bottom = Fit32(int64_t{s.Bottom} + d);
-    }
-    for (CaptionSlot& c : slots_) {
-        c.Top = Fit32(int64_t{c.Top} + d);
-        c.DrawY = Fit32(int64_t{c.DrawY} + d);
-    }
+    Shift(Fit16(int32_t{value} - old), &CmdSegment::Top, &CmdSegment::Bottom, &CaptionSlot::Top, &CaptionSlot::DrawY);
 }
 
 void UI_clsCmdFormat::Left(int16_t value) {
@@ -130,15 +136,8 @@ void UI_clsCmdFormat::Left(int16_t value) {
     const int16_t old = left_;
     left_ = value;
     ScrollBar().Left(Fit16(int32_t{left_} + textWidth_));
-    const int32_t d = Fit16(int32_t{value} - old);
-    for (CmdSegment& s : segments_) {
-        s.Left = Fit32(int64_t{s.Left} + d);
-        s.Right = Fit32(int64_t{s.Right} + d);
-    }
-    for (CaptionSlot& c : slots_) {
-        c.Left = Fit32(int64_t{c.Left} + d);
-        c.DrawX = Fit32(int64_t{c.DrawX} + d);
-    }
+    Shift(Fit16(int32_t{value} - old), &CmdSegment::Left, &CmdSegment::Right, &CaptionSlot::Left,
+          &CaptionSlot::DrawX);
 }
 
 int16_t UI_clsCmdFormat::ScrollStep() { return ScrollBar().WheelValue(); }

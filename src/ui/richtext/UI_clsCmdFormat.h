@@ -172,6 +172,8 @@ public:
 
 private:
     void StartCreation();
+    void Shift(int32_t d, int32_t CmdSegment::*from, int32_t CmdSegment::*to, int32_t CaptionSlot::*box,
+               int32_t CaptionSlot::*draw);
     void PlaceBar();
     void ReleaseTextTextures();
     void ScrollRange(int32_t maxBottom);
