@@ -322,7 +322,8 @@ void UI_clsCmdFormat::DrawStrips() {
             c.Left = seg.Left, c.Top = seg.Top, c.Width = seg.Width, c.Height = seg.Height;
             c.LineHeight = num::CInt(segments_[i - 1].Height);
         }
-        // A band always holds at least its first segment.
+        // A band always holds at least its first segment; the last segment
+        // closes the band it is in.
         const bool full = seg.Bottom - bandTop > kStripBand && i > first;
         if (full || i == n) {
             const size_t last = i == n ? i : i - 1;
@@ -330,7 +331,6 @@ void UI_clsCmdFormat::DrawStrips() {
             first = i;
             bandTop = seg.Top;
         }
-        // a full band that closed at the last segment still includes it
     }
 
     int32_t origin = top_;
