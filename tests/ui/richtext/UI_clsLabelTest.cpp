@@ -4,40 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "base/Mod_Game.h"
-#include "engine/RAzozodOz.h"
-#include "support/TempDir.h"
-#include "ui/core/ToolkitFixture.h"
+#include "ui/controls/ControlFixture.h"
 #include "ui/core/UI_DeviceRecorder.h"
-#include "ui/core/UI_modResTables.h"
 #include "ui/richtext/UI_clsLabel.h"
 
 namespace {
 
-// The fixed-metric glyphs (ASCII size / 2 wide, others size wide, size high), counting renders.
-class CountingGlyphs : public engine::FakeGlyphBackend {
-public:
-    engine::FiBitmap Render(std::string_view key, std::string_view text, uint32_t colour, int32_t style, int32_t rim,
-                            int32_t pointFont, uint32_t rimColour) override {
-        ++renders;
-        return FakeGlyphBackend::Render(key, text, colour, style, rim, pointFont, rimColour);
-    }
-    int renders = 0;
-};
-
-constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 constexpr uint32_t kGreen = 0xFF00FF00u;
-
-TexturePtr Solid(int w, int h, uint32_t argb) {
-    TexturePtr t = D3DXCreateTexture(UIDevice, w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
-    std::fill(t->MutablePixels().begin(), t->MutablePixels().end(), argb);
-    return t;
-}
 
 // One run as "text|font size|colour|Lline|start-end"; pictures and links by kind.
 std::string Describe(const LabelRun& r) {
@@ -64,24 +41,13 @@ std::vector<std::string> Drawn(const UI_clsLabel& label) {
     return out;
 }
 
-// Off-screen toolkit with counted fake glyphs, two pictures (1: 6 x 4 blue,
-// 2: 4 x 4 green) and the error log in a temporary folder.
-class LabelTest : public ToolkitFixture {
+// Two pictures (1: 6 x 4 blue, 2: 4 x 4 green).
+class LabelTest : public ControlFixture {
 protected:
     void SetUp() override {
-        ToolkitFixture::SetUp();
-        glyphs_ = std::make_shared<CountingGlyphs>();
-        engine::InstallGlyphBackend(glyphs_);
+        ControlFixture::SetUp();
         LoadResFromTexture({nullptr, Solid(6, 4, kBlue), Solid(4, 4, kGreen)}, {0, 6, 4}, {0, 4, 4});
-        strLogDir = logDir_.str();
     }
-    void TearDown() override {
-        strLogDir.clear();
-        ResetResTables();
-        engine::InstallGlyphBackend(nullptr);
-        ToolkitFixture::TearDown();
-    }
-    std::string ErrorLog() const { return testing_support::ReadFileBytes(logDir_ / "log.corvanalog"); }
 
     // A created label of the given width showing caption.
     static void Show(UI_clsLabel& label, const std::string& caption, float width = 1000) {
@@ -89,9 +55,6 @@ protected:
         label.Width(width);
         label.caption(caption);
     }
-
-    std::shared_ptr<CountingGlyphs> glyphs_;
-    testing_support::TempDir logDir_;
 };
 
 }  // namespace
@@ -167,7 +130,7 @@ TEST_F(LabelTest, FailedLayoutIsLoggedAndKeepsWhatWasBuilt) {
     };
     for (const Case& c : cases) {
         const std::string shown = c.caption.substr(0, 40);
-        std::remove((logDir_ / "log.corvanalog").c_str());
+        ClearErrorLog();
         UI_clsLabel label;
         ASSERT_NO_THROW(Show(label, c.caption)) << shown;
         EXPECT_EQ(Drawn(label), c.drawn) << shown;
@@ -336,24 +299,6 @@ TEST_F(LabelTest, OnlyAChangeLaysTheCaptionOutAgain) {
 
 // ---- drawing -------------------------------------------------------------------------------------
 
-// The whole target compared with an expected frame, each channel within tolerance.
-void ExpectFrame(const std::vector<uint32_t>& expected, int width, int tolerance) {
-    const std::vector<uint32_t> actual = UIDevice->ReadPixels();
-    ASSERT_EQ(actual.size(), expected.size());
-    int wrong = 0;
-    for (size_t i = 0; i < actual.size(); ++i) {
-        bool close = true;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int a = static_cast<int>((actual[i] >> shift) & 0xFF), e = static_cast<int>((expected[i] >> shift) & 0xFF);
-            if (std::abs(a - e) > tolerance) close = false;
-        }
-        if (!close && ++wrong <= 5)
-            ADD_FAILURE() << "pixel (" << i % width << ", " << i / width << "): " << std::hex << actual[i]
-                          << " expected " << expected[i];
-    }
-    EXPECT_EQ(wrong, 0);
-}
-
 TEST_F(LabelTest, WholeLabelMatchesItsReferenceImage) {
     UI_clsLabel label;
     label.Create();
@@ -364,23 +309,12 @@ TEST_F(LabelTest, WholeLabelMatchesItsReferenceImage) {
     label.caption("<c:255,255,0,0>a b</c><img:2>");
     label.SetTransparency(128);
 
-    UIDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 0, 0);
-    objUIInit.BeginRender();
-    label.Render();
-    objUIInit.EndRender();
+    DrawFrame([&] { label.Render(); });
 
     // "a b" (15 wide, the blank transparent) and the 4 x 4 picture centred as one
     // 19-pixel line in 40: from x 4 + 10; text half-transparent red, picture opaque.
-    std::vector<uint32_t> expected(64 * 64, kBlack);
-    auto fill = [&](int x0, int y0, int w, int h, uint32_t c) {
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) expected[static_cast<size_t>(y * 64 + x)] = c;
-    };
-    const uint32_t halfRed = 0xFF800000u;
-    fill(14, 6, 5, 10, halfRed);
-    fill(24, 6, 5, 10, halfRed);
-    fill(29, 9, 4, 4, kGreen);
-    ExpectFrame(expected, 64, 2);
+    const uint32_t halfRed = Over(0x80FF0000u, kBlack);
+    ExpectFrame(Frame().Fill(14, 6, 5, 10, halfRed).Fill(24, 6, 5, 10, halfRed).Fill(29, 9, 4, 4, kGreen), 2);
 }
 
 TEST_F(LabelTest, TextFadesPicturesStayOpaqueAndDeleteKeepsThePictures) {
