@@ -77,14 +77,15 @@ protected:
         }
     };
 
-    // The whole target against the expected frame, each channel within tolerance.
+    // The whole target against the expected frame, each colour channel within
+    // tolerance (the target's own alpha is not shown and is not compared).
     static void ExpectFrame(const Frame& expected, int tolerance, const std::string& what = "") {
         const std::vector<uint32_t> actual = UIDevice->ReadPixels();
         ASSERT_EQ(actual.size(), expected.pixels.size());
         int wrong = 0;
         for (size_t i = 0; i < actual.size(); ++i) {
             bool close = true;
-            for (int shift = 0; shift < 32; shift += 8) {
+            for (int shift = 0; shift < 24; shift += 8) {
                 const int a = static_cast<int>((actual[i] >> shift) & 0xFF);
                 const int e = static_cast<int>((expected.pixels[i] >> shift) & 0xFF);
                 if (std::abs(a - e) > tolerance) close = false;
