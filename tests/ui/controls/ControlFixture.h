@@ -1,7 +1,7 @@
 // The toolkit on a 64 x 64 off-screen target for control tests: fixed-metric
 // glyphs that count their renders (ASCII size / 2 wide, others size wide, size
 // high, each cell filled with the text colour), the error log in a temporary
-// folder, solid textures, and a whole-frame comparison.
+// folder, solid textures, and frames compared with reference pictures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "base/Mod_Game.h"
 #include "engine/RAzozodOz.h"
+#include "support/FrameCompare.h"
 #include "support/TempDir.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_clsInit.h"
@@ -67,34 +68,21 @@ protected:
         objUIInit.EndRender();
     }
 
-    // An expected frame: black, with filled rectangles.
-    struct Frame {
-        std::vector<uint32_t> pixels = std::vector<uint32_t>(kSide * kSide, kBlack);
-        Frame& Fill(int x0, int y0, int w, int h, uint32_t argb) {
-            for (int y = y0; y < y0 + h; ++y)
-                for (int x = x0; x < x0 + w; ++x) pixels[static_cast<size_t>(y * kSide + x)] = argb;
-            return *this;
+    // Whether two colours agree in red, green and blue within tolerance (the
+    // target's own alpha is not shown).
+    static ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
+            if (std::abs(a - e) > tolerance)
+                return ::testing::AssertionFailure() << std::hex << actual << " is not " << expected;
         }
-    };
+        return ::testing::AssertionSuccess();
+    }
 
-    // The whole target against the expected frame, each colour channel within
-    // tolerance (the target's own alpha is not shown and is not compared).
-    static void ExpectFrame(const Frame& expected, int tolerance, const std::string& what = "") {
-        const std::vector<uint32_t> actual = UIDevice->ReadPixels();
-        ASSERT_EQ(actual.size(), expected.pixels.size());
-        int wrong = 0;
-        for (size_t i = 0; i < actual.size(); ++i) {
-            bool close = true;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const int a = static_cast<int>((actual[i] >> shift) & 0xFF);
-                const int e = static_cast<int>((expected.pixels[i] >> shift) & 0xFF);
-                if (std::abs(a - e) > tolerance) close = false;
-            }
-            if (!close && ++wrong <= 5)
-                ADD_FAILURE() << what << " pixel (" << i % kSide << ", " << i / kSide << "): " << std::hex
-                              << actual[i] << " expected " << expected.pixels[i];
-        }
-        EXPECT_EQ(wrong, 0) << what;
+    // The whole frame against tests/ui/controls/references/<name>.png.
+    static ::testing::AssertionResult MatchesReference(const std::string& name, int tolerance) {
+        return testing_support::FrameMatchesReference(*UIDevice, "ui/controls/references/" + name + ".png",
+                                                      tolerance);
     }
 
     // src over dst with src's alpha, as the render pass blends.

@@ -104,15 +104,19 @@ TEST_F(ButtonTest, SkinFaceAndCaptionColourOfEachState) {
         const char* style;
         std::function<void(UI_clsButton&)> reach;
         uint32_t face, text;
+        const char* file;
     } cases[] = {
-        {"normal", "b", [](UI_clsButton&) {}, kFace[0], kNormalText},
-        {"hover", "b", [](UI_clsButton& b) { b.MouseIn(kInX, kInY); }, kFace[3], kHoverText},
-        {"pressed", "b", [](UI_clsButton& b) { b.MouseIn(kInX, kInY, false, true); }, kFace[2], kDownText},
-        {"latched", "b", [](UI_clsButton& b) { b.State(8); }, kFace[2], kDownText},
-        {"latched hover", "b", [](UI_clsButton& b) { b.State(8); b.MouseIn(kInX, kInY); }, kFace[2], kDownText},
-        {"disabled", "b", [](UI_clsButton& b) { b.Enabled(false); b.MouseIn(kInX, kInY); }, kFace[1], kDisabledText},
+        {"normal", "b", [](UI_clsButton&) {}, kFace[0], kNormalText, "normal"},
+        {"hover", "b", [](UI_clsButton& b) { b.MouseIn(kInX, kInY); }, kFace[3], kHoverText, "hover"},
+        {"pressed", "b", [](UI_clsButton& b) { b.MouseIn(kInX, kInY, false, true); }, kFace[2], kDownText, "pressed"},
+        {"latched", "b", [](UI_clsButton& b) { b.State(8); }, kFace[2], kDownText, "pressed"},
+        {"latched hover", "b", [](UI_clsButton& b) { b.State(8); b.MouseIn(kInX, kInY); }, kFace[2], kDownText,
+         "pressed"},
+        {"disabled", "b", [](UI_clsButton& b) { b.Enabled(false); b.MouseIn(kInX, kInY); }, kFace[1], kDisabledText,
+         "disabled"},
         {"disabled without its face", "nodisabled",
-         [](UI_clsButton& b) { b.Enabled(false); b.MouseIn(kInX, kInY); }, kFace[0], kDisabledText},
+         [](UI_clsButton& b) { b.Enabled(false); b.MouseIn(kInX, kInY); }, kFace[0], kDisabledText,
+         "disabled_normal_face"},
     };
     for (const Case& c : cases) {
         UI_clsButton b;
@@ -120,7 +124,11 @@ TEST_F(ButtonTest, SkinFaceAndCaptionColourOfEachState) {
         c.reach(b);
         DrawFrame([&] { b.Render(); });
         // The face at (8, 10); "ab" (10 x 10) centred: x 8 + 7, y 10 + 1.
-        ExpectFrame(Frame().Fill(8, 10, 24, 12, c.face).Fill(15, 11, 10, 10, c.text), 0, c.what);
+        EXPECT_TRUE(Near(UIDevice->ReadPixel(8, 10), c.face, 0)) << c.what;
+        EXPECT_TRUE(Near(UIDevice->ReadPixel(31, 21), c.face, 0)) << c.what;
+        EXPECT_TRUE(Near(UIDevice->ReadPixel(15, 11), c.text, 0)) << c.what;
+        EXPECT_TRUE(Near(UIDevice->ReadPixel(24, 20), c.text, 0)) << c.what;
+        EXPECT_TRUE(MatchesReference(std::string("button_") + c.file, 0)) << c.what;
     }
 }
 
@@ -177,7 +185,9 @@ TEST_F(ButtonTest, ButtonsWithoutAnySkinLoaded) {
     b.caption("ab");
     DrawFrame([&] { b.Render(); });
     // The face tinted grey 230 until the first hit test; the caption in the font colour.
-    ExpectFrame(Frame().Fill(4, 4, 20, 10, 0xFF0000E6u).Fill(9, 4, 10, 10, kRed), 1);
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(4, 4), 0xFF0000E6u, 1));
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(9, 4), kRed, 0));
+    EXPECT_TRUE(MatchesReference("button_without_skin", 1));
     EXPECT_EQ(b.MouseIn(10, 8), kButtonOver);
     EXPECT_EQ(ErrorLog(), "");
 

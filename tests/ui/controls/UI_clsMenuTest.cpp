@@ -125,11 +125,13 @@ TEST_F(MenuTest, TranslucentBackgroundCaptionsAndBlueHoverBar) {
 
     const uint32_t back = Over(0x96FFFFFFu, kBlack);
     const uint32_t bar = 0x64316AC5u;
-    Frame expected;
-    expected.Fill(4, 4, 40, 30, back).Fill(6, 7, 10, 10, kRed);
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(4, 4), back, 2));
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(43, 33), back, 2));
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(6, 7), kRed, 0));
     // The bar lies over the second item's box, its caption included.
-    expected.Fill(6, 18, 36, 10, Over(bar, back)).Fill(6, 18, 10, 10, Over(bar, kRed));
-    ExpectFrame(expected, 2);
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(41, 27), Over(bar, back), 2));
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(6, 18), Over(bar, kRed), 2));
+    EXPECT_TRUE(MatchesReference("menu_hover_second_item", 2));
 
     // A menu with a background picture draws the picture instead of the fill.
     UI_clsMenu pictured;

@@ -314,7 +314,12 @@ TEST_F(LabelTest, WholeLabelMatchesItsReferenceImage) {
     // "a b" (15 wide, the blank transparent) and the 4 x 4 picture centred as one
     // 19-pixel line in 40: from x 4 + 10; text half-transparent red, picture opaque.
     const uint32_t halfRed = Over(0x80FF0000u, kBlack);
-    ExpectFrame(Frame().Fill(14, 6, 5, 10, halfRed).Fill(24, 6, 5, 10, halfRed).Fill(29, 9, 4, 4, kGreen), 2);
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(14, 6), halfRed, 2));
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(28, 15), halfRed, 2));
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(21, 10), kBlack, 0));  // the blank
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(29, 9), kGreen, 0));
+    EXPECT_TRUE(Near(UIDevice->ReadPixel(33, 9), kBlack, 0));
+    EXPECT_TRUE(MatchesReference("label_centred_faded", 2));
 }
 
 TEST_F(LabelTest, TextFadesPicturesStayOpaqueAndDeleteKeepsThePictures) {
