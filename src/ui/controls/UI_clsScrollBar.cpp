@@ -186,7 +186,7 @@ void UI_clsScrollBar::ClampHorizontal() {
 }
 
 int16_t UI_clsScrollBar::MouseIn(int32_t X, int32_t y, bool IsClick, bool MouseDown) {
-    if (!Visible || UIRenderFlag == 0 || max_ == 0) return 0;
+    if (!visible_ || UIRenderFlag == 0 || max_ == 0) return 0;
     const float fx = static_cast<float>(X), fy = static_cast<float>(y);
     const bool inside = left_ <= fx && fx <= left_ + static_cast<float>(width_) && top_ <= fy &&
                         fy <= top_ + static_cast<float>(height_);
@@ -449,7 +449,7 @@ void UI_clsScrollBar::ClickTrackHorizontal(int32_t X) {
 // ---- drawing --------------------------------------------------------------------------------------
 
 void UI_clsScrollBar::Render() {
-    if (!Visible) return;
+    if (!visible_) return;
     const TextureInfo &up = parts_[Part::kUpArrow], &down = parts_[Part::kDownArrow], &thumb = parts_[Part::kThumb],
                       &track = parts_[Part::kTrack];
     auto draw = [](const TextureInfo& p, float x, float y, float kx, float ky) {
@@ -475,7 +475,7 @@ void UI_clsScrollBar::Render() {
 // ---- creation and release ----------------------------------------------------------------------------
 
 void UI_clsScrollBar::SetDefaults(int16_t style) {
-    Visible = true;
+    visible_ = true;
     ChangePerClick = 1;
     max_ = 10;
     value_ = 10;

@@ -53,6 +53,9 @@ public:
 
     // ---- state and input ----
 
+    bool Visible() const { return visible_; }
+    void Visible(bool value) { visible_ = value; }
+
     // Positions to the nearest whole number. Moving a horizontal bar (Style 1)
     // sideways or a vertical one up or down carries the thumb along.
     int32_t Left() const;
@@ -120,7 +123,6 @@ public:
 
     // ---- plain stored properties ----
 
-    bool Visible = false;
     int16_t ChangePerClick = 0;  // the step of one arrow repeat
     bool MouseWheel = false;     // the owner lets this bar take the pending wheel notch
     int32_t AlphaColor = 0;
@@ -158,6 +160,7 @@ private:
     std::array<scrollbar::PartStyle, 4> states_{};
     int16_t skinIndex_ = 0;
     std::string skinName_, scrollBarName_;
+    bool visible_ = false;
     float left_ = 0, top_ = 0;
     int32_t width_ = 0, height_ = 0;
     int16_t value_ = 0, max_ = 0, wheelValue_ = 0, style_ = 0, alpha_ = 0;

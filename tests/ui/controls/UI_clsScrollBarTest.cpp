@@ -125,7 +125,7 @@ TEST_F(ScrollBarTest, SizeComesFromThePartsOfEachCreation) {
         EXPECT_FLOAT_EQ(bar.ThumbPos(), k.thumb) << k.how;
         EXPECT_EQ(bar.Value(), 10) << k.how;
         EXPECT_EQ(bar.Max(), 10) << k.how;
-        EXPECT_TRUE(bar.Visible) << k.how;
+        EXPECT_TRUE(bar.Visible()) << k.how;
     }
 }
 
@@ -356,7 +356,7 @@ TEST_F(ScrollBarTest, HiddenOffOrEmptyBarsIgnoreThePointer) {
         const char* what;
         std::function<void(UI_clsScrollBar&)> set;
     } cases[] = {
-        {"hidden", [](UI_clsScrollBar& s) { s.Visible = false; }},
+        {"hidden", [](UI_clsScrollBar& s) { s.Visible(false); }},
         {"render flag off", [](UI_clsScrollBar&) { UIRenderFlag = 0; }},
     };
     for (const Case& k : cases) {
@@ -479,7 +479,7 @@ TEST_F(ScrollBarTest, RendersTrackArrowsAndCentredThumb) {
         .Fill(69, 25, 12, 20, PieceColour(5, 0));
     EXPECT_TRUE(FrameIs(want));
 
-    v.Visible = false;
+    v.Visible(false);
     h.Delete();
     frame();
     EXPECT_TRUE(FrameIs(Frame(128, 120, kBlack)));
