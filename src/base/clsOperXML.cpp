@@ -1,3 +1,5 @@
+// Sections: text encodings (GBK or UTF-8 to UTF-8) | paths and node text |
+//           names and values written | loading and reading | writing and deleting
 #include "base/clsOperXML.h"
 
 #include <cstring>

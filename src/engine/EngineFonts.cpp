@@ -1,3 +1,4 @@
+// Sections: text helpers | registered fonts | FreeType backend | engine operations
 // Engine fonts and glyph text: registration, FreeType measuring and rendering,
 // and the fake backend tests install.
 #include <ft2build.h>

@@ -1,3 +1,5 @@
+// Sections: lines of a file (parse, load, save) | sections and keys (find,
+//           set, delete) | the profile functions | atomic replacement
 #include "platform/IniProfile.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Sections: key codes | Window | WindowSystem
 #include "platform/WindowSystem.h"
 
 #include <SDL.h>

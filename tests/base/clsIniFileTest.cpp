@@ -73,6 +73,7 @@ TEST_F(IniFileTest, LongValuesAreCutAt2047Bytes) {
     const std::string zhang = "张";  // two bytes in code page 936
     std::string zhang1024;
     for (int i = 0; i < 1024; ++i) zhang1024 += zhang;
+    const std::string zhang1023 = zhang1024.substr(0, 1023 * zhang.size());
     struct Case {
         const char* what;
         std::string stored;
@@ -82,8 +83,8 @@ TEST_F(IniFileTest, LongValuesAreCutAt2047Bytes) {
         {"2048 bytes", std::string(2047, 'x') + "y", std::string(2047, 'x')},
         {"5000 bytes", std::string(5000, 'z'), std::string(2047, 'z')},
         // 1024 double-byte characters: the cut leaves a lone lead byte.
-        {"split character", zhang1024, zhang1024.substr(0, 1023 * zhang.size()) + "?"},
-        {"whole characters", "a" + zhang1024, "a" + zhang1024.substr(0, 1023 * zhang.size())},
+        {"split character", zhang1024, zhang1023 + "?"},
+        {"whole characters", "a" + zhang1024, "a" + zhang1023},
         // Blanks before the cut are inside the value, so they stay.
         {"blanks before the cut", a2040 + "       b", a2040 + "       "},
     };

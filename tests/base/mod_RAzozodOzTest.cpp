@@ -1,4 +1,6 @@
 // Engine glue: start and end, registrations, picture key, picture list and records.
+//
+// Sections: picture key and list | start and registrations | pictures
 #include "base/mod_RAzozodOz.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,8 @@ engine::PictureItem Item(bool filled, float tranX = 0) {
     item.Width = item.Height = 1;
     return item;
 }
+
+// ---- picture key and list ------------------------------------------------------------------
 
 TEST(PictureKey, KindAndIdGoIntoTheSixteenBytes) {
     EXPECT_EQ(MakePictureKey(2, 1), (std::array<uint8_t, 16>{0x40, 2, 0, 0, 0, 1}));
@@ -75,6 +79,8 @@ TEST(PictureList, NonEmptyItemsInOrderAndCountRules) {
 }
 
 // The engine started on a hidden main window with a picture store of the test's own.
+// ---- start and registrations ---------------------------------------------------------------
+
 class EngineGlueTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -207,6 +213,8 @@ TEST(AddSourceFolder, SingleFilesByTheirEnding) {
             << sep;
     }
 }
+
+// ---- pictures ------------------------------------------------------------------------------
 
 TEST_F(EngineGlueTest, UnknownPictureGivesTheStandByFrame) {
     Start();

@@ -131,7 +131,7 @@ TEST(IniProfile, LineBreaksInNamesOrValuesAreRefused) {
 TEST(IniProfile, WritesLeaveNoTemporaryFilesAndFailCleanlyInAMissingFolder) {
     TempDir dir;
     const std::string file = (dir / "a.ini").string();
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(WritePrivateProfileStringA("s", "k" + std::to_string(i), "v", file));
+    for (std::string key : {"k0", "k1", "k2"}) ASSERT_TRUE(WritePrivateProfileStringA("s", key, "v", file));
     ASSERT_TRUE(WritePrivateProfileStringA("s", "k0", std::nullopt, file));
     int entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
