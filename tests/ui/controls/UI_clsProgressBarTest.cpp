@@ -10,6 +10,7 @@
 
 #include "ControlSkin.h"
 #include "engine/RAzozodOz.h"
+#include "support/FrameCompare.h"
 #include "ui/controls/UI_clsProgressBar.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_modSkin.h"
@@ -326,4 +327,44 @@ TEST_F(ProgressBarTest, PictureWithoutSizeDrawsNothingOfIt) {
     EXPECT_NO_THROW(fromSkin.CreateFromSkin("none", "none"));
     EXPECT_TRUE(fromSkin.Visible);
     EXPECT_EQ(fromSkin.Value(), 100);
+}
+
+// Gradient bars at 0, 50 and 100 %, a trough with its caption, the disc at
+// 0, 50 and 100 % and the three revealing styles at 50 %, in one frame
+// against its reference.
+TEST_F(ProgressBarTest, BarsOfEveryKindMatchTheirReference) {
+    UIDevice = Direct3DDevice8::CreateOffscreen(160, 120);
+    UISprite = UID3DX->CreateSprite(UIDevice);
+    std::vector<std::unique_ptr<UI_clsProgressBar>> bars;
+    auto bar = [&](float left, float top, double value) -> UI_clsProgressBar& {
+        auto& b = *bars.emplace_back(std::make_unique<UI_clsProgressBar>());
+        b.Create();
+        b.Left(left);
+        b.Top(top);
+        b.Width(40);
+        b.Height(10);
+        b.Value(value);
+        return b;
+    };
+    for (int i = 0; i < 3; ++i) bar(4 + 50.0f * i, 4, 50.0 * i);
+    UI_clsProgressBar& trough = bar(4, 22, 50);
+    trough.Border = 1;
+    trough.Height(14);
+    trough.TextType(1);
+    const TexturePtr disc = Picture(20, 20, [](int x, int y) { return x < 10 ? 0xFF3080C0u : (y < 10 ? 0xFFC08030u : 0xFF30C080u); });
+    for (int i = 0; i < 3; ++i) {
+        UI_clsProgressBar& d = bar(4 + 50.0f * i, 44, 50.0 * i);
+        d.LoadPictureEx(disc, 20, 20, 0, 0, 0);
+        d.Style(3);
+    }
+    for (int16_t style : {0, 1, 2}) {
+        UI_clsProgressBar& p = bar(4 + 50.0f * style, 72, 50);
+        p.LoadPictureEx(Picture(20, 10, Texel), 20, 10, 0, 0, 0);
+        p.Style(style);
+    }
+    UIDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 0, 0);
+    objUIInit.BeginRender();
+    for (auto& b : bars) b->Render();
+    objUIInit.EndRender();
+    EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/controls/references/progress_bars.png", 0));
 }

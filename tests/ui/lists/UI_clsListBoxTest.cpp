@@ -11,6 +11,7 @@
 
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
+#include "support/FrameCompare.h"
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsScrollBar.h"
 #include "ui/core/ToolkitFixture.h"
@@ -44,7 +45,7 @@ class ListBoxTest : public ToolkitFixture {
 protected:
     void SetUp() override {
         ToolkitFixture::SetUp();
-        UIDevice = Direct3DDevice8::CreateOffscreen(128, 80);
+        UIDevice = Direct3DDevice8::CreateOffscreen(260, 110);
         UISprite = UID3DX->CreateSprite(UIDevice);
         platform::Clock::Install(clock_);
         Skins.clear();
@@ -463,7 +464,7 @@ TEST_F(ListBoxTest, RendersBackgroundAndRowsFromTheirImages) {
     DrawFrame(list);
     // White background; each row's text 2 pixels into its image, the image 4
     // pixels in: ASCII glyphs of the fake 9-point font are 4 x 9 blocks.
-    Frame want(128, 80, kBlack);
+    Frame want(260, 110, kBlack);
     want.Fill(0, 0, 120, 73, kWhite);
     want.Fill(6, 6, 8, 9, kInk);
     want.Fill(6, 19, 4, 9, kInk);
@@ -478,4 +479,40 @@ TEST_F(ListBoxTest, RendersBackgroundAndRowsFromTheirImages) {
     EXPECT_LT(middle & 0xFF, 0xA0u);  // SelectColor1 255, 150, 128
     EXPECT_EQ(UIDevice->ReadPixel(8, 23), kInk);
     EXPECT_GT(UIDevice->ReadPixel(3, 25) & 0xFF, 0xE0u);  // nearly the white background at the end
+}
+
+// A list with check boxes, an icon, a selection, a hovered row and its scroll
+// bar, and a two-column list beside it, in one frame against its reference.
+TEST_F(ListBoxTest, ListsMatchTheirReference) {
+    ResTextures[6].Texture = SolidTexture(6, 6, 0xFFE0A000u);
+    ResTextures[6].Width = ResTextures[6].Height = 6;
+
+    UI_clsListBox boxes;
+    Make(boxes, 1);
+    boxes.Top(10);
+    boxes.Left(4);
+    Fill(boxes, {"甲", "乙 b", "丙", "丁", "戊", "己", "庚"});
+    boxes.add("图", 6, "", static_cast<int32_t>(kInk));
+    boxes.SetCheckBoxValue(2, 1);
+    boxes.Selected(2);
+    boxes.MouseIn(60, 10 + 13 * 3 + 5, false, false, false);
+
+    UI_clsListBox cols;
+    Make(cols);
+    cols.Left(132);
+    cols.Top(10);
+    cols.Alignment = 0;
+    cols.SetColumn(1, 30, 0);
+    Fill(cols, {"名", "次"});
+    cols.AddColumnText(1, 1, "12", static_cast<int32_t>(0xFFA02020u));
+    cols.AddColumnText(2, 1, "3", 0);
+
+    for (int frame = 0; frame < 3; ++frame) {  // the column list builds its rows over the frames
+        UIDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 0, 0);
+        objUIInit.BeginRender();
+        EXPECT_EQ(boxes.Render(), 0);
+        EXPECT_EQ(cols.Render(), 0);
+        objUIInit.EndRender();
+    }
+    EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/lists/references/lists.png", 0));
 }
