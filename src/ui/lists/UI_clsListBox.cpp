@@ -146,21 +146,24 @@ void UI_clsListBox::MeasureFont() {
     itemHeight_ = To16(int32_t{charHeight_} + 4);
 }
 
+// After a font change: rows measured and counted again, then the overflow rule.
+bool UI_clsListBox::Remeasure() {
+    MeasureFont();
+    CountRows();
+    return OverflowRule();
+}
+
 int32_t UI_clsListBox::FontName(const std::string& value) {
     return Trap([&] {
         fontName_ = value;
-        MeasureFont();
-        CountRows();
-        OverflowRule();
+        Remeasure();
     });
 }
 
 int32_t UI_clsListBox::fontSize(int16_t value) {
     return Trap([&] {
         fontSize_ = value;
-        MeasureFont();
-        CountRows();
-        if (OverflowRule()) ScrollBar().Value(ScrollBar().Max());
+        if (Remeasure()) ScrollBar().Value(ScrollBar().Max());
     });
 }
 

@@ -219,6 +219,7 @@ private:
     void PlaceQuad(int32_t c0, int32_t c1, int32_t c2, int32_t c3);
     void PlaceQuadKeepingColours();
     void MeasureFont();
+    bool Remeasure();
     void LoadResourceCheckBoxes(int16_t checkBox);
     void ResetWhenEmpty();
     void SortTexts();

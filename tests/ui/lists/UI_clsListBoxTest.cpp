@@ -11,6 +11,7 @@
 
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
+#include "support/CountingGlyphs.h"
 #include "support/FrameCompare.h"
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsScrollBar.h"
@@ -23,20 +24,11 @@ using control_test::Frame;
 using control_test::FrameIs;
 using control_test::SetPiece;
 using control_test::SolidTexture;
+using testing_support::CountingGlyphs;
 
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu, kInk = 0xFF2040A0u;
-
-class CountingGlyphs : public engine::FakeGlyphBackend {
-public:
-    engine::FiBitmap Render(std::string_view key, std::string_view text, uint32_t colour, int32_t style, int32_t rim,
-                            int32_t pointFont, uint32_t rimColour) override {
-        ++renders;
-        return FakeGlyphBackend::Render(key, text, colour, style, rim, pointFont, rimColour);
-    }
-    int renders = 0;
-};
 
 // A list made as the hall makes it: from skin "S" (scroll-bar styles 16 wide,
 // check box "Box" 12 x 12 with pieces 0..3), 120 x 73 at (0, 0), font 宋体 9 of
