@@ -559,22 +559,30 @@ void UI_clsListBox::Construct(int16_t checkBox) {
     CheckBoxType = checkBox;
 }
 
+// The rest of Create and CreateEx once the scroll bar exists: 宋体 at the
+// given size (the rows measured at size 12 in both), a side x side list at
+// (0, 0), resource check boxes.
+void UI_clsListBox::ConstructPlain(int16_t size, int32_t side, int32_t AlphaColor, int16_t checkBox) {
+    fontName_ = "宋体";
+    fontSize_ = size;
+    MeasureFont();
+    itemHeight_ = To16(int32_t{ListFont().Compute_Y("我", "宋体", 12, 0, 0, 0, 0)} + 4);
+    left_ = top_ = 0;
+    width_ = height_ = side;
+    CountRows();
+    fontcolor = kOpaqueBlack;
+    alphaColor_ = AlphaColor;
+    Construct(checkBox);
+    ScrollBar().Left(left_ + width_ - ScrollBar().Width());
+    LoadResourceCheckBoxes(checkBox);
+}
+
 int32_t UI_clsListBox::Create(const std::string& TexScrollTop, const std::string& TexScrollBot,
                               const std::string& TexScrollMid, const std::string& TexScrollSlot,
                               const std::string& TexList, int32_t AlphaColor, int16_t checkBox) {
     return Trap([&] {
         ScrollBar().Create(TexScrollTop, TexScrollBot, TexScrollMid, TexScrollSlot, 0, false);
-        fontName_ = "宋体";
-        fontSize_ = 12;
-        MeasureFont();
-        left_ = top_ = 0;
-        width_ = height_ = 60;
-        CountRows();
-        fontcolor = kOpaqueBlack;
-        alphaColor_ = AlphaColor;
-        Construct(checkBox);
-        ScrollBar().Left(left_ + width_ - ScrollBar().Width());
-        LoadResourceCheckBoxes(checkBox);
+        ConstructPlain(12, 60, AlphaColor, checkBox);
         if (!TexList.empty()) {
             const TextureInfo loaded = LoadTextureFromFile(TexList, UIDevice, D3DColorARGB(255, 255, 0, 255));
             backgroundImage_.Texture = loaded.Texture;
@@ -589,19 +597,7 @@ int32_t UI_clsListBox::CreateEx(FIBITMAP* TexScrollTop, FIBITMAP* TexScrollBot, 
                                 FIBITMAP* TexScrollSlot, TexturePtr TexList, int32_t AlphaColor, int16_t checkBox) {
     return Trap([&] {
         ScrollBar().CreateEx(TexScrollTop, TexScrollBot, TexScrollMid, TexScrollSlot, 0);
-        fontName_ = "宋体";
-        fontSize_ = 10;
-        MeasureFont();
-        // The row height is measured at size 12 as for Create.
-        itemHeight_ = To16(int32_t{ListFont().Compute_Y("我", "宋体", 12, 0, 0, 0, 0)} + 4);
-        left_ = top_ = 0;
-        width_ = height_ = 48;
-        CountRows();
-        fontcolor = kOpaqueBlack;
-        alphaColor_ = AlphaColor;
-        Construct(checkBox);
-        ScrollBar().Left(left_ + width_ - ScrollBar().Width());
-        LoadResourceCheckBoxes(checkBox);
+        ConstructPlain(10, 48, AlphaColor, checkBox);
         if (TexList) backgroundImage_.Texture = std::move(TexList);
         PlaceQuad(alphaColor_, alphaColor_, alphaColor_, alphaColor_);
     });

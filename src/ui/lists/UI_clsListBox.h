@@ -190,6 +190,7 @@ public:
     int16_t ShowLimit() const { return showLimit_; }
     int16_t FirstColumnWidth() const { return firstColumnWidth_; }
     int16_t CheckBoxState() const { return checkBoxState_; }
+    int32_t CheckBoxLeftReserve() const { return checkBoxLeftReserve_; }
     int16_t ColumnCount() const { return columnCount_; }
     // Element n belongs to item n; element 0 is the column template.
     const std::vector<ListItemInfo>& ItemData() const { return itemData_; }
@@ -214,6 +215,7 @@ private:
 
     UI_clsFont& ListFont();
     void Construct(int16_t checkBox);
+    void ConstructPlain(int16_t size, int32_t side, int32_t AlphaColor, int16_t checkBox);
     void CountRows();
     bool OverflowRule();
     void PlaceQuad(int32_t c0, int32_t c1, int32_t c2, int32_t c3);

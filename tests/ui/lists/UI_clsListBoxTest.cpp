@@ -11,8 +11,12 @@
 
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "support/CountingGlyphs.h"
+#include "support/EngineSupport.h"
 #include "support/FrameCompare.h"
+#include "support/TempDir.h"
+#include "ui/core/SkinBitmaps.h"
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsScrollBar.h"
 #include "ui/core/ToolkitFixture.h"
@@ -110,6 +114,54 @@ TEST_F(ListBoxTest, ConstructionFromTheSkin) {
     EXPECT_EQ(list.ScrollBarName(), "Up|Down|Roll|Slot");
     EXPECT_TRUE(list.Visible);
     EXPECT_TRUE(list.Active());
+}
+
+TEST_F(ListBoxTest, ConstructionFromFilesAndBitmaps) {
+    testing_support::TempDir dir;
+    auto png = [&](const std::string& name, int w, int h) {
+        const auto file = dir / name;
+        EXPECT_TRUE(testing_support::WritePng(file, w, h, std::vector<uint32_t>(static_cast<size_t>(w * h), kWhite)));
+        return file.string();
+    };
+    const std::string up = png("up.png", 14, 14), down = png("down.png", 14, 14), mid = png("mid.png", 14, 20),
+                      slot = png("slot.png", 14, 10), back = png("back.png", 60, 60);
+    auto a = skin_test::Solid(14, 14, kWhite), b = skin_test::Solid(14, 14, kWhite),
+         c = skin_test::Solid(14, 20, kWhite), d = skin_test::Solid(14, 10, kWhite);
+    ResTextures[73].Width = 11;
+
+    UI_clsListBox files;
+    EXPECT_EQ(files.Create(up, down, mid, slot, back, 0x11223344, 1), 0);
+    UI_clsListBox bitmaps;
+    EXPECT_EQ(bitmaps.CreateEx(a.Get(), b.Get(), c.Get(), d.Get(), nullptr, 0x55667788, 2), 0);
+    struct Case {
+        UI_clsListBox* list;
+        int32_t side;
+        int16_t fontSize, rows;
+        int32_t corner;
+    } cases[] = {{&files, 60, 12, 3, 0x11223344}, {&bitmaps, 48, 10, 3, 0x55667788}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(k.list->Width(), k.side);
+        EXPECT_EQ(k.list->fontSize(), k.fontSize);
+        EXPECT_EQ(k.list->ItemHeight(), 16);  // 宋体 12 in both
+        EXPECT_EQ(k.list->VisibleRows(), k.rows);
+        EXPECT_EQ(k.list->ScrollBar().Left(), k.side - 14);
+        EXPECT_EQ(k.list->Background().Vertex[3].Color, k.corner);
+        EXPECT_EQ(k.list->Background().Vertex[3].X, static_cast<float>(k.side));
+    }
+    EXPECT_EQ(files.CheckBoxLeftReserve(), 11);
+    EXPECT_EQ(bitmaps.CheckBoxLeftReserve(), 0);
+    EXPECT_TRUE(files.Background().Texture);
+
+    // A background file that cannot be loaded ends the construction with an
+    // error; the background quad is left unfilled.
+    auto box = std::make_shared<platform::FakeMessageBox>();
+    platform::MessageBox::Install(box);
+    UI_clsListBox broken;
+    EXPECT_NE(broken.Create(up, down, mid, slot, (dir / "none.png").string(), -1, 0), 0);
+    platform::MessageBox::Install(nullptr);
+    ASSERT_EQ(box->Texts.size(), 1u);
+    EXPECT_EQ(broken.VisibleRows(), 3);
+    EXPECT_EQ(broken.Background().Vertex[3].X, 0);
 }
 
 TEST_F(ListBoxTest, ItemTablesAfterEachOperation) {
