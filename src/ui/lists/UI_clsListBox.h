@@ -24,12 +24,10 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/RuntimeError.h"
 #include "engine/D3D8.h"
 #include "ui/core/UI_modFuns.h"
 
@@ -199,20 +197,6 @@ public:
     const std::vector<std::string>& ItemTexts() const { return itemTexts_; }
 
 private:
-    // Runs one member body: 0, or the error number that ended it.
-    template <typename Body>
-    static int32_t Trap(Body&& body) {
-        try {
-            body();
-            return 0;
-        } catch (const RuntimeError& e) {
-            return e.Number();
-        } catch (const std::exception&) {
-            return kErrInternal;
-        }
-    }
-    static constexpr int32_t kErrInternal = 51;
-
     UI_clsFont& ListFont();
     void Construct(int16_t checkBox);
     void ConstructPlain(int16_t size, int32_t side, int32_t AlphaColor, int16_t checkBox);

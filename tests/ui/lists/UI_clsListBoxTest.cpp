@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RuntimeError.h"
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
