@@ -23,6 +23,7 @@ protected:
         UIDevice = Direct3DDevice8::CreateOffscreen(120, 40);
         ASSERT_TRUE(UIDevice);
         UISprite = UID3DX->CreateSprite(UIDevice);
+        UIDevice->SetVertexShader(D3DFVF_TLVERTEX);  // as the render pass leaves it
         engine::InstallGlyphBackend(std::make_shared<engine::FakeGlyphBackend>());
         platform::Clock::Install(clock);
         platform::Clipboard::Install(clipboard);
