@@ -257,6 +257,9 @@ public:
     static int32_t ChannelColor(int16_t code);
 
 private:
+    // Tests reach the cells of the layouts that fill them elsewhere.
+    friend class TextBoxTestAccess;
+
     enum class BarSource { Files, Textures, Skin };
     struct BarArgs;
 

@@ -2,7 +2,7 @@
 // and copy, cut and paste through the system clipboard.
 //
 // Sections: helpers | key entry points | typing | links | caret keys |
-//           deletion | clipboard
+//           caret placement by a press | deletion | clipboard
 #include <algorithm>
 #include <exception>
 
@@ -186,6 +186,30 @@ void UI_clsTextBox::CaretLeft() {
     if (Right(lastShowCell_) - textLeft_ > textWidth_) LastShownFrom(firstShowCell_, lastShowCell_);
     else LastShownFrom(firstShowCell_, LastIndex());
     AlignToLastShown();
+}
+
+// ---- caret placement by a press --------------------------------------------------------------------
+
+// Focuses the box and, in a single-line box, puts the caret before or after
+// the shown cell under x by which half of it was pressed.
+void UI_clsTextBox::PlaceCaretAtPoint(float x, float /*y*/) {
+    focused_ = true;
+    if (style_ == 1) {
+        const int16_t last = LastIndex();
+        if (last == 0 || x == textLeft_) {
+            cursorPos_ = 0;
+        } else if (lastShowCell_ != last || Right(last) > x) {
+            for (int32_t i = std::max(firstShowCell_ - 1, 0); i <= std::min<int32_t>(lastShowCell_, last); ++i) {
+                if (!(cells_[i].X < x && x <= Right(i))) continue;
+                const bool leftHalf = Right(i) - x > num::IntDiv(Rnd(Advance(i)), 2);
+                cursorPos_ = static_cast<int16_t>(leftHalf ? i - 1 : i);
+                break;
+            }
+        } else {
+            cursorPos_ = last;
+        }
+    }
+    RestartBlink();
 }
 
 // ---- deletion ------------------------------------------------------------------------------------------

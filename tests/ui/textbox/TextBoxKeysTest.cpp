@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TextBoxAccess.h"
 #include "TextBoxFixture.h"
 #include "base/Text.h"
 #include "platform/CodePage.h"
@@ -248,4 +249,32 @@ TEST_F(TextBoxKeysTest, SdlClipboardCarriesTheTextUnderTheDummyDriver) {
     box.SelLength(2);
     box.KeyDownChange('C', kCtrl);
     EXPECT_EQ(real.GetText(), "剪贴");
+}
+
+TEST_F(TextBoxKeysTest, PressPutsTheCaretByTheHalfOfTheCellPressed) {
+    struct Case {
+        std::string text;
+        float x;
+        int cursor;
+    } cases[] = {
+        {"abcdefghij", 0, 0},    // the text area's left edge, even when scrolled
+        {"abcdefghij", 1, 2},    // left half of the first shown cell (3)
+        {"abcdefghij", 4, 3},    // its right half
+        {"abcdefghij", 23, 7},   // right half of cell 7 (20..25)
+        {"abcdefghij", 40, 10},  // the last cell ends at the press
+        {"ab", 30, 2},           // right of a short text
+        {"", 12, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " at " << c.x);
+        UI_clsTextBox box;
+        MakeSingle(box, 40);
+        box.text(c.text);
+        box.setFocus(false);
+        clock->Advance(700);
+        TextBoxTestAccess::Press(box, c.x, 10);
+        EXPECT_EQ(box.CursorPos(), c.cursor);
+        EXPECT_TRUE(box.GetFocus());
+        EXPECT_EQ(box.CursorTime(), clock->Millis() - 500);
+    }
 }
