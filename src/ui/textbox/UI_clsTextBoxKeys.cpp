@@ -251,7 +251,8 @@ void UI_clsTextBox::DeleteSingle(bool refuse, int16_t offset, bool back, bool de
         const int16_t last = LastIndex();
         for (int32_t i = gone; i <= last; ++i) cells_[i].X -= w;
         --firstShowCell_;
-        --lastShowCell_;
+        // A caret moved past the window (SelLength) must not take the window below the anchor.
+        lastShowCell_ = static_cast<int16_t>(std::clamp<int32_t>(lastShowCell_ - 1, 0, last));
         if (firstShowCell_ > last || firstShowCell_ < 0) firstShowCell_ = 0;
         --cursorPos_;
         AlignToLastShown();

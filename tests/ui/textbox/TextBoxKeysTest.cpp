@@ -278,3 +278,18 @@ TEST_F(TextBoxKeysTest, PressPutsTheCaretByTheHalfOfTheCellPressed) {
         EXPECT_EQ(box.CursorTime(), clock->Millis() - 500);
     }
 }
+
+TEST_F(TextBoxKeysTest, BackspacesRightOfTheWindowKeepTheBoxUsable) {
+    UI_clsTextBox box;
+    MakeSingle(box, 40);
+    box.text("abcdefghij");
+    Play(box, "<<<<<<<<<<");  // window 1..8, caret home
+    box.SelStart(10);
+    box.SelLength(0);  // the caret jumps past the window's last cell
+    Play(box, "BBBBBBBBBB");
+    EXPECT_EQ(box.text(), "");
+    Play(box, "x");
+    EXPECT_EQ(box.text(), "x");
+    EXPECT_EQ(box.CursorPos(), 1);
+    EXPECT_EQ(box.Render(), 0);
+}
