@@ -1,3 +1,4 @@
+// Sections: start procedure | engine start | shared tables | configuration files
 #include "app/Mod_GameStart.h"
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
+#include "base/ProgramState.h"
 #include "base/RuntimeError.h"
 #include "base/Text.h"
 #include "base/clsIniFile.h"
@@ -24,6 +26,8 @@
 #include "hall/rooms/Mod_SingleGame.h"
 #include "hall/windows/FrmShowTip.h"
 #include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
+#include "platform/forms/FormsRuntime.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_clsNetWork.h"
 #include "platform/CaptionRegistry.h"
@@ -40,6 +44,12 @@ std::string strExeName;
 std::vector<std::string>* pShutdownRecord = nullptr;
 
 namespace {
+
+const bool kStateReset = RegisterStateReset(StateLayer::App, [] {
+    strCommand.clear();
+    strExeName.clear();
+    pShutdownRecord = nullptr;
+});
 
 constexpr const char* kModule = "Mod_Game";
 
@@ -98,6 +108,8 @@ void Main() {
     bTrapError = true;
 
     // 13 - 16: the login window and the run's log folder.
+    LoginFormIcon = [] { return frmSplash.Window().Icon(); };
+    forms::OnHandlerError = [](const std::exception& e) { LogError(e, "FormEvent", "Mod_Function"); };
     FormIconLoad();
     platform::Window& splash = frmSplash.Window();
     splash.SetCaption(" Lumvex");

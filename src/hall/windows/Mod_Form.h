@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ui/controls/UI_clsButton.h"
 #include "ui/controls/UI_clsComboBox.h"
 #include "ui/controls/UI_clsMenu.h"
+#include "platform/WindowSystem.h"
 #include "ui/core/UI_clsForm.h"
 
 // One window-table entry. Slot 0 of every control array is a placeholder;
@@ -32,9 +34,13 @@ extern int16_t FormIndexHall, FormIndexExitQuery, FormIndexShop, FormIndexWareho
     FormIndexMsg, FormIndexPiFu, FormIndexReclaim, FormIndexLoadDownQuery, FormIndexBianKuangLeft,
     FormIndexBianKuangTop, FormIndexBianKuangRight, FormIndexBianKuangBottom;
 
+// The main window (frmMain), loaded on first use. Start-up fills the hook;
+// the hall reaches the main window through MainWindow(), which raises error
+// 91 while the hook is empty.
+extern std::function<platform::Window&()> MainWindowHook;
+platform::Window& MainWindow();
+
 // The standard base64 decoding of a file's text; "" when the file is missing.
 std::string ReadBase64Text(const std::string& path);
 // Draws, hit-tests and dispatches every hall window once per frame.
 void DispatchUIEvents(int32_t& x, int32_t& y);
-// Sets the main window's icon.
-void FormIconLoad();
