@@ -35,6 +35,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "ui/core/UI_clsInit.h"
+#include "ui/textbox/UI_clsIME.h"
 
 namespace fs = std::filesystem;
 
@@ -203,6 +204,8 @@ bool InitD3D() {
 }
 
 bool InitHall() {
+    // The toolkit's input-method bar is the text boxes' one.
+    UIImeFactory = [] { return std::make_shared<UI_clsIME>(); };
     objUIInit.InitDX(objD3DDevice, frmMain.hWnd(), strDataDir + "fonts/simsun.ttc", "", "");
     objUIInit.CreateFont(strDataDir + "fonts/simsun.ttc", "宋体");
     objUIInit.CreateFont(strDataDir + "fonts/simhei.ttf", "黑体");
