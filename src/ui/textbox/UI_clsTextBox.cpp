@@ -15,18 +15,16 @@
 #include "ui/controls/UI_clsScrollBar.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFreeType.h"
+#include "ui/textbox/TextBoxInternals.h"
 
 // ---- helpers ------------------------------------------------------------------------------
+
+using textbox::Rnd;
+using textbox::SolidQuad;
 
 namespace {
 
 constexpr int32_t kFrameEdgeColor = static_cast<int32_t>(0xFF149CA5u);
-
-int32_t Rnd(double v) { return num::CLng(v); }
-
-void SolidQuad(UIVertex v[4], float x, float y, float w, float h, int32_t colour) {
-    SetQuadVertices(x, y, w, h, colour, colour, colour, colour, v, 1, 1);
-}
 
 // True when the text reads as a number as a whole.
 bool IsNumeric(const std::string& s) {

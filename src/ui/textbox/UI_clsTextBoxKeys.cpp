@@ -4,7 +4,6 @@
 // Sections: helpers | key entry points | typing | links | caret keys |
 //           caret placement by a press | deletion | clipboard
 #include <algorithm>
-#include <exception>
 
 #include "base/Numbers.h"
 #include "base/RuntimeError.h"
@@ -13,15 +12,15 @@
 #include "platform/CodePage.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFreeType.h"
+#include "ui/textbox/TextBoxInternals.h"
 #include "ui/textbox/UI_clsTextBox.h"
+
+using textbox::Rnd;
 
 namespace {
 
-constexpr int32_t kErrInvalidCall = 5;
 // A clipboard text longer than this is not pasted.
 constexpr size_t kMaxClipChars = 32767;
-
-int32_t Rnd(double v) { return num::CLng(v); }
 
 }  // namespace
 
@@ -37,23 +36,18 @@ void UI_clsTextBox::RemoveSelectedCells(int16_t lo, int16_t hi) {
 // ---- key entry points ---------------------------------------------------------------------------
 
 int32_t UI_clsTextBox::KeyPressChange(int16_t KeyAscii) {
-    try {
-        if (!enabled_ || KeyAscii == 127) return 0;
+    return textbox::ErrorNumberOf([&] {
+        if (!enabled_ || KeyAscii == 127) return;
         if (style_ == 1) InputCharSingle(KeyAscii);
-        return 0;
-    } catch (const RuntimeError& e) {
-        return e.Number();
-    } catch (const std::exception&) {
-        return kErrInvalidCall;
-    }
+    });
 }
 
 int32_t UI_clsTextBox::KeyDownChange(int16_t KeyCode, int16_t Shift) {
-    try {
-        if (LastIndex() == 0 && !(Shift == 2 && KeyCode == 86)) return 0;
+    return textbox::ErrorNumberOf([&] {
+        if (LastIndex() == 0 && !(Shift == 2 && KeyCode == 86)) return;
         const bool caretKey = KeyCode == 39 || KeyCode == 37;
         if (caretKey && enabled_) ClearSelection();
-        if (!focused_) return 0;
+        if (!focused_) return;
         if (caretKey && enabled_) {
             if (style_ == 1) KeyCode == 39 ? CaretRight() : CaretLeft();
             RestartBlink();
@@ -68,12 +62,7 @@ int32_t UI_clsTextBox::KeyDownChange(int16_t KeyCode, int16_t Shift) {
             else if (IsPasteKey(KeyCode, Shift) && enabled_) PasteText();
             else if ((KeyCode == 88 || KeyCode == 120) && enabled_) CutSelection();
         }
-        return 0;
-    } catch (const RuntimeError& e) {
-        return e.Number();
-    } catch (const std::exception&) {
-        return kErrInvalidCall;
-    }
+    });
 }
 
 // ---- typing ---------------------------------------------------------------------------------------

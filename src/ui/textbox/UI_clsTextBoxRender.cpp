@@ -4,7 +4,6 @@
 //
 // Sections: helpers | Render | single line | multi-line | chat view
 #include <algorithm>
-#include <exception>
 
 #include "base/Numbers.h"
 #include "base/RuntimeError.h"
@@ -12,22 +11,18 @@
 #include "ui/controls/UI_clsScrollBar.h"
 #include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_clsInit.h"
+#include "ui/textbox/TextBoxInternals.h"
 #include "ui/textbox/UI_clsTextBox.h"
 
 namespace {
 
 constexpr int32_t kSelectionColor = static_cast<int32_t>(0x960000FFu);
 constexpr int32_t kSpriteWhite = static_cast<int32_t>(0xFFFFFFFFu);
-// Error number of a failure that is no run-time error of ours (a device call).
-constexpr int32_t kErrInvalidCall = 5;
-
-int32_t Rnd(double v) { return num::CLng(v); }
-
-void SolidQuad(UIVertex v[4], float x, float y, float w, float h, int32_t colour) {
-    SetQuadVertices(x, y, w, h, colour, colour, colour, colour, v, 1, 1);
-}
 
 }  // namespace
+
+using textbox::Rnd;
+using textbox::SolidQuad;
 
 // ---- helpers ------------------------------------------------------------------------------------
 
@@ -66,8 +61,8 @@ void UI_clsTextBox::DrawFaceCell(CharCell& cell, float scale) {
 // ---- Render -----------------------------------------------------------------------------------------
 
 int32_t UI_clsTextBox::Render() {
-    try {
-        if (!Visible) return 0;
+    return textbox::ErrorNumberOf([&] {
+        if (!Visible) return;
         const int64_t now = platform::Clock::Now();
         UnbindTexture();
         if (UIRenderFlag != 0) DrawQuad(backVertices_);
@@ -87,12 +82,7 @@ int32_t UI_clsTextBox::Render() {
         } else {
             ScrollBar().Render();
         }
-        return 0;
-    } catch (const RuntimeError& e) {
-        return e.Number();
-    } catch (const std::exception&) {
-        return kErrInvalidCall;
-    }
+    });
 }
 
 // ---- single line -------------------------------------------------------------------------------------

@@ -10,13 +10,10 @@
 #include "base/Text.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFreeType.h"
+#include "ui/textbox/TextBoxInternals.h"
 #include "ui/textbox/UI_clsTextBox.h"
 
-namespace {
-
-int32_t Rnd(double v) { return num::CLng(v); }
-
-}  // namespace
+using textbox::Rnd;
 
 // ---- cell making ------------------------------------------------------------------------------
 

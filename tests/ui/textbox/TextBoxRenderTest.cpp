@@ -11,6 +11,7 @@
 #include "platform/InputMethod.h"
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsScrollBar.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/UI_DeviceRecorder.h"
 #include "ui/textbox/UI_clsIME.h"
 
@@ -252,4 +253,20 @@ TEST_F(TextBoxRenderTest, ChatViewDrawsItsShownRowsAndFrameEdgesAndStepsEveryEmo
                             [](const std::string& c) { return c.starts_with("DrawPrimitiveUP"); }),
               4);  // background and the three frame edges
     for (size_t i = 2; i < pieces.size(); i += 2) EXPECT_EQ(pieces[i].Frame, 1) << "hidden rows step too";
+}
+
+TEST_F(TextBoxRenderTest, UnchangedFramesAllocateNothing) {
+    UI_clsTextBox box;
+    MakeSingle(box, 100);
+    box.LoadSpriteTexture("/1", Sheet(8, 8, {kRed, kBlack}), 8, 8, 16, 8, 2, 100, 0);
+    box.text("ab/1");
+    box.SelStart(0);
+    box.SelLength(1);
+    box.Render();
+    const long before = AllocationCount();
+    for (int frame = 0; frame < 3; ++frame) {
+        clock->Advance(400);  // caret on and off, emoticon stepping
+        box.Render();
+    }
+    EXPECT_EQ(AllocationCount(), before);
 }
