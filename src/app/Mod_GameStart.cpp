@@ -221,6 +221,16 @@ std::string ReadLayoutFile(const std::string& name) {
 
 }  // namespace
 
+std::string ReadSkinText() { return ReadLayoutFile("UI/Skin.xml"); }
+
+XmlNode LoadLayoutDocument() {
+    const std::string layout = ReadLayoutFile("UI/Lumvex.xml");
+    XmlNode root = objXML.LoadXMLString(layout);
+    if (!layout.empty() && !root)
+        LogError(RuntimeError(0, "data/UI/Lumvex.xml does not parse"), "InitHall", kModule);
+    return root;
+}
+
 bool InitHall() {
     InstallLabelDebugLines();
     // The toolkit's input-method bar is the text boxes' one.
@@ -230,12 +240,10 @@ bool InitHall() {
     objUIInit.CreateFont(strDataDir + "fonts/simhei.ttf", "黑体");
     objNetWork.SetLogPath(strLogDir);
 
-    const std::string skin = ReadLayoutFile("UI/Skin.xml");
+    const std::string skin = ReadSkinText();
     EnginePicture skinPicture = GetPictureRaw(2, 1);
     objUIInit.LoadSkinEx("Lumvex", skin, std::move(At(skinPicture.Bitmaps, 0)));
-    const std::string layout = ReadLayoutFile("UI/Lumvex.xml");
-    objLayoutRoot = objXML.LoadXMLString(layout);
-    if (!layout.empty() && !objLayoutRoot) LogError(RuntimeError(0, "data/UI/Lumvex.xml does not parse"), "InitHall", kModule);
+    objLayoutRoot = LoadLayoutDocument();
 
     InitFormTable();
     InitGlobals();
