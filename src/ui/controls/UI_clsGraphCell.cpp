@@ -62,34 +62,35 @@ UI_clsLabel& UI_clsGraphCell::Label() {
 int32_t UI_clsGraphCell::Left() const { return num::CLng(left_); }
 int32_t UI_clsGraphCell::Top() const { return num::CLng(top_); }
 
+// The figure and the label follow a new position; a new size builds the outline first.
+void UI_clsGraphCell::Moved(bool resized) {
+    if (resized) BuildOutline();
+    PlaceVertices(num::CLng(left_), num::CLng(top_));
+    PlaceLabel();
+}
+
 void UI_clsGraphCell::Left(int32_t value) {
     if (static_cast<float>(value) == left_) return;
     left_ = static_cast<float>(value);
-    PlaceVertices(num::CLng(left_), num::CLng(top_));
-    PlaceLabel();
+    Moved(false);
 }
 
 void UI_clsGraphCell::Top(int32_t value) {
     if (static_cast<float>(value) == top_) return;
     top_ = static_cast<float>(value);
-    PlaceVertices(num::CLng(left_), num::CLng(top_));
-    PlaceLabel();
+    Moved(false);
 }
 
 void UI_clsGraphCell::Width(int32_t value) {
     if (value == width_) return;
     width_ = value;
-    BuildOutline();
-    PlaceVertices(num::CLng(left_), num::CLng(top_));
-    PlaceLabel();
+    Moved(true);
 }
 
 void UI_clsGraphCell::Height(int32_t value) {
     if (value == height_) return;
     height_ = value;
-    BuildOutline();
-    PlaceVertices(num::CLng(left_), num::CLng(top_));
-    PlaceLabel();
+    Moved(true);
 }
 
 void UI_clsGraphCell::color(int32_t value) {

@@ -88,6 +88,7 @@ public:
     UI_clsLabel& Label();
 
 private:
+    void Moved(bool resized);
     void BuildOutline();
     void PlaceVertices(int32_t x, int32_t y);
     void PlaceLabel();
