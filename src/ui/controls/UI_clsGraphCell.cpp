@@ -137,10 +137,11 @@ void UI_clsGraphCell::Render() {
             const int32_t lines = num::CLng(static_cast<double>(vertices_.size()) / 2);
             device.DrawPrimitiveUP(D3DPT_LINELIST, lines, vertices_.data(), sizeof(CellVertex));
             // Thickened by drawing it again, one pixel lower each time.
-            std::vector<CellVertex> lower = vertices_;
+            // (into a copy kept between frames, so that a frame allocates nothing)
+            lowered_.assign(vertices_.begin(), vertices_.end());
             for (int32_t pass = 0; pass <= lineWidth_; ++pass) {
-                for (CellVertex& v : lower) v.y += 1;
-                device.DrawPrimitiveUP(D3DPT_LINELIST, lines, lower.data(), sizeof(CellVertex));
+                for (CellVertex& v : lowered_) v.y += 1;
+                device.DrawPrimitiveUP(D3DPT_LINELIST, lines, lowered_.data(), sizeof(CellVertex));
             }
         } else {
             for (const CellVertex& v : vertices_) device.DrawPrimitiveUP(D3DPT_POINTLIST, 1, &v, sizeof(CellVertex));

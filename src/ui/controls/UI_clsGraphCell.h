@@ -104,4 +104,5 @@ private:
     std::vector<int32_t> colours_;
     int32_t lineWidth_ = 0;
     std::vector<CellVertex> localVertices_, vertices_;
+    std::vector<CellVertex> lowered_;  // the outline moved down while it is drawn
 };
