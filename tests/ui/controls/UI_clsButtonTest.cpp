@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/EngineSupport.h"
 #include "ui/controls/ControlFixture.h"
 #include "ui/controls/UI_clsButton.h"
 #include "ui/core/UI_DeviceRecorder.h"
@@ -203,6 +204,33 @@ TEST_F(ButtonTest, ButtonsWithoutAnySkinLoaded) {
     ScopedDeviceCallLog log;
     none.Render();
     EXPECT_TRUE(log.Log.SpriteDraws.empty());
+}
+
+TEST_F(ButtonTest, FaceFromAPictureFileTakesItsSizeAndKeysOutWhite) {
+    // 6 x 4: the left half white, the right half red.
+    std::vector<uint32_t> pixels(24, kRed);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x) pixels[static_cast<size_t>(y * 6 + x)] = 0xFFFFFFFFu;
+    ASSERT_TRUE(testing_support::WritePng(logDir_ / "face.png", 6, 4, pixels));
+    UI_clsButton b;
+    b.Create((logDir_ / "face.png").string());
+    EXPECT_EQ(b.Width(), 6);
+    EXPECT_EQ(b.Height(), 4);
+    EXPECT_EQ(b.OriginalWidth(), 6);
+    EXPECT_EQ(b.PicTexture().Texture->Pixels()[0] >> 24, 0u);  // opaque white keyed out
+    EXPECT_EQ(b.PicTexture().Texture->Pixels()[5], kRed);
+    EXPECT_TRUE(b.Visible);
+    EXPECT_TRUE(b.ClickEffect);
+
+    // A size given keeps the design size; a missing picture keeps the face.
+    UI_clsButton sized;
+    sized.Create((logDir_ / "face.png").string(), 20, 0);
+    EXPECT_EQ(sized.Width(), 20);
+    EXPECT_EQ(sized.OriginalWidth(), 0);
+    EXPECT_EQ(sized.OriginalHeight(), 4);
+    const TexturePtr face = sized.PicTexture().Texture;
+    sized.Picture((logDir_ / "missing.png").string());
+    EXPECT_EQ(sized.PicTexture().Texture, face);
 }
 
 TEST_F(ButtonTest, PropertiesThatOnlyStoreOrIgnore) {
