@@ -23,7 +23,6 @@ using member_status::To16;
 
 namespace {
 
-constexpr int32_t kExpanderColour = D3DColorARGB(255, 0, 255, 0);
 constexpr int32_t kHoverRed = D3DColorARGB(255, 255, 0, 0);
 
 // Characters start..start + length - 1 (1-based) of a text; a negative length
