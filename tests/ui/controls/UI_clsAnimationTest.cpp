@@ -14,6 +14,7 @@
 #include "ui/controls/ControlFixture.h"
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsAnimation.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_clsFont.h"
 
@@ -162,6 +163,25 @@ TEST_F(AnimationTest, PauseHiddenAndRenderFlagOff) {
     EXPECT_TRUE(Show(waiting).empty());
     waiting.StartAnimation();
     EXPECT_EQ(Show(waiting).size(), 1u);
+}
+
+// (A particle effect's frame is left out: the engine stand-in writes every
+// particle call to its call log.)
+TEST_F(AnimationTest, RunningFramesAllocateNothing) {
+    UI_clsAnimation sheet;
+    Sheet(sheet, 8, 100, true);
+    auto frame = [&] {
+        clock_->Advance(100);  // a step every frame
+        DrawFrame([&] {
+            sheet.MouseIn(10, 10);
+            sheet.ShowAnimation();
+        });
+    };
+    frame();
+    const long before = AllocationCount();
+    frame();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(sheet.CurFrame(), 3);
 }
 
 // ---- sources --------------------------------------------------------------------------------------

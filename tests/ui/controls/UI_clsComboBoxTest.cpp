@@ -11,6 +11,7 @@
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsButton.h"
 #include "ui/controls/UI_clsComboBox.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/SkinBitmaps.h"
 #include "ui/lists/UI_clsListBox.h"
 #include "ui/richtext/UI_clsLabel.h"
@@ -254,4 +255,15 @@ TEST_F(ComboBoxTest, SkinnedBoxHoverFaceAndNoFrame) {
     c.MouseIn(30, 50, false, false);
     DrawFrame([&] { c.Render(); });
     EXPECT_TRUE(Near(UIDevice->ReadPixels()[15 * kWidth + 40], kFace, 2));
+}
+
+TEST_F(ComboBoxTest, SteadyOpenFrameAllocatesNothing) {
+    UI_clsComboBox c;
+    SkinCombo(c);
+    c.text("two");
+    c.MouseIn(30, 15, false, true);
+    for (int i = 0; i < 3; ++i) DrawFrame([&] { c.MouseIn(50, 30, false, false); c.Render(); });
+    const long before = AllocationCount();
+    DrawFrame([&] { c.MouseIn(50, 30, false, false); c.Render(); });
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
