@@ -74,6 +74,9 @@ public:
     virtual void Create(float left, float top, float width, float height);
     virtual void SetVisible(bool visible) { visible_ = visible; }
     virtual bool GetVisible() { return visible_; }
+    // The text boxes put the bar at their caret every frame.
+    virtual void SetLeft(float left) { left_ = left; }
+    virtual void SetTop(float top) { top_ = top; }
     virtual void Render() {}
     virtual void Delete() {}
 
