@@ -39,9 +39,9 @@ void FormInfo::ClearControls() {
     TreeViews.assign(1, nullptr);
     ResetArray(Louvers, true);
     ListViews.assign(1, nullptr);
-    Animations.assign(1, nullptr);
+    ResetArray(Animations, true);
     ResetArray(ToolTips, true);
-    ListBoxExs.assign(1, nullptr);
+    ResetArray(ListBoxExs, true);
     ResetArray(Sliders, true);
 }
 

@@ -21,6 +21,7 @@
 #include <pugixml.hpp>
 
 #include "platform/WindowSystem.h"
+#include "ui/controls/UI_clsAnimation.h"
 #include "ui/controls/UI_clsButton.h"
 #include "ui/controls/UI_clsComboBox.h"
 #include "ui/controls/UI_clsLouver.h"
@@ -29,6 +30,7 @@
 #include "ui/controls/UI_clsScrollBar.h"
 #include "ui/core/UI_clsForm.h"
 #include "ui/lists/UI_clsListBox.h"
+#include "ui/lists/UI_clsListBoxEx.h"
 #include "ui/richtext/UI_clsCmdFormat.h"
 #include "ui/richtext/UI_clsLabel.h"
 #include "ui/richtext/UI_clsToolTip.h"
@@ -38,8 +40,6 @@
 class UI_clsPicture;
 class UI_clsTreeView;
 class UI_clsListView;
-class UI_clsAnimation;
-class UI_clsListBoxEx;
 
 // ---- window table -------------------------------------------------------------------------------
 
@@ -68,9 +68,9 @@ struct FormInfo {
     ControlArray<UI_clsTreeView> TreeViews{nullptr};
     ControlArray<UI_clsLouver> Louvers{std::make_shared<UI_clsLouver>()};
     ControlArray<UI_clsListView> ListViews{nullptr};
-    ControlArray<UI_clsAnimation> Animations{nullptr};
+    ControlArray<UI_clsAnimation> Animations{std::make_shared<UI_clsAnimation>()};
     ControlArray<UI_clsToolTip> ToolTips{std::make_shared<UI_clsToolTip>()};
-    ControlArray<UI_clsListBoxEx> ListBoxExs{nullptr};
+    ControlArray<UI_clsListBoxEx> ListBoxExs{std::make_shared<UI_clsListBoxEx>()};
     ControlArray<UI_clsScrollBar> Sliders{std::make_shared<UI_clsScrollBar>()};
 
     // Resets all sixteen arrays to element 0 alone (a fresh bare object).

@@ -168,6 +168,58 @@ void CreateCmdFormat(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, c
     view.Width(num::CInt(W));
 }
 
+void CreateAnimation(int16_t form, const std::string& path, int32_t X, int32_t Y, int32_t W, int32_t H,
+                     int32_t sheetWidth, double sheetHeight, double frames, int16_t speed, int32_t colorKey) {
+    UI_clsAnimation& ani = Append(Record(form).Animations);
+    ani.CreateSprite(path, static_cast<float>(PlaceX(form, X)), static_cast<float>(PlaceY(form, Y)), W, H,
+                     sheetWidth, static_cast<float>(sheetHeight), static_cast<float>(frames), speed, colorKey, 0, 0);
+    ani.Visible(true);
+}
+
+void CreateAnimationEx(int16_t form, TexturePtr texture, int32_t X, int32_t Y, int32_t W, int32_t H,
+                       int32_t sheetWidth, int32_t sheetHeight, int16_t frames, int16_t speed) {
+    UI_clsAnimation& ani = Append(Record(form).Animations);
+    ani.CreateSpriteEx(std::move(texture), W, H, sheetWidth, sheetHeight, frames, speed, 0, 0);
+    ani.Left(static_cast<float>(PlaceX(form, X)));
+    ani.Top(static_cast<float>(PlaceY(form, Y)));
+    ani.Visible(true);
+}
+
+void CreateAnimationJE(int16_t form, const std::vector<TexturePtr>& textures, int32_t X, int32_t Y,
+                       const std::vector<float>& widths, const std::vector<float>& heights, int16_t frames,
+                       int16_t speed, const std::vector<float>& tranX, const std::vector<float>& tranY) {
+    if (static_cast<int>(textures.size()) - 1 < frames - 1) return;
+    UI_clsAnimation& ani = Append(Record(form).Animations);
+    ani.CreateSpriteJE(frames, speed, textures, tranX, tranY, widths, heights);
+    ani.Left(static_cast<float>(PlaceX(form, X)));
+    ani.Top(static_cast<float>(PlaceY(form, Y)));
+    ani.Visible(false);
+}
+
+void CreateComboBox(int16_t form, int32_t X, int32_t Y, int32_t W, const std::string& skin, const std::string& box,
+                    const std::string& button, const std::string& up, const std::string& down,
+                    const std::string& thumb, const std::string& track, const std::string& listBackground,
+                    bool visible) {
+    UI_clsComboBox& combo = Append(Record(form).ComboBoxs);
+    combo.CreateFromSkin(skin, box, button, up, down, thumb, track, listBackground, W);
+    combo.Left(static_cast<float>(PlaceX(form, X)));
+    combo.Top(static_cast<float>(PlaceY(form, Y)));
+    combo.Visible = visible;
+}
+
+void CreateListBoxEx(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, const std::string& skin,
+                     const std::string& up, const std::string& down, const std::string& thumb,
+                     const std::string& track) {
+    UI_clsListBoxEx& list = Append(Record(form).ListBoxExs);
+    list.CreateFromSkin(skin, up, down, thumb, track);
+    list.Left(PlaceX(form, X));
+    list.Top(PlaceY(form, Y));
+    list.Width(W);
+    list.Height(H);
+    list.fontSize(9);
+    list.AlwaysSelect = true;
+}
+
 void CreateSlider(int16_t form, int32_t X, int32_t Y, int32_t W, const std::string& skin, const std::string& up,
                   const std::string& down, const std::string& thumb, const std::string& track) {
     UI_clsScrollBar& slider = Append(Record(form).Sliders);
@@ -509,6 +561,99 @@ void BuildListBox(Build& b, int16_t n) {
     });
 }
 
+void BuildAnimation(Build& b, int16_t) {
+    Working(b, "X", b.X);
+    Working(b, "Y", b.Y);
+    Working(b, "W", b.W);
+    Working(b, "H", b.H);
+    if (const auto pic = b.Text("Pic")) b.picture = *pic;
+    const auto sp = b.Read<int16_t>("SP", layout::StrictNumber16);
+    const auto picW = b.Read<double>("PicW", layout::StrictNumber);
+    if (NamesEngine(b.picture)) {
+        const EnginePicture p = FetchPicture(b.picture, false);
+        Step([&] {
+            const auto fc = b.Num16("FC");
+            if (p.FrameCount > 1) {
+                if (!fc || !sp) return false;
+                CreateAnimationJE(b.form, p.Textures, b.X, b.Y, p.Width, p.Height, *fc, *sp, p.TranX, p.TranY);
+                return true;
+            }
+            const auto picH = b.Read<double>("PicH", layout::StrictNumber);
+            if (!picW || !picH || !fc || !sp) return false;
+            CreateAnimationEx(b.form, At(p.Textures, 0), b.X, b.Y, b.W, b.H, num::CLng(*picW), num::CLng(*picH), *fc,
+                              *sp);
+            return true;
+        });
+    } else {
+        Step([&] {
+            const auto pic = b.Text("Pic");
+            const auto picH = b.Read<double>("PicH", layout::StrictNumber);
+            const auto fc = b.Read<double>("FC", layout::Unrounded);
+            if (!pic || !picW || !picH || !fc || !sp) return false;
+            const auto file = ProgramFile(*pic);
+            if (!file) return false;
+            CreateAnimation(b.form, *file, b.X, b.Y, b.W, b.H, num::CLng(*picW), *picH, *fc, *sp, 0);
+            return true;
+        });
+    }
+    auto& animations = b.Info().Animations;
+    Property(b.Flag("Vi"), [&](bool v) { Last(animations).Visible(v); });
+    Property(b.Flag("IL"), [&](bool v) { Last(animations).IsLoop = v; });
+    Property(b.Text("Ti"), [&](const std::string& v) { Last(animations).tooltiptext(v); });
+    Step([&] {
+        // The control's start also shows it; whether a built animation is shown is Vi's alone.
+        UI_clsAnimation& a = Last(animations);
+        const bool shown = a.Visible();
+        a.StartAnimation(1);
+        if (a.Visible() != shown) a.Visible(shown);
+        return true;
+    });
+    Step([&] {
+        Last(animations).Picture = b.picture;
+        return true;
+    });
+}
+
+void BuildComboBox(Build& b, int16_t) {
+    Working(b, "X", b.X);
+    Working(b, "Y", b.Y);
+    Working(b, "W", b.W);
+    Step([&] {
+        const auto sn = b.Text("SN"), cbn = b.Text("CBN"), dbn = b.Text("DBN"), up = b.Text("SB_Up"),
+                   down = b.Text("SB_Down"), roll = b.Text("SB_Roll"), slot = b.Text("SB_Slot"), lbn = b.Text("LBN");
+        const auto vi = b.Flag("Vi");
+        if (!sn || !cbn || !dbn || !up || !down || !roll || !slot || !lbn || !vi) return false;
+        CreateComboBox(b.form, b.X, b.Y, b.W, *sn, *cbn, *dbn, *up, *down, *roll, *slot, *lbn, *vi);
+        return true;
+    });
+    auto& combos = b.Info().ComboBoxs;
+    Property(b.Text("FN"), [&](const std::string& v) { Last(combos).FontName(v); });
+    Property(b.Num16("FS"), [&](int16_t v) { Last(combos).fontSize(v); });
+    Property(b.Colour("FC"), [&](int32_t v) { Last(combos).fontcolor(v); });
+    Property(b.Text("Te"), [&](const std::string& v) { Last(combos).text(v); });
+}
+
+void BuildListBoxEx(Build& b, int16_t) {
+    Working(b, "X", b.X);
+    Working(b, "Y", b.Y);
+    Working(b, "W", b.W);
+    Working(b, "H", b.H);
+    Step([&] {
+        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
+                   slot = b.Text("SB_Slot");
+        if (!sn || !up || !down || !roll || !slot) return false;
+        CreateListBoxEx(b.form, b.X, b.Y, b.W, b.H, *sn, *up, *down, *roll, *slot);
+        return true;
+    });
+    auto& lists = b.Info().ListBoxExs;
+    Property(b.Flag("Vi"), [&](bool v) { Last(lists).Visible = v; });
+    Property(b.Text("FN"), [&](const std::string& v) { Last(lists).FontName(v); });
+    Property(b.Num16("FS"), [&](int16_t v) { Last(lists).fontSize(v); });
+    Property(b.Colour("FC"), [&](int32_t v) { Last(lists).fontcolor = v; });
+    Property(b.Num16("St"), [&](int16_t v) { Last(lists).Style(v); });
+    Property(b.Flag("RF"), [&](bool v) { Last(lists).IsRimFont = v; });
+}
+
 void BuildCmdFormat(Build& b, int16_t) {
     Working(b, "X", b.X);
     Working(b, "Y", b.Y);
@@ -574,8 +719,8 @@ struct Kind {
 };
 constexpr Kind kKinds[13] = {
     {"Btn", BuildButton}, {"Lab", BuildLabel},  {"Pic", nullptr},         {"Pro", BuildProgressBar},
-    {"Tex", BuildTextBox}, {"Lis", BuildListBox}, {"Tre", nullptr},        {"Ani", nullptr},
-    {"Com", nullptr},      {"For", BuildCmdFormat}, {"Lie", nullptr},      {"Sub", BuildSub},
+    {"Tex", BuildTextBox}, {"Lis", BuildListBox}, {"Tre", nullptr},        {"Ani", BuildAnimation},
+    {"Com", BuildComboBox},      {"For", BuildCmdFormat}, {"Lie", BuildListBoxEx},      {"Sub", BuildSub},
     {"Sli", BuildSlider},
 };
 

@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/D3D8.h"
 
 namespace layout {
 
@@ -56,6 +59,23 @@ void CreateButton(int16_t form, const std::string& skin, const std::string& styl
                   int32_t X, int32_t Y, bool visible, const std::string& fontName, int16_t fontSize,
                   int32_t fontColor, const std::string& tooltip, bool rim);
 void CreateCmdFormat(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, const std::string& skin,
+                     const std::string& up, const std::string& down, const std::string& thumb,
+                     const std::string& track);
+// Animations: a sheet in an image file, a sheet in one texture, or one
+// texture per frame (an engine picture of several frames; nothing is appended
+// when it has fewer frames than asked for).
+void CreateAnimation(int16_t form, const std::string& path, int32_t X, int32_t Y, int32_t W, int32_t H,
+                     int32_t sheetWidth, double sheetHeight, double frames, int16_t speed, int32_t colorKey);
+void CreateAnimationEx(int16_t form, TexturePtr texture, int32_t X, int32_t Y, int32_t W, int32_t H,
+                       int32_t sheetWidth, int32_t sheetHeight, int16_t frames, int16_t speed);
+void CreateAnimationJE(int16_t form, const std::vector<TexturePtr>& textures, int32_t X, int32_t Y,
+                       const std::vector<float>& widths, const std::vector<float>& heights, int16_t frames,
+                       int16_t speed, const std::vector<float>& tranX, const std::vector<float>& tranY);
+void CreateComboBox(int16_t form, int32_t X, int32_t Y, int32_t W, const std::string& skin, const std::string& box,
+                    const std::string& button, const std::string& up, const std::string& down,
+                    const std::string& thumb, const std::string& track, const std::string& listBackground,
+                    bool visible);
+void CreateListBoxEx(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, const std::string& skin,
                      const std::string& up, const std::string& down, const std::string& thumb,
                      const std::string& track);
 void CreateSlider(int16_t form, int32_t X, int32_t Y, int32_t W, const std::string& skin, const std::string& up,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "base/mod_RAzozodOz.h"
@@ -153,6 +154,37 @@ TEST_F(LayoutControls, EachKindReadsItsElement) {
              EXPECT_EQ(f.CmdFormats[2]->Segments().size(), 1u);
              EXPECT_EQ(f.CmdFormats[2]->ShowScroll, 2);
          }},
+        {"combo box", "0,0,0,0,0,0,0,0,2",
+         "<Com1 X='3' Y='4' W='60' H='99' SN='S' CBN='C' DBN='B'" + kBar +
+             " LBN='' Vi='0' FN='黑体' FS='11' FC='-1' Te='10分钟'/><Com2 SN='S' CBN='C' DBN='B'" + kBar +
+             " LBN='' FS='15'/>",
+         [](const FormInfo& f) {
+             ASSERT_EQ(f.ComboBoxs.size(), 2u);  // Com2 has no Vi: no combo box, its FS lands on Com1's
+             UI_clsComboBox& c = *f.ComboBoxs[1];
+             EXPECT_EQ(c.Left(), 103);
+             EXPECT_EQ(c.Top(), 54);
+             EXPECT_EQ(c.Width(), 60);
+             EXPECT_EQ(c.Height(), 12);
+             EXPECT_FALSE(c.Visible);
+             EXPECT_EQ(c.FontName(), "黑体");
+             EXPECT_EQ(c.fontSize(), 15);
+             EXPECT_EQ(c.text(), "10分钟");
+         }},
+        {"expandable lists keep size 9 without FS", "0,0,0,0,0,0,0,0,0,0,2",
+         "<Lie1 X='9' Y='8' W='70' H='40' SN='S'" + kBar + " St='1' RF='1' Vi='1'/>"
+         "<Lie2 SN='S'" + kBar + " FS='12'/>",
+         [](const FormInfo& f) {
+             ASSERT_EQ(f.ListBoxExs.size(), 3u);
+             UI_clsListBoxEx& l = *f.ListBoxExs[1];
+             EXPECT_EQ(l.Left(), 109);
+             EXPECT_EQ(l.Height(), 40);
+             EXPECT_EQ(l.fontSize(), 9);
+             EXPECT_TRUE(l.AlwaysSelect);
+             EXPECT_EQ(l.Style(), 1);
+             EXPECT_TRUE(l.IsRimFont);
+             EXPECT_TRUE(l.Visible);
+             EXPECT_EQ(f.ListBoxExs[2]->fontSize(), 12);
+         }},
         {"sliders: Ma not a number keeps the skin's, Va not a number is 0", "0,0,0,0,0,0,0,0,0,0,0,0,2",
          "<Sli1 X='7' Y='8' W='90' SN='S'" + kBar + " Ma='50' Va='20'/><Sli2 SN='S'" + kBar + " Ma='x' Va='x'/>",
          [](const FormInfo& f) {
@@ -282,6 +314,53 @@ TEST_F(LayoutEnginePictures, WindowPictureFromTheEngine) {
         EXPECT_EQ(w.BackTex().Width, r.width);
         EXPECT_EQ(w.BackTex().Height, r.height);
     }
+}
+
+TEST_F(LayoutEnginePictures, AnimationsFromFilesAndEnginePictures) {
+    // Engine picture 3/20: eight frames of 5 x 6; 3/12 has one frame.
+    std::filesystem::create_directories(dir_ / "3/20");
+    std::ofstream frames(dir_ / "3/20/frames.txt");
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".png";
+        ASSERT_TRUE(testing_support::WritePng(dir_ / "3/20" / name, 5, 6, std::vector<uint32_t>(30, kGrey)));
+        frames << name << " 1 2\n";
+    }
+    frames.close();
+    testing_support::TempDir app;
+    ASSERT_TRUE(testing_support::WritePng(app / "sheet.png", 40, 10, std::vector<uint32_t>(400, kGrey)));
+    strAppPath = app.str();
+
+    struct Row {
+        const char* name;
+        std::string element;
+        size_t built;  // animations in the window afterwards
+        bool visible, engine;
+        int16_t frames;
+    } rows[] = {
+        {"file sheet", "Pic='\\sheet.png' PicW='40' PicH='10' FC='4' SP='100' Ti=''", 1, true, false, 4},
+        {"file sheet without SP", "Pic='\\sheet.png' PicW='40' PicH='10' FC='4' SP=''", 0, false, false, 0},
+        {"eight engine frames, FC 10", "Pic='UseRes:3:20' FC='10' SP='100'", 0, false, true, 0},
+        {"eight engine frames, FC 8", "Pic='UseRes:3:20' FC='8' SP='100'", 1, false, true, 8},
+        {"eight engine frames, FC 8, shown", "Pic='UseRes:3:20' FC='8' SP='100' Vi='1'", 1, true, true, 8},
+        {"one engine frame as a sheet", "Pic='UseRes:3:12' PicW='4' PicH='3' FC='1' SP='50'", 1, true, false, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EmptyTable();
+        ASSERT_EQ(BuildWindow("0,0,0,0,0,0,0,1", "<Ani1 X='2' Y='3' W='10' H='10' " + r.element + "/>"), 1);
+        const auto& animations = FormTable[1].Animations;
+        ASSERT_EQ(animations.size(), 1 + r.built);
+        if (r.built == 0) continue;
+        const UI_clsAnimation& a = *animations[1];
+        EXPECT_EQ(a.Left(), 102);
+        EXPECT_EQ(a.Top(), 53);
+        EXPECT_EQ(a.Visible(), r.visible);
+        EXPECT_EQ(a.FromEngine(), r.engine);
+        EXPECT_EQ(a.FrameCount(), r.frames);
+        EXPECT_EQ(a.CurFrame(), 1);
+        EXPECT_FALSE(a.Picture.empty());
+    }
+    strAppPath.clear();
 }
 
 TEST_F(LayoutEnginePictures, EnginePictureIsPastedIntoTheWindowImage) {

@@ -6,6 +6,7 @@
 //   Buttons 1 "B"    four faces 20 x 10, caption colour kCaption;
 //   Buttons 2..5     "Up", "Down", "Roll", "Slot", 8 x 8 (scroll-bar parts);
 //   ProgressBars 1 "P" a 30 x 8 fill;
+//   ComBoxs 1 "C"    six pieces 4 x 12 (a box 12 high);
 //   Others 1 "O"     three pieces 4 x 4 of kPanel (half transparent red).
 #pragma once
 
@@ -49,6 +50,8 @@ protected:
         skin.ProgressBars[1].Texture[0] = Solid(30, 8, 0xFF00FF00u);
         skin.ProgressBars[1].Width[0] = 30;
         skin.ProgressBars[1].Height[0] = 8;
+        skin.ComBoxs[1].Name = "C";
+        for (int k = 0; k < 6; ++k) Piece(skin.ComBoxs[1], k, skin_test::Solid(4, 12, kGrey));
         skin.Others[1].Name = "O";
         for (int k = 0; k < 3; ++k) Piece(skin.Others[1], k, skin_test::Solid(4, 4, kPanel));
     }
