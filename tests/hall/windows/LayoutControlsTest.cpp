@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "base/mod_RAzozodOz.h"
 #include "engine/RAzozodOz.h"
@@ -206,6 +208,59 @@ TEST_F(LayoutControls, EachKindReadsItsElement) {
         EmptyTable();
         ASSERT_EQ(BuildWindow(c.counts + ",", c.controls), 1);
         c.check(FormTable[1]);
+    }
+}
+
+TEST_F(LayoutControls, EveryCreateAttributeIsRequired) {
+    using Attributes = std::vector<std::pair<std::string, std::string>>;
+    const Attributes bar = {{"SB_Up", "Up"}, {"SB_Down", "Down"}, {"SB_Roll", "Roll"}, {"SB_Slot", "Slot"}};
+    auto with = [](Attributes a, const Attributes& more) {
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    struct Kind {
+        const char* tag;
+        std::string counts;  // the kind's position set to 1
+        Attributes create;   // every attribute the creation step reads
+        Attributes extra;    // read elsewhere (working values)
+        std::function<size_t(const FormInfo&)> built;
+    } kinds[] = {
+        {"Btn", "1",
+         {{"SN", "S"}, {"BSN", "B"}, {"Ca", "c"}, {"Vi", "1"}, {"FN", ""}, {"FS", "0"}, {"FC", "0"}, {"RF", "0"}},
+         {},
+         [](const FormInfo& f) { return f.Buttons.size() - 1; }},
+        {"Lab", "0,1", {{"FC", "-1"}, {"FN", "宋体"}, {"FS", "9"}, {"Vi", "1"}, {"St", "0"}, {"RF", "0"}}, {},
+         [](const FormInfo& f) { return f.Labels.size() - 1; }},
+        {"Pro", "0,0,0,1", {{"SN", "S"}, {"PBN", "P"}}, {},
+         [](const FormInfo& f) { return f.ProgressBars.size() - 1; }},
+        {"Tex", "0,0,0,0,1", {{"FC", "-1"}, {"Pwd", "0"}}, {{"St", "1"}},
+         [](const FormInfo& f) { return f.TextBoxs.size() - 1; }},
+        {"Tex", "0,0,0,0,1", with({{"SN", "S"}, {"SBS", "2"}, {"FC", "-1"}}, bar), {{"St", "3"}},
+         [](const FormInfo& f) { return f.TextBoxs.size() - 1; }},
+        {"Lis", "0,0,0,0,0,1", with({{"SN", "S"}, {"CBN", ""}, {"CBSN", ""}, {"CBT", "0"}}, bar), {},
+         [](const FormInfo& f) { return f.ListBoxs.size() - 1; }},
+        {"Com", "0,0,0,0,0,0,0,0,1",
+         with({{"SN", "S"}, {"CBN", "C"}, {"DBN", "B"}, {"LBN", ""}, {"Vi", "1"}}, bar), {},
+         [](const FormInfo& f) { return f.ComboBoxs.size() - 1; }},
+        {"For", "0,0,0,0,0,0,0,0,0,1", with({{"SN", "S"}}, bar), {},
+         [](const FormInfo& f) { return f.CmdFormats.size() - 1; }},
+        {"Lie", "0,0,0,0,0,0,0,0,0,0,1", with({{"SN", "S"}}, bar), {},
+         [](const FormInfo& f) { return f.ListBoxExs.size() - 1; }},
+        {"Sli", "0,0,0,0,0,0,0,0,0,0,0,0,1", with({{"SN", "S"}}, bar), {},
+         [](const FormInfo& f) { return f.Sliders.size() - 1; }},
+    };
+    for (const Kind& k : kinds) {
+        for (size_t left = 0; left <= k.create.size(); ++left) {  // left == size: nothing left out
+            std::string element = "<" + std::string(k.tag) + "1";
+            for (size_t i = 0; i < k.create.size(); ++i)
+                if (i != left) element += " " + k.create[i].first + "='" + k.create[i].second + "'";
+            for (const auto& [name, value] : k.extra) element += " " + name + "='" + value + "'";
+            element += "/>";
+            SCOPED_TRACE(element);
+            EmptyTable();
+            ASSERT_EQ(BuildWindow(k.counts + ",", element), 1);
+            EXPECT_EQ(k.built(FormTable[1]), left == k.create.size() ? 1u : 0u);
+        }
     }
 }
 
