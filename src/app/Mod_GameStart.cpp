@@ -35,6 +35,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "ui/core/UI_clsInit.h"
+#include "ui/richtext/UI_clsLabel.h"
 #include "ui/textbox/UI_clsIME.h"
 
 namespace fs = std::filesystem;
@@ -204,6 +205,7 @@ bool InitD3D() {
 }
 
 bool InitHall() {
+    InstallLabelDebugLines();
     // The toolkit's input-method bar is the text boxes' one.
     UIImeFactory = [] { return std::make_shared<UI_clsIME>(); };
     objUIInit.InitDX(objD3DDevice, frmMain.hWnd(), strDataDir + "fonts/simsun.ttc", "", "");
