@@ -16,8 +16,10 @@ public:
                             int32_t pointFont, uint32_t rimColour) override {
         ++Renders;
         Texts.emplace_back(text);
+        Rims.push_back(rim);
         return FakeGlyphBackend::Render(key, text, colour, style, rim, pointFont, rimColour);
     }
     int Renders = 0;
     std::vector<std::string> Texts;  // in the order rendered
+    std::vector<int32_t> Rims;
 };
