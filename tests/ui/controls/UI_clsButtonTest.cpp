@@ -1,6 +1,8 @@
 // The button: state bits and results over frame sequences, the skin face and
 // caption colour of each state as whole-button images, the pixel pick (also
 // on a texture smaller than its recorded size), buttons without a skin.
+//
+// Sections: states over frames | faces and caption colours | pick | own faces | properties
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,6 +69,8 @@ Step Out(int result, int state, bool down = false) { return {kOutX, kOutY, false
 
 }  // namespace
 
+// ---- states over frames ---------------------------------------------------------------------------
+
 TEST_F(ButtonTest, StateBitsAndResultsOverFrames) {
     struct Case {
         const char* what;
@@ -98,6 +102,8 @@ TEST_F(ButtonTest, StateBitsAndResultsOverFrames) {
     }
     EXPECT_EQ(ErrorLog(), "");
 }
+
+// ---- faces and caption colours ---------------------------------------------------------------------
 
 TEST_F(ButtonTest, SkinFaceAndCaptionColourOfEachState) {
     struct Case {
@@ -132,6 +138,8 @@ TEST_F(ButtonTest, SkinFaceAndCaptionColourOfEachState) {
         EXPECT_TRUE(MatchesReference(std::string("button_") + c.file, 0)) << c.what;
     }
 }
+
+// ---- pick --------------------------------------------------------------------------------------------
 
 TEST_F(ButtonTest, PickByTheFaceAlphaAndSafeOnSmallOrMissingTextures) {
     // 8 x 4: columns 4 and up transparent.
@@ -176,6 +184,8 @@ TEST_F(ButtonTest, PickByTheFaceAlphaAndSafeOnSmallOrMissingTextures) {
     EXPECT_NE(ErrorLog().find(",91,"), std::string::npos);
     EXPECT_EQ(skin.MouseIn(kOutX, kOutY), kButtonOutside);
 }
+
+// ---- own faces ---------------------------------------------------------------------------------------
 
 TEST_F(ButtonTest, ButtonsWithoutAnySkinLoaded) {
     UnLoadSkin();
@@ -232,6 +242,8 @@ TEST_F(ButtonTest, FaceFromAPictureFileTakesItsSizeAndKeysOutWhite) {
     sized.Picture((logDir_ / "missing.png").string());
     EXPECT_EQ(sized.PicTexture().Texture, face);
 }
+
+// ---- properties --------------------------------------------------------------------------------------
 
 TEST_F(ButtonTest, PropertiesThatOnlyStoreOrIgnore) {
     UI_clsButton b;

@@ -2,6 +2,8 @@
 // alphas, the scroll queue (groups before the ring, the highest slot first,
 // full groups and ring, dropped groups), 50-character pieces and their clip
 // rectangles, and the Push box rising, holding, fading in 21 steps and hiding.
+//
+// Sections: Fade | Srcoll | Push
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,6 +1,8 @@
 // The label: runs cut from the caption markup, lines cut at the width with
 // the code-page byte allowance, centring, failed layouts logged and kept
 // readable, drawing (a whole label against a reference image) and hit testing.
+//
+// Sections: markup runs | layout | re-layout | drawing | hit test | the toolkit root's debug lines
 #include <gtest/gtest.h>
 
 #include <cstdio>
