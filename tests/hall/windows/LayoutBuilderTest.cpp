@@ -83,6 +83,20 @@ TEST_F(LayoutBuilder, CountsStringChoosesKindsAndAbsentWindowsBuildNothing) {
     EXPECT_EQ(FormTable.size(), 1u);
 }
 
+TEST_F(LayoutBuilder, PositiveIndexRebuildsThatWindowInPlace) {
+    const std::string lab = "<Lab1 FC='-1' FN='宋体' FS='9' Vi='1' St='0' RF='0'/>";
+    ASSERT_EQ(BuildWindow("0,1", lab), 1);
+    ASSERT_EQ(BuildWindow("0,1", lab), 2);
+    const std::weak_ptr<UI_clsLabel> before = FormTable[1].Labels[1];
+    EXPECT_EQ(CreateFormFromXML("W", doc_.document_element(), 1), 1);
+    EXPECT_EQ(FormCount, 2);
+    EXPECT_EQ(FormZOrder, (std::vector<int16_t>{1, 2}));
+    ASSERT_EQ(FormTable[1].Labels.size(), 2u);
+    EXPECT_TRUE(before.expired());
+    EXPECT_EQ(CreateFormFromXML("W", doc_.document_element(), 3), 0);  // no window 3
+    EXPECT_EQ(FormCount, 2);
+}
+
 TEST_F(LayoutBuilder, WindowElementSetsItsWindow) {
     struct Case {
         const char* name;
