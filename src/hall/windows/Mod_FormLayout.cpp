@@ -712,15 +712,16 @@ void BuildSlider(Build& b, int16_t) {
     Property(b.Num16("Va"), [&](int16_t v) { Last(sliders).Value(v); });
 }
 
-// The kinds in counts order; a kind without a builder builds nothing yet.
+// The kinds in counts order. Pictures and tree views wait for their control
+// classes; until then their elements build nothing.
 struct Kind {
     const char* tag;
     void (*build)(Build&, int16_t);
 };
 constexpr Kind kKinds[13] = {
-    {"Btn", BuildButton}, {"Lab", BuildLabel},  {"Pic", nullptr},         {"Pro", BuildProgressBar},
-    {"Tex", BuildTextBox}, {"Lis", BuildListBox}, {"Tre", nullptr},        {"Ani", BuildAnimation},
-    {"Com", BuildComboBox},      {"For", BuildCmdFormat}, {"Lie", BuildListBoxEx},      {"Sub", BuildSub},
+    {"Btn", BuildButton},    {"Lab", BuildLabel},     {"Pic", nullptr},        {"Pro", BuildProgressBar},
+    {"Tex", BuildTextBox},   {"Lis", BuildListBox},   {"Tre", nullptr},        {"Ani", BuildAnimation},
+    {"Com", BuildComboBox},  {"For", BuildCmdFormat}, {"Lie", BuildListBoxEx}, {"Sub", BuildSub},
     {"Sli", BuildSlider},
 };
 
