@@ -1,6 +1,8 @@
 // The layout's control elements, kind by kind: one tiny window per case in a
 // window "W" at (100, 50), 200 x 100 (LayoutFixture), checked on the window's
 // record. Also background pieces painted into the window and the banners.
+//
+// Sections: element kinds | required create attributes | skin panels | banners | engine pictures
 #include <gtest/gtest.h>
 
 #include <algorithm>
