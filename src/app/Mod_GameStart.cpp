@@ -26,6 +26,8 @@
 #include "hall/rooms/Mod_SingleGame.h"
 #include "hall/windows/FrmShowTip.h"
 #include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
+#include "platform/forms/FormsRuntime.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_clsNetWork.h"
 #include "platform/CaptionRegistry.h"
@@ -33,6 +35,8 @@
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "ui/core/UI_clsInit.h"
+#include "ui/richtext/UI_clsLabel.h"
+#include "ui/textbox/UI_clsIME.h"
 
 namespace fs = std::filesystem;
 
@@ -105,6 +109,8 @@ void Main() {
     bTrapError = true;
 
     // 13 - 16: the login window and the run's log folder.
+    LoginFormIcon = [] { return frmSplash.Window().Icon(); };
+    forms::OnHandlerError = [](const std::exception& e) { LogError(e, "FormEvent", "Mod_Function"); };
     FormIconLoad();
     platform::Window& splash = frmSplash.Window();
     splash.SetCaption(" Lumvex");
@@ -199,6 +205,9 @@ bool InitD3D() {
 }
 
 bool InitHall() {
+    InstallLabelDebugLines();
+    // The toolkit's input-method bar is the text boxes' one.
+    UIImeFactory = [] { return std::make_shared<UI_clsIME>(); };
     objUIInit.InitDX(objD3DDevice, frmMain.hWnd(), strDataDir + "fonts/simsun.ttc", "", "");
     objUIInit.CreateFont(strDataDir + "fonts/simsun.ttc", "宋体");
     objUIInit.CreateFont(strDataDir + "fonts/simhei.ttf", "黑体");

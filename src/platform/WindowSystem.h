@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Picture.h"
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -108,7 +110,8 @@ struct FormEvents {
     std::function<void(int16_t button, int16_t shift, float x, float y)> MouseDown, MouseMove, MouseUp;
     std::function<void()> Click, DblClick;
     std::function<void(int16_t& keyCode, int16_t shift)> KeyDown, KeyUp;
-    // The character as a code point; 8, 13, 27 and 1..26 (Ctrl+letter) too.
+    // The typed character's code-page-936 code (a double-byte character as one
+    // 16-bit value, lead byte high, negative); 8, 13, 27 and 1..26 (Ctrl+letter) too.
     std::function<void(int32_t& keyAscii)> KeyPress;
     std::function<void()> Resize;
     std::function<void()> Paint;
@@ -160,6 +163,9 @@ public:
     void SetForeground();                // raises and focuses the window
     void SetRoundRegion(int32_t right, int32_t bottom, int32_t ellipseW, int32_t ellipseH);
     const RoundRegion& Region() const { return region_; }
+    // The window's icon (kept, and handed to SDL for the title bar and taskbar).
+    void SetIcon(PicturePtr icon);
+    const PicturePtr& Icon() const { return icon_; }
 
     // Replaces the outermost procedure and returns the one it replaced (the
     // default procedure the first time), for the new one to pass messages on to.
@@ -188,6 +194,7 @@ private:
     bool enabled_ = true;
     int16_t state_ = 0;
     RoundRegion region_;
+    PicturePtr icon_;
     WndProc proc_;
     bool pressedInside_[3] = {false, false, false};
     int heldButtons_ = 0;
