@@ -13,6 +13,7 @@
 #include "support/FrameCompare.h"
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsScrollBar.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_modSkin.h"
 #include "ui/lists/UI_clsListBoxEx.h"
@@ -495,4 +496,16 @@ TEST_F(ListBoxExTest, ListMatchesItsReference) {
     UIDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
     RenderFrame(list, lx, ly, false, false, false);
     EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/lists/references/expandable_list.png", 0));
+}
+
+TEST_F(ListBoxExTest, SteadyFrameAllocatesNothing) {
+    UI_clsListBoxEx list;
+    Make(list, 3);
+    for (int i = 0; i < 10; ++i) list.AddItem("row <l:5;a long link data text>link</l>", "", "K" + std::to_string(i), 0, 0);
+    list.AddItem("child", "K9", "C", 0, 0);
+    list.selectitem(3);
+    for (int i = 0; i < 3; ++i) RenderFrame(list, 20, 40, false, false, false);
+    const long before = AllocationCount();
+    RenderFrame(list, 20, 40, false, false, false);
+    EXPECT_EQ(AllocationCount() - before, 0);
 }

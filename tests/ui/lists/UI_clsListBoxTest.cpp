@@ -20,6 +20,7 @@
 #include "ui/core/SkinBitmaps.h"
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsScrollBar.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_modResTables.h"
 #include "ui/core/UI_modSkin.h"
@@ -560,4 +561,21 @@ TEST_F(ListBoxTest, ListsMatchTheirReference) {
         objUIInit.EndRender();
     }
     EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/lists/references/lists.png", 0));
+}
+
+TEST_F(ListBoxTest, SteadyFrameAllocatesNothing) {
+    UI_clsListBox list;
+    Make(list, 1);
+    Fill(list, {"1", "2", "3", "4", "5", "6", "7"});
+    list.Selected(2);
+    auto frame = [&] {
+        objUIInit.BeginRender();
+        list.MouseIn(30, 30, false, false, false);
+        list.Render();
+        objUIInit.EndRender();
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    const long before = AllocationCount();
+    frame();
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
