@@ -15,6 +15,7 @@
 
 #include "base/Mod_Game.h"
 #include "engine/RAzozodOz.h"
+#include "support/CountingGlyphs.h"
 #include "support/FrameCompare.h"
 #include "support/TempDir.h"
 #include "ui/core/ToolkitFixture.h"
@@ -22,15 +23,7 @@
 #include "ui/core/UI_modResTables.h"
 #include "ui/core/UI_modSkin.h"
 
-class CountingGlyphs : public engine::FakeGlyphBackend {
-public:
-    engine::FiBitmap Render(std::string_view key, std::string_view text, uint32_t colour, int32_t style, int32_t rim,
-                            int32_t pointFont, uint32_t rimColour) override {
-        ++renders;
-        return FakeGlyphBackend::Render(key, text, colour, style, rim, pointFont, rimColour);
-    }
-    int renders = 0;
-};
+using testing_support::CountingGlyphs;
 
 class ControlFixture : public ToolkitFixture {
 protected:

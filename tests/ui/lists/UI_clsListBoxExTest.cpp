@@ -18,7 +18,6 @@
 #include "ui/core/UI_modSkin.h"
 #include "ui/lists/UI_clsListBoxEx.h"
 
-using control_test::SetPiece;
 using listboxex::kClosed;
 using listboxex::kHidden;
 using listboxex::kHiddenData;
@@ -56,15 +55,7 @@ protected:
         ToolkitFixture::SetUp();
         UIDevice = Direct3DDevice8::CreateOffscreen(200, 140);
         UISprite = UID3DX->CreateSprite(UIDevice);
-        Skins.clear();
-        Skins.emplace_back();
-        SkinInfo& skin = Skins.emplace_back();
-        skin.Name = "S";
-        const char* names[] = {"Up", "Down", "Roll", "Slot"};
-        for (int i = 1; i <= 4; ++i) {
-            skin.Buttons[i].Name = names[i - 1];
-            for (int k = 0; k < 4; ++k) SetPiece(skin.Buttons[i], k, 16, 16, 0xFF808080u);
-        }
+        control_test::LoadScrollBarSkin(16);
     }
     void TearDown() override {
         UnLoadSkin();
