@@ -237,22 +237,22 @@ std::string UI_clsListBoxEx::Render(int32_t x, int32_t y, bool IsClick, bool Mou
                 if (rows && inBand) {
                     hoverBlock_ = i;
                     if (MouseDown && b.Alignment == 0 && !(style_ == 3 && b.ParentKey.empty())) selectItem_ = i;
-                    if (IsClick) result = "2";
-                    if (Dclick) result = "3";
+                    if (IsClick) result.assign(1, '2');
+                    if (Dclick) result.assign(1, '3');
                 }
                 if (!links || b.LinkData.empty() || !inBand || x < left_ + b.X || x > left_ + b.X + b.Width) continue;
                 hoverData = b.LinkData;
                 hoverText = b.LinkText;
                 if (IsClick && pressLatch_) {
                     if (!IsExpanderData(b.LinkData)) {
-                        result = "2;" + b.LinkData;
+                        result.assign("2;").append(b.LinkData);
                         selectItem_ = i;
                     } else {
                         Flip(i, b.LinkData.back() == '0');
                     }
                 } else {
                     pressLatch_ = MouseDown;
-                    result = "1;" + b.LinkData;
+                    result.assign("1;").append(b.LinkData);
                 }
                 break;
             }

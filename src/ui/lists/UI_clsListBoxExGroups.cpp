@@ -66,13 +66,14 @@ int32_t UI_clsListBoxEx::ItemExpanded(const std::string& itemkey, bool bExpanded
             bar.Max(BarMaxFor(curLineNum_));
             bar.WheelValue(8);
             bar.Visible(true);
+            // A group closed at the end shows the end; content that fits keeps offset 0.
+            if (walkFromLast) bar.Value(bar.Max());
         } else {
             bar.Visible(false);
             firstBlock_ = 0;
             bar.Value(0);
             lastBlock_ = LastIndex();
         }
-        if (walkFromLast) bar.Value(bar.Max());
         RefreshExpander();
         UpdateViewRange(curLineNum_);
     });

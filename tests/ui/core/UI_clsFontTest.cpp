@@ -8,16 +8,24 @@
 
 #include "base/RuntimeError.h"
 #include "engine/RAzozodOz.h"
-#include "support/CountingGlyphs.h"
 #include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_clsFont.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFuns.h"
 #include "ui/core/ToolkitFixture.h"
 
-using testing_support::CountingGlyphs;
-
 namespace {
+
+// The fixed-metric glyphs, counting the texts rendered.
+class CountingGlyphs : public engine::FakeGlyphBackend {
+public:
+    engine::FiBitmap Render(std::string_view key, std::string_view text, uint32_t colour, int32_t style, int32_t rim,
+                            int32_t pointFont, uint32_t rimColour) override {
+        ++renders;
+        return FakeGlyphBackend::Render(key, text, colour, style, rim, pointFont, rimColour);
+    }
+    int renders = 0;
+};
 
 std::string Key(const std::string& text, int size, int style, int left, int top, int right = 200, int bottom = 40) {
     return MakeTextKey(text, "宋体", static_cast<int16_t>(size), static_cast<int32_t>(0xFF00FF00u),

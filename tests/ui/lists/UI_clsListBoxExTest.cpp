@@ -10,13 +10,14 @@
 
 #include "base/RuntimeError.h"
 #include "engine/RAzozodOz.h"
+#include "support/FrameCompare.h"
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsScrollBar.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_modSkin.h"
 #include "ui/lists/UI_clsListBoxEx.h"
 
-using control_test::SetPiece;
 using listboxex::kClosed;
 using listboxex::kHidden;
 using listboxex::kHiddenData;
@@ -54,15 +55,7 @@ protected:
         ToolkitFixture::SetUp();
         UIDevice = Direct3DDevice8::CreateOffscreen(200, 140);
         UISprite = UID3DX->CreateSprite(UIDevice);
-        Skins.clear();
-        Skins.emplace_back();
-        SkinInfo& skin = Skins.emplace_back();
-        skin.Name = "S";
-        const char* names[] = {"Up", "Down", "Roll", "Slot"};
-        for (int i = 1; i <= 4; ++i) {
-            skin.Buttons[i].Name = names[i - 1];
-            for (int k = 0; k < 4; ++k) SetPiece(skin.Buttons[i], k, 16, 16, 0xFF808080u);
-        }
+        control_test::LoadScrollBarSkin(16);
     }
     void TearDown() override {
         UnLoadSkin();
@@ -86,6 +79,14 @@ protected:
             out.push_back({b.Text, b.X, b.Line, b.Color, b.State, b.LinkData});
         }
         return out;
+    }
+    // One frame of the list inside the toolkit's render pass.
+    static std::string RenderFrame(UI_clsListBoxEx& list, int32_t x, int32_t y, bool click, bool down, bool dbl,
+                                   int32_t* status = nullptr) {
+        objUIInit.BeginRender();
+        std::string result = list.Render(x, y, click, down, dbl, status);
+        objUIInit.EndRender();
+        return result;
     }
     // The pointer over the middle of block i's band.
     static std::pair<int32_t, int32_t> Over(UI_clsListBoxEx& list, size_t i) {
@@ -369,12 +370,12 @@ TEST_F(ListBoxExTest, LinkClickCountsAfterAPressInAnEarlierFrame) {
         {true, false, "2;5;shop", true},
     };
     for (const Frame& f : frames) {
-        EXPECT_EQ(list.Render(x, y, f.click, f.down, false), f.result);
+        EXPECT_EQ(RenderFrame(list, x, y, f.click, f.down, false), f.result);
         EXPECT_EQ(list.PressLatch(), f.latch);
     }
     list.AlwaysSelect = true;
-    list.Render(x, y, false, true, false);
-    list.Render(x, y, true, false, false);
+    RenderFrame(list, x, y, false, true, false);
+    RenderFrame(list, x, y, true, false, false);
     EXPECT_EQ(list.selectitem(), static_cast<int16_t>(link));
     EXPECT_EQ(list.SelectItemKey(), "K");
     EXPECT_TRUE(list.CheckRect(static_cast<int16_t>(x), static_cast<int16_t>(y)));
@@ -394,8 +395,8 @@ TEST_F(ListBoxExTest, ExpanderClickFlipsItsGroupWithoutALinkResult) {
         int16_t childState;
     } steps[] = {{"＋ ", "1;Expande;A;0", kClosed}, {"－ ", "1;Expande;A;1", kShown}};
     for (const Step& s : steps) {
-        list.Render(x, y, false, true, false);
-        EXPECT_EQ(list.Render(x, y, true, false, false), "");
+        RenderFrame(list, x, y, false, true, false);
+        EXPECT_EQ(RenderFrame(list, x, y, true, false, false), "");
         EXPECT_EQ(list.Blocks()[1].Text, s.glyph);
         EXPECT_EQ(list.Blocks()[1].LinkData, s.data);
         EXPECT_EQ(list.Blocks()[3].State, s.childState);
@@ -423,7 +424,7 @@ TEST_F(ListBoxExTest, RowsSelectAndClickInStylesZeroAndThree) {
         for (size_t i = 0; i < list.Blocks().size(); ++i)
             if (list.Blocks()[i].Text == k.row) at = i;
         const auto [x, y] = Over(list, at);
-        EXPECT_EQ(list.Render(x, y, true, true, false), k.result) << k.style << k.row;
+        EXPECT_EQ(RenderFrame(list, x, y, true, true, false), k.result) << k.style << k.row;
         EXPECT_EQ(list.selectitem(), k.selects ? static_cast<int16_t>(at) : 0) << k.style << k.row;
         EXPECT_EQ(list.HoverBlock(), k.style == 2 ? 0 : static_cast<int16_t>(at)) << k.style << k.row;
     }
@@ -440,10 +441,10 @@ TEST_F(ListBoxExTest, StaleIndexesAndAZeroScrollStep) {
             EXPECT_EQ(list.AddItem("<l:1;x>item</l>", "", "K" + std::to_string(i), 0, 0), 0) << style;
         EXPECT_TRUE(list.ScrollBar().Visible());
         list.selectitem(12);
-        list.Render(20, 20, false, false, false);
+        RenderFrame(list, 20, 20, false, false, false);
         EXPECT_EQ(list.Clear(), 0);
         int32_t status = -1;
-        EXPECT_EQ(list.Render(20, 20, true, false, false, &status), "") << style;
+        EXPECT_EQ(RenderFrame(list, 20, 20, true, false, false, &status), "") << style;
         EXPECT_EQ(status, 0) << style;
         EXPECT_FALSE(list.CheckRect(20, 20));
         EXPECT_EQ(list.SelectItemKey(), "");
@@ -460,4 +461,42 @@ TEST_F(ListBoxExTest, ConstructionAndWidth) {
     skinned.Style(0);
     EXPECT_TRUE(skinned.AlwaysSelect);
     EXPECT_EQ(skinned.selectitem(40000), kErrOverflow);
+}
+
+// A Style 3 list with an open and a closed group, a coloured span, a link
+// under the pointer, a selected child and the hovered row, against its reference.
+TEST_F(ListBoxExTest, ListMatchesItsReference) {
+    UI_clsListBoxEx list;
+    Make(list, 3);
+    list.AddItem("组A", "", "A", 0, 0);
+    list.AddItem("a <c:255,255,0,0>red</c>", "A", "A1", 0, 0);
+    list.AddItem("<l:5;buy>link</l>", "A", "A2", 0, 0);
+    list.AddItem("组B", "", "B", 0, 0);
+    list.AddItem("hidden", "B", "B1", 0, 0);
+    list.ItemExpanded("B", false);  // the last group: the view must stay at the top
+    EXPECT_EQ(list.ScrollBar().Value(), 0);
+    size_t child = 0, link = 0;
+    for (size_t i = 0; i < list.Blocks().size(); ++i) {
+        if (list.Blocks()[i].Text == "a ") child = i;
+        if (list.Blocks()[i].Text == "link") link = i;
+    }
+    const auto [cx, cy] = Over(list, child);
+    RenderFrame(list, cx, cy, false, true, false);  // selects the child
+    const auto [lx, ly] = Over(list, link);
+    RenderFrame(list, lx, ly, false, false, false);  // hovers the link's row
+    UIDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 0, 0);
+    RenderFrame(list, lx, ly, false, false, false);
+    EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/lists/references/expandable_list.png", 0));
+}
+
+TEST_F(ListBoxExTest, SteadyFrameAllocatesNothing) {
+    UI_clsListBoxEx list;
+    Make(list, 3);
+    for (int i = 0; i < 10; ++i) list.AddItem("row <l:5;a long link data text>link</l>", "", "K" + std::to_string(i), 0, 0);
+    list.AddItem("child", "K9", "C", 0, 0);
+    list.selectitem(3);
+    for (int i = 0; i < 3; ++i) RenderFrame(list, 20, 40, false, false, false);
+    const long before = AllocationCount();
+    RenderFrame(list, 20, 40, false, false, false);
+    EXPECT_EQ(AllocationCount() - before, 0);
 }

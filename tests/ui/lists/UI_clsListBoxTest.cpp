@@ -13,13 +13,14 @@
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "support/CountingGlyphs.h"
 #include "support/EngineSupport.h"
 #include "support/FrameCompare.h"
 #include "support/TempDir.h"
 #include "ui/core/SkinBitmaps.h"
 #include "ui/controls/ControlSkin.h"
+#include "ui/controls/CountingGlyphs.h"
 #include "ui/controls/UI_clsScrollBar.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_modResTables.h"
 #include "ui/core/UI_modSkin.h"
@@ -29,7 +30,6 @@ using control_test::Frame;
 using control_test::FrameIs;
 using control_test::SetPiece;
 using control_test::SolidTexture;
-using testing_support::CountingGlyphs;
 
 namespace {
 
@@ -299,12 +299,12 @@ TEST_F(ListBoxTest, ScrollingBySelectAddLimitAndProperties) {
     list.ShowItemNum(0);
     EXPECT_EQ(list.ShowLimit(), 0);
     DrawFrame(list);
-    const int rendersBefore = glyphs_->renders;
+    const int rendersBefore = glyphs_->Renders;
     EXPECT_EQ(Built(list), 10);
     list.Clear();
     DrawFrame(list);  // a limit of 0 draws no rows, so nothing is built
     EXPECT_EQ(Built(list), 0);
-    EXPECT_EQ(glyphs_->renders, rendersBefore);
+    EXPECT_EQ(glyphs_->Renders, rendersBefore);
 
     list.SetTransparency(300);
     EXPECT_EQ(list.Transparency(), 44);
@@ -479,10 +479,10 @@ TEST_F(ListBoxTest, ItemImagesAreBuiltAboutThreeRowsAFrameAndOnlyOnce) {
         DrawFrame(list);
         EXPECT_EQ(Built(list), expected[frame]) << "frame " << frame + 1;
     }
-    const int renders = glyphs_->renders;
+    const int renders = glyphs_->Renders;
     const TexturePtr first = list.ItemImages()[0].Texture;
     DrawFrame(list);
-    EXPECT_EQ(glyphs_->renders, renders);  // nothing changed, nothing rendered
+    EXPECT_EQ(glyphs_->Renders, renders);  // nothing changed, nothing rendered
     EXPECT_EQ(list.ItemImages()[0].Texture, first);
 
     // Sixty seconds without drawing give the images back; the next frames build them again.
@@ -560,4 +560,21 @@ TEST_F(ListBoxTest, ListsMatchTheirReference) {
         objUIInit.EndRender();
     }
     EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/lists/references/lists.png", 0));
+}
+
+TEST_F(ListBoxTest, SteadyFrameAllocatesNothing) {
+    UI_clsListBox list;
+    Make(list, 1);
+    Fill(list, {"1", "2", "3", "4", "5", "6", "7"});
+    list.Selected(2);
+    auto frame = [&] {
+        objUIInit.BeginRender();
+        list.MouseIn(30, 30, false, false, false);
+        list.Render();
+        objUIInit.EndRender();
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    const long before = AllocationCount();
+    frame();
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
