@@ -36,8 +36,21 @@ bad=0
 while IFS= read -r file; do
   rel=${file#src/}
   from=$(layer_of "$rel")
-  [ -n "$from" ] || continue
+  if [ -z "$from" ]; then
+    # Only the entry point sits outside every layer; a new folder needs a height here.
+    [ "$rel" = "main.cpp" ] && continue
+    echo "unknown layer: $file is in no layer folder this check knows"
+    bad=1
+    continue
+  fi
   while IFS= read -r inc; do
+    case $inc in
+      ./* | ../*)
+        echo "relative include: $file includes \"$inc\" (name it from src/ so it can be checked)"
+        bad=1
+        continue
+        ;;
+    esac
     to=$(layer_of "$inc")
     [ -n "$to" ] || continue
     [ "$(lib_of "$from")" = "$(lib_of "$to")" ] && continue
@@ -48,10 +61,17 @@ while IFS= read -r file; do
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done < <(find src -name '*.h' -o -name '*.cpp' | sort)
 
-# Library links: every dependency of a layer library sits lower.
+# Library links: every dependency of a layer library sits lower, whether named
+# in its hall_layer(... DEPS ...) or in a target_link_libraries of its own.
+# Calls are joined onto one line first, so a call over several lines counts too.
 while IFS= read -r line; do
-  name=$(echo "$line" | sed 's/hall_layer(\([a-z_]*\) .*/\1/')
-  deps=$(echo "$line" | sed -n 's/.* DEPS \(.*\))/\1/p')
+  name=$(echo "$line" | sed -E 's/^[a-z_]+\( *([a-z_]+).*/\1/')
+  [ -n "${lib_height[$name]+x}" ] || continue
+  if [[ $line == hall_layer* ]]; then
+    deps=$(echo "$line" | sed -n 's/.* DEPS \(.*\))/\1/p')
+  else
+    deps=$(echo "$line" | sed -E 's/^[a-z_]+\( *[a-z_]+ (.*)\)$/\1/')
+  fi
   for d in $deps; do
     [ -n "${lib_height[$d]+x}" ] || continue
     if [ "${lib_height[$d]}" -ge "${lib_height[$name]}" ]; then
@@ -59,7 +79,8 @@ while IFS= read -r line; do
       bad=1
     fi
   done
-done < <(grep '^hall_layer(' CMakeLists.txt)
+done < <(sed 's/#.*//' CMakeLists.txt | tr '\n' ' ' | grep -oE '(hall_layer|target_link_libraries)\([^)]*\)' |
+         tr -s ' ')
 
 if [ "$bad" -ne 0 ]; then
   echo "layer check failed"

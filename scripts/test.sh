@@ -10,6 +10,24 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 log=build/test/ctest.log
 status=0
 ctest --test-dir build/test --output-on-failure -j "$(nproc)" --timeout 300 | tee "$log" || status=$?
+
+# Every test program once more in each of three shuffled orders. The seeds are
+# new each run (HALL_TEST_SEEDS="a b c" repeats a run); a failure names its seed.
+seeds=${HALL_TEST_SEEDS:-"$((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1))"}
+shuffled_failed=0 shuffled_runs=0
+for program in build/test/tests/test_*; do
+  [ -x "$program" ] && [ -f "$program" ] || continue
+  for seed in $seeds; do
+    shuffled_runs=$((shuffled_runs + 1))
+    out=build/test/shuffled-$(basename "$program")-$seed.log
+    if ! timeout 600 "$program" --gtest_shuffle --gtest_random_seed="$seed" >"$out" 2>&1; then
+      echo "FAILED shuffled: $program --gtest_shuffle --gtest_random_seed=$seed (log: $out)"
+      grep -E '^\[  FAILED  \]' "$out" | sort -u || true
+      shuffled_failed=$((shuffled_failed + 1))
+      status=1
+    fi
+  done
+done
 # Fuzz targets, each for a bounded time.
 if [ -d fuzz ] && [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
   bash scripts/fuzz.sh 30
@@ -20,5 +38,6 @@ total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
 failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
 skipped=$(grep -c '(Skipped)' "$log" || true)
 total=${total:-0} failed=${failed:-0}
-echo "tests: $((total - failed - skipped)) passed, ${failed} failed, ${skipped} skipped"
+echo "tests: $((total - failed - skipped)) passed, ${failed} failed, ${skipped} skipped;" \
+  "shuffled runs (seeds ${seeds}): $((shuffled_runs - shuffled_failed)) passed, ${shuffled_failed} failed"
 exit "$status"

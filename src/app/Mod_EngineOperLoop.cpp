@@ -5,9 +5,11 @@
 #include "app/Mod_ConnWatch.h"
 #include "app/Mod_ControlRender.h"
 #include "app/Mod_DownloadWatch.h"
+#include "app/frmMain.h"
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
+#include "base/ProgramState.h"
 #include "base/RuntimeError.h"
 #include "base/mod_RAzozodOz.h"
 #include "engine/RAzozodOz.h"
@@ -24,6 +26,8 @@ int64_t lngLastSecTick = 0;
 int64_t lngLastTenthTick = 0;
 
 namespace {
+
+const bool kStateReset = RegisterStateReset(StateLayer::App, [] { lngLastSecTick = lngLastTenthTick = 0; });
 
 constexpr const char* kModule = "Mod_EngineOper";
 

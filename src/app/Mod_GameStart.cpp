@@ -8,6 +8,7 @@
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
+#include "base/ProgramState.h"
 #include "base/RuntimeError.h"
 #include "base/Text.h"
 #include "base/clsIniFile.h"
@@ -39,6 +40,12 @@ std::string strExeName;
 std::vector<std::string>* pShutdownRecord = nullptr;
 
 namespace {
+
+const bool kStateReset = RegisterStateReset(StateLayer::App, [] {
+    strCommand.clear();
+    strExeName.clear();
+    pShutdownRecord = nullptr;
+});
 
 constexpr const char* kModule = "Mod_Game";
 

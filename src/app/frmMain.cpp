@@ -4,12 +4,53 @@
 
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
+#include "base/ProgramState.h"
+#include "base/RuntimeError.h"
 #include "engine/RAzozodOz.h"
 #include "hall/rooms/SubWndProc.h"
+#include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "net/NW_clsNetWork.h"
 
+// ---- main window object ----------------------------------------------------------
+
+MainForm frmMain;
+
+platform::Window& MainForm::Window() {
+    if (!Loaded()) {
+        platform::WindowOptions options;
+        options.Width = 1024;
+        options.Height = 728;
+        options.Borderless = true;
+        options.Resizable = true;
+        window_ = platform::WindowSystem::Get().CreateWindow(options);
+        if (!window_) throw RuntimeError(kErrObjectNotSet, "Object variable or With block variable not set");
+        if (OnLoad) OnLoad();
+    }
+    return *window_;
+}
+
+int32_t MainForm::hWnd() { return Window().hWnd(); }
+
+bool MainForm::Unload() {
+    if (!Loaded()) return true;
+    return window_->Unload();
+}
+
+void MainForm::ResetForTests() {
+    if (Loaded()) {
+        window_->Events.Unload = nullptr;
+        window_->Unload();
+    }
+    window_ = nullptr;
+}
+
 namespace {
+
+const bool kStateReset = RegisterStateReset(StateLayer::App, [] {
+    frmMain.ResetForTests();
+    frmMain.OnLoad = nullptr;
+});
 
 // Runs one step of Form_Resize; a failure is neither logged nor stops the next.
 template <typename F>
@@ -21,6 +62,8 @@ void Quietly(F&& step) {
 }
 
 }  // namespace
+
+// ---- events ------------------------------------------------------------------------
 
 namespace frmMainForm {
 
@@ -82,6 +125,7 @@ void MsgRecvEx_ReceiveMessageEx(int16_t cmdGameType, int16_t cmdBType, int16_t c
 }  // namespace frmMainForm
 
 void InstallMainFormEvents() {
+    MainWindowHook = []() -> platform::Window& { return frmMain.Window(); };
     frmMain.OnLoad = [] {
         platform::Window& w = frmMain.Window();
         w.Events.Resize = frmMainForm::Form_Resize;

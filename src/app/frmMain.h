@@ -1,11 +1,36 @@
-// The main window's own life: load (caption and window procedure), resize
-// (pointer scale, rounded outline, size-changed mark) and close requests
-// (refused until shutdown), and its network-event receiver.
+// The main window frmMain and its own life: load (caption and window
+// procedure), resize (pointer scale, rounded outline, size-changed mark) and
+// close requests (refused until shutdown), and its network-event receiver.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/WindowSystem.h"
+
+// The main window: a borderless window loaded on first use. Loading creates
+// it hidden and raises its load handler (installed by the start-up code) once.
+class MainForm {
+public:
+    // The window, loaded now if it is not yet. Raises RuntimeError when no
+    // window can be made.
+    platform::Window& Window();
+    bool Loaded() const { return window_ != nullptr && !window_->Destroyed(); }
+    int32_t hWnd();
+    // Closes the window through its unload event; true when it is gone.
+    bool Unload();
+
+    std::function<void()> OnLoad;  // Form_Load
+    // Forgets the window (tests that start over).
+    void ResetForTests();
+
+private:
+    platform::Window* window_ = nullptr;
+};
+
+extern MainForm frmMain;
 
 namespace frmMainForm {
 
@@ -21,7 +46,8 @@ void MsgRecvEx_ReceiveMessageEx(int16_t cmdGameType, int16_t cmdBType, int16_t c
 
 }  // namespace frmMainForm
 
-// Makes frmMain raise the handlers above once it loads.
+// Makes frmMain raise the handlers above once it loads, and lets the hall
+// reach it through MainWindowHook.
 void InstallMainFormEvents();
 // Points the network object's events at the main window (MsgRecvEx).
 void ConnectMsgRecvEx();

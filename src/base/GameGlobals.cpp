@@ -1,7 +1,5 @@
 #include "base/GameGlobals.h"
 
-#include "base/RuntimeError.h"
-
 bool bQuitGame = false;
 bool bHallMode = false;
 bool bEngineReady = false;
@@ -52,35 +50,33 @@ int16_t ActiveFormIndex = 0, SelectFormIndex = -1;
 bool bResizeLeft = false, bResizeTop = false, bResizeRight = false, bResizeBottom = false;
 bool bFormSizeChanged = false;
 int32_t lngLastFormWidth = 0, lngLastFormHeight = 0;
-platform::WndProc lngPrevWndProc;
+void ResetGameGlobals() {
+    bQuitGame = bHallMode = bEngineReady = bExitMain = bExitPending = false;
+    lngExitTime = lngBackgroundPeriod = 0;
+    iExitAction = HallState = 0;
 
-MainForm frmMain;
+    bConnWatch = bReconnecting = bReLogin = bRegistPending = bRegistConnected = false;
+    iReconnectCount = iConnectPort = iRegistTries = iRegistWatchState = 0;
+    lngLastReconnect = KeepAliveCurrTime = lngRegistTryTime = 0;
+    strConnectServer.clear();
 
-platform::Window& MainForm::Window() {
-    if (!Loaded()) {
-        platform::WindowOptions options;
-        options.Width = 1024;
-        options.Height = 728;
-        options.Borderless = true;
-        options.Resizable = true;
-        window_ = platform::WindowSystem::Get().CreateWindow(options);
-        if (!window_) throw RuntimeError(kErrObjectNotSet, "Object variable or With block variable not set");
-        if (OnLoad) OnLoad();
-    }
-    return *window_;
-}
+    for (std::string* s : {&strLaunchExe, &strCmdLine, &strGamesDir, &strDataDir, &strIniDir, &strUserDir,
+                           &strCurServer})
+        s->clear();
+    strServerList.clear();
+    lngHallID = 0;
 
-int32_t MainForm::hWnd() { return Window().hWnd(); }
+    iWindowed = 0;
+    sngDesignWidth = sngDesignHeight = 0;
+    sngScaleX = sngScaleY = 1;
+    lngClientWidth = lngClientHeight = 0;
+    objD3DDevice.reset();
 
-bool MainForm::Unload() {
-    if (!Loaded()) return true;
-    return window_->Unload();
-}
-
-void MainForm::ResetForTests() {
-    if (Loaded()) {
-        window_->Events.Unload = nullptr;
-        window_->Unload();
-    }
-    window_ = nullptr;
+    lngMouseX = lngMouseY = 0;
+    bMouseBtnDown = bMouseClick = bMouseDblClick = false;
+    iMouseButton = iMouseShift = 0;
+    ActiveFormIndex = 0;
+    SelectFormIndex = -1;
+    bResizeLeft = bResizeTop = bResizeRight = bResizeBottom = bFormSizeChanged = false;
+    lngLastFormWidth = lngLastFormHeight = 0;
 }

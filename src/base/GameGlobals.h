@@ -1,17 +1,17 @@
 // Program-wide state shared by the start procedure, the frame loop, the main
 // window and the hall's subsystems. Everything here lives for the whole run.
+// The main window object itself belongs to start-up (app/frmMain.h); lower
+// layers reach it through the hook hall/windows/Mod_Form.h declares.
 //
 // Sections: run state | connection | folders and configuration |
-//           engine and device | pointer and main window | main window object
+//           engine and device | pointer and main window
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/D3D8.h"
-#include "platform/WindowSystem.h"
 
 // ---- run state -----------------------------------------------------------------
 extern bool bQuitGame;         // leave the frame loop at the top of its next pass
@@ -69,29 +69,6 @@ extern int16_t ActiveFormIndex, SelectFormIndex;
 extern bool bResizeLeft, bResizeTop, bResizeRight, bResizeBottom;
 extern bool bFormSizeChanged;
 extern int32_t lngLastFormWidth, lngLastFormHeight;
-// The main window's procedure before SubWndProc took its place.
-extern platform::WndProc lngPrevWndProc;
 
-// ---- main window object ------------------------------------------------------------------------
-// The main window frmMain: a borderless window loaded on first use. Loading
-// creates it hidden and raises its load handler (installed by the start-up
-// code) once.
-class MainForm {
-public:
-    // The window, loaded now if it is not yet. Raises RuntimeError when no
-    // window can be made.
-    platform::Window& Window();
-    bool Loaded() const { return window_ != nullptr && !window_->Destroyed(); }
-    int32_t hWnd();
-    // Closes the window through its unload event; true when it is gone.
-    bool Unload();
-
-    std::function<void()> OnLoad;  // Form_Load
-    // Forgets the window (tests that start over).
-    void ResetForTests();
-
-private:
-    platform::Window* window_ = nullptr;
-};
-
-extern MainForm frmMain;
+// The start values again (the reset between tests).
+void ResetGameGlobals();

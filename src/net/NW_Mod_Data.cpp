@@ -3,13 +3,23 @@
 #include <algorithm>
 #include <array>
 
+#include "base/ProgramState.h"
 #include "base/RuntimeError.h"
+#include "net/NW_clsNetWork.h"
 #include "platform/CodePage.h"
 
 CmdTable SendCmdTable;
 CmdTable RecvCmdTable;
 
 namespace {
+
+// The connection object is made afresh here too: its own file stays free of
+// test plumbing.
+const bool kStateReset = RegisterStateReset(StateLayer::Net, [] {
+    SendCmdTable.Clear();
+    RecvCmdTable.Clear();
+    RemakeInPlace(objNetWork);
+});
 
 bool InByte(int v) { return v >= 0 && v <= 255; }
 

@@ -10,6 +10,7 @@
 #include "app/frmMain.h"
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
+#include "hall/rooms/SubWndProc.h"
 #include "platform/CaptionRegistry.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/MessageBox.h"

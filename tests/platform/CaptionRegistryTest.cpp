@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -30,6 +32,8 @@ private:
     std::string name_;
     static inline int counter_ = 0;
 };
+
+std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -66,37 +70,15 @@ TEST(WindowMessageBus, PostedMessageReachesTheWindowProcedureThroughThePump) {
     w->Unload();
 }
 
-// The other process of the test below: shows a minimised " Lumvex" window and
-// passes once something restored it.
-TEST(CaptionRegistryChild, WaitsToBeRestored) {
-    if (!std::getenv("HALL_CAPTION_CHILD")) GTEST_SKIP() << "runs only as the child of the test below";
-    WindowThreadPump pump;
-    Window* w = WindowSystem::Get().CreateWindow({"", 200, 100, true, false});
-    ASSERT_NE(w, nullptr);
-    w->SetVisible(true);
-    w->SetWindowState(1);
-    w->SetCaption(" Lumvex");  // findable only once minimised
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (w->WindowState() == 1 && std::chrono::steady_clock::now() < end) {
-        pump.WaitMsg(20);
-        pump.DoEvents();
-    }
-    EXPECT_EQ(w->WindowState(), 0);
-}
-
 TEST(CaptionRegistry, FindsAWindowOfAnotherProcessAndRestoresIt) {
     OwnNamespace ns;
     UnixCaptionRegistry registry;
     EXPECT_EQ(registry.FindWindow(" Lumvex"), 0);
 
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    setenv("HALL_CAPTION_CHILD", "1", 1);
+    // The helper program sits beside this test program.
+    const std::string helper = (ProgramFolder() / "caption_registry_child").string();
     LinuxProcessService processes;
-    const pid_t child = processes.Spawn(std::string(self, static_cast<size_t>(n)),
-                                        {"--gtest_filter=CaptionRegistryChild.WaitsToBeRestored"}, "");
-    unsetenv("HALL_CAPTION_CHILD");
+    const pid_t child = processes.Spawn(helper, {}, "");
     ASSERT_GT(child, 0);
 
     int32_t found = 0;
@@ -104,13 +86,14 @@ TEST(CaptionRegistry, FindsAWindowOfAnotherProcessAndRestoresIt) {
     EXPECT_EQ(registry.FindWindow("Lumvex"), 0);  // the caption must match exactly
     EXPECT_EQ(registry.FindWindow(" lumvex"), 0);
     if (found) {
-        UnixWindowMessageBus bus;
-        EXPECT_TRUE(bus.PostMessage(found, WM_SYSCOMMAND, SC_RESTORE, 0));
-        EXPECT_TRUE(SetForegroundWindow(found));
+        EXPECT_TRUE(UnixWindowMessageBus().PostMessage(found, WM_SYSCOMMAND, SC_RESTORE, 0));
+    } else {
+        kill(child, SIGKILL);
     }
+    // The child judges the restore: it exits with 0 only once its window was restored.
     int status = -1;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // Gone with its process.
     EXPECT_EQ(registry.FindWindow(" Lumvex"), 0);

@@ -3,11 +3,20 @@
 #include <SDL.h>
 
 #include "base/GameGlobals.h"
+#include "base/ProgramState.h"
 #include "base/RuntimeError.h"
 
 frmSplashForm frmSplash;
 
 namespace {
+
+const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
+    if (frmSplash.Loaded()) {
+        frmSplash.Window().Events.Unload = nullptr;
+        frmSplash.Unload();
+    }
+    RemakeInPlace(frmSplash);
+});
 
 void PaintBackground(platform::Window& w) {
     SDL_Surface* surface = w.Sdl() ? SDL_GetWindowSurface(w.Sdl()) : nullptr;

@@ -1,5 +1,7 @@
 #include "hall/rooms/Mod_RoomData.h"
 
+#include "base/ProgramState.h"
+
 std::vector<RoomInfo> roominfo(1);
 std::vector<LaunchWndInfo> LaunchWndList(1);
 std::vector<GameClientInfo> GameClientList(1);
@@ -7,6 +9,20 @@ std::vector<std::string> SynthesizeTable;
 std::vector<GoodsInfo> ShopGoods;
 std::vector<GoodsInfo> ReclaimGoods;
 int32_t JumpRoomid = 0;
+
+namespace {
+
+const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
+    roominfo.assign(1, RoomInfo{});
+    LaunchWndList.assign(1, LaunchWndInfo{});
+    GameClientList.assign(1, GameClientInfo{});
+    SynthesizeTable.clear();
+    ShopGoods.clear();
+    ReclaimGoods.clear();
+    JumpRoomid = 0;
+});
+
+}  // namespace
 
 void GetSynthesizeInfo() {}
 void UpdateCheckPrize() {}

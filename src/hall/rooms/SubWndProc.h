@@ -6,4 +6,10 @@
 
 #include <cstdint>
 
+#include "platform/WindowSystem.h"
+
+// The main window's procedure before SubWndProc took its place (start-up
+// sets it when it installs SubWndProc).
+extern platform::WndProc lngPrevWndProc;
+
 int32_t SubWndProc(int32_t hWnd, uint32_t msg, int32_t wParam, int32_t lParam);

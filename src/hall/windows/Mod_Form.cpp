@@ -1,9 +1,10 @@
 #include "hall/windows/Mod_Form.h"
 
-#include "base/GameGlobals.h"
-
 #include <fstream>
 #include <sstream>
+
+#include "base/ProgramState.h"
+#include "base/RuntimeError.h"
 
 std::vector<FormInfo> FormTable(1);
 std::vector<int16_t> FormZOrder;
@@ -14,6 +15,30 @@ int16_t FormIndexHall = 0, FormIndexExitQuery = 0, FormIndexShop = 0, FormIndexW
         FormIndexMsg = 0, FormIndexPiFu = 0, FormIndexReclaim = 0, FormIndexLoadDownQuery = 0,
         FormIndexBianKuangLeft = 0, FormIndexBianKuangTop = 0, FormIndexBianKuangRight = 0,
         FormIndexBianKuangBottom = 0;
+
+std::function<platform::Window&()> MainWindowHook;
+
+namespace {
+
+const bool kStateReset = RegisterStateReset(StateLayer::HallWindows, [] {
+    FormTable.assign(1, FormInfo{});
+    FormZOrder.clear();
+    FormCount = 0;
+    MenuTable.assign(1, std::make_shared<UI_clsMenu>());
+    for (int16_t* i : {&FormIndexHall, &FormIndexExitQuery, &FormIndexShop, &FormIndexWarehouse, &FormIndexPrize,
+                       &FormIndexMsg, &FormIndexPiFu, &FormIndexReclaim, &FormIndexLoadDownQuery,
+                       &FormIndexBianKuangLeft, &FormIndexBianKuangTop, &FormIndexBianKuangRight,
+                       &FormIndexBianKuangBottom})
+        *i = 0;
+    MainWindowHook = nullptr;
+});
+
+}  // namespace
+
+platform::Window& MainWindow() {
+    if (!MainWindowHook) throw RuntimeError(kErrObjectNotSet, "Object variable or With block variable not set");
+    return MainWindowHook();
+}
 
 std::string ReadBase64Text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,4 +75,4 @@ void DispatchUIEvents(int32_t&, int32_t&) {}
 
 // Refers to the main window, which loads it; the icon itself comes with the
 // window icons.
-void FormIconLoad() { frmMain.Window(); }
+void FormIconLoad() { MainWindow(); }

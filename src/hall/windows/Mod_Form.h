@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ui/controls/UI_clsButton.h"
 #include "ui/controls/UI_clsComboBox.h"
 #include "ui/controls/UI_clsMenu.h"
+#include "platform/WindowSystem.h"
 #include "ui/core/UI_clsForm.h"
 
 // One window-table entry. Slot 0 of every control array is a placeholder;
@@ -31,6 +33,12 @@ extern std::vector<std::shared_ptr<UI_clsMenu>> MenuTable;  // menus from 1
 extern int16_t FormIndexHall, FormIndexExitQuery, FormIndexShop, FormIndexWarehouse, FormIndexPrize,
     FormIndexMsg, FormIndexPiFu, FormIndexReclaim, FormIndexLoadDownQuery, FormIndexBianKuangLeft,
     FormIndexBianKuangTop, FormIndexBianKuangRight, FormIndexBianKuangBottom;
+
+// The main window (frmMain), loaded on first use. Start-up fills the hook;
+// the hall reaches the main window through MainWindow(), which raises error
+// 91 while the hook is empty.
+extern std::function<platform::Window&()> MainWindowHook;
+platform::Window& MainWindow();
 
 // The standard base64 decoding of a file's text; "" when the file is missing.
 std::string ReadBase64Text(const std::string& path);

@@ -4,6 +4,7 @@
 
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
+#include "base/ProgramState.h"
 #include "base/RuntimeError.h"
 #include "base/clsOperXML.h"
 #include "base/mod_RAzozodOz.h"
@@ -41,6 +42,29 @@ std::vector<UIOuterTable>& OuterTables() {
     static std::vector<UIOuterTable> tables;
     return tables;
 }
+
+const bool kStateReset = RegisterStateReset(StateLayer::UiCore, [] {
+    UIDevice.reset();
+    UID3DX.reset();
+    UISprite.reset();
+    UIhWnd = 0;
+    UIRenderFlag = 0;
+    UIScaleX = UIScaleY = UIOffsetX = UIOffsetY = 0;
+    UITextFocus = 0;
+    UIState = UIStateType{};
+    UIIme.reset();
+    SpeakFaceTable.clear();
+    UIImeFactory = nullptr;
+    UIDebugLabelFactory = nullptr;
+    RemakeInPlace(objUIInit);
+    OuterTables().clear();
+    UIGetImg.reset();
+    ResTextures.assign(1, TextureInfo{});
+    FaceTable.assign(1, FaceInfo{});
+    Skins.clear();
+    Skins.emplace_back();
+    InstallDeviceCallLog(nullptr);
+});
 
 constexpr int16_t kFontSizes[13] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 30, 36};
 

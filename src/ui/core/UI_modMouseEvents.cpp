@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "base/ProgramState.h"
 #include "ui/core/UI_clsInit.h"
 
 using platform::WindowSystem;
@@ -16,6 +17,8 @@ std::map<int32_t, MINMAXINFO*>& MinMaxRecords() {
     static std::map<int32_t, MINMAXINFO*> records;
     return records;
 }
+
+const bool kStateReset = RegisterStateReset(StateLayer::UiCore, [] { MinMaxRecords().clear(); });
 
 int32_t PassOn(int32_t hWnd, uint32_t message, int32_t wParam, int32_t lParam) {
     return platform::CallWindowProc(UIState.PrevProc, hWnd, message, wParam, lParam);
