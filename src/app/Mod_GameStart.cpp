@@ -15,6 +15,7 @@
 #include "base/clsOperXML.h"
 #include "base/mod_RAzozodOz.h"
 #include "crypto/Mod_MD5.h"
+#include "engine/ImageFile.h"
 #include "engine/RAzozodOz.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/UserInfo.h"
@@ -116,6 +117,10 @@ void Main() {
     frmSplash.btn_login.Tag = "301";
     platform::MessagePump::Current().DoEvents();
     InitLogFolder();
+    // Pictures refused for their size leave a line in the run's log.
+    engine::SetImageRefusalReport([](const std::string& what) {
+        LogError(RuntimeError(kErrInvalidPicture, what), "LoadPicture", "Engine");
+    });
 
     // 17 - 19: the engine, the toolkit, the frame loop.
     if (!StartEngine()) return;
