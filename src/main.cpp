@@ -22,10 +22,13 @@ int main(int argc, char** argv) {
         strExeName.resize(strExeName.size() - 4);
     for (int i = 1; i < argc; ++i) strCommand += (i > 1 ? " " : "") + std::string(argv[i]);
 
+    platform::SetProgramTitle(kAppTitle);
     platform::MessagePump::Install(std::make_shared<platform::WindowThreadPump>());
     InstallMainFormEvents();
     try {
         Main();
+        // A refusal to start is told apart by the exit status.
+        if (StartRefused()) return 1;
     } catch (const RuntimeError& e) {
         // A failure the start procedure does not trap ends the program.
         platform::MsgBox("Run-time error '" + std::to_string(e.Number()) + "':\n\n" + e.Description(), kAppTitle);

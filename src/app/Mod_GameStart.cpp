@@ -32,6 +32,7 @@
 #include "platform/DocumentsFolder.h"
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
+#include "platform/ProcessService.h"
 #include "ui/core/UI_clsInit.h"
 
 namespace fs = std::filesystem;
@@ -50,7 +51,13 @@ const bool kStateReset = RegisterStateReset(StateLayer::App, [] {
 
 constexpr const char* kModule = "Mod_Game";
 
-void Stop(const std::string& text) { platform::MsgBox(text, kAppTitle); }
+bool startRefused = false;
+
+// Refuses to start, telling the player why.
+void Stop(const std::string& text) {
+    startRefused = true;
+    platform::MsgBox(text, kAppTitle);
+}
 
 void Note(const char* step) {
     if (pShutdownRecord) pShutdownRecord->push_back(step);
@@ -66,7 +73,10 @@ std::string DefaultServerAddress() {
 }
 
 // ---- start procedure ----------------------------------------------------------------
+bool StartRefused() { return startRefused; }
+
 void Main() {
+    startRefused = false;
     // 1 - 5: started by the launcher with the current version text only.
     strLaunchExe = InAppFolder("launch.exe");
     strCmdLine = text::Trim(strCommand);
@@ -77,8 +87,10 @@ void Main() {
     objVerIni.INIFileName(InAppFolder("ver.ini"));
     if (!text::EqualsNoCase(objVerIni.GetIniKey("ver", "ver"), strCmdLine)) return Stop("请从launch.exe启动游戏！");
 
-    // 6 - 7: one instance only.
-    if (Countproc(strExeName + ".exe") > 1) return Stop("大厅 " + strExeName + ".exe" + "已启动！");
+    // 6 - 7: one instance only. The per-user lock decides at once between
+    // copies started together; the caption finds a copy under another name.
+    if (!platform::ProcessService::Current().HoldInstanceLock(strExeName))
+        return Stop("大厅 " + strExeName + ".exe" + "已启动！");
     if (const int32_t other = platform::CaptionRegistry::Current().FindWindow(" Lumvex")) {
         Stop(std::string(" Lumvex") + " 已启动！");
         RestoreWindow(other);
@@ -192,7 +204,7 @@ bool StartEngine() {
         return true;
     } catch (const std::exception&) {
         // The program ends here: no loop and no shutdown sequence.
-        platform::MsgBox("请更新您的显卡驱动！", "Lumvex");
+        Stop("请更新您的显卡驱动！");
         return false;
     }
 }

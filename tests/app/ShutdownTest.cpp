@@ -41,6 +41,7 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
 
     EXPECT_TRUE(bQuitGame);
     EXPECT_TRUE(bExitMain);
+    EXPECT_FALSE(StartRefused());
     EXPECT_TRUE(bTrapError);
     const std::vector<std::string> expected = {
         "Unload frmMain",     "Unload frmRegist",  "Unload FrmShowTip",     "ShutdownEngine",
