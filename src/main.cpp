@@ -20,7 +20,10 @@ int main(int argc, char** argv) {
     strExeName = exe.filename().string();
     if (strExeName.size() > 4 && strExeName.compare(strExeName.size() - 4, 4, ".exe") == 0)
         strExeName.resize(strExeName.size() - 4);
-    for (int i = 1; i < argc; ++i) strCommand += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) strCommand += ' ';
+        strCommand += argv[i];
+    }
 
     platform::SetProgramTitle(kAppTitle);
     platform::MessagePump::Install(std::make_shared<platform::WindowThreadPump>());

@@ -1,3 +1,4 @@
+// Sections: Connection and state | Send path | Receive path | Registration
 #include "net/NW_clsNetWork.h"
 
 #include <algorithm>

@@ -27,13 +27,6 @@ protected:
         bExitPending = false;
         iExitAction = 0;
     }
-    void TearDown() override {
-        platform::Clock::Install(nullptr);
-        FormTable.assign(1, FormInfo{});
-        FormIndexHall = FormIndexPiFu = 0;
-        frmSplash.Unload();
-        StartFixture::TearDown();
-    }
     // Asks for quitting at `at`, with the one-second duties last run at `last`.
     void RequestQuit(int64_t requested, int64_t lastRun) {
         bExitPending = true;

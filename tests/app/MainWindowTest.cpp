@@ -1,5 +1,7 @@
 #include "StartFixture.h"
+#include "base/RuntimeError.h"
 #include "engine/RAzozodOz.h"
+#include "hall/windows/Mod_Form.h"
 #include "platform/WindowSystem.h"
 
 namespace {
@@ -24,6 +26,25 @@ TEST_F(MainWindow, LoadSetsCaptionAndChainsSubWndProcBeforeTheDefault) {
     w.Events.KeyDown = [&](int16_t& k, int16_t) { keys += k; };
     w.SendMessage(platform::WM_KEYDOWN, 0x41, 1);
     EXPECT_EQ(keys, 0x41);
+}
+
+TEST_F(MainWindow, HallReachesItThroughTheHookStartUpFills) {
+    // Start-up filled the hook: the hall's first use loads frmMain itself.
+    EXPECT_FALSE(frmMain.Loaded());
+    platform::Window& reached = ::MainWindow();
+    ASSERT_TRUE(frmMain.Loaded());
+    EXPECT_EQ(&reached, &frmMain.Window());
+
+    // Without the hook the hall's request is error 91, and nothing is loaded.
+    frmMain.ResetForTests();
+    MainWindowHook = nullptr;
+    try {
+        ::MainWindow();
+        ADD_FAILURE() << "no error without the hook";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.Number(), kErrObjectNotSet);
+    }
+    EXPECT_FALSE(frmMain.Loaded());
 }
 
 TEST_F(MainWindow, ResizeUpdatesScaleAndRecordsTheRoundedOutline) {

@@ -1,4 +1,5 @@
-// A program folder for the start procedure, with fake platform services.
+// A program folder for the start procedure, with fake platform services (the
+// reset before each test puts the real ones and the main window back).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,18 +32,7 @@ protected:
         strAppPath = folder.str();
         strExeName = "hall";
         strCommand = "1.0.0";
-        strLogDir.clear();
-        bQuitGame = bHallMode = bEngineReady = bExitMain = bExitPending = false;
         InstallMainFormEvents();
-    }
-    void TearDown() override {
-        frmMain.ResetForTests();
-        platform::MessageBox::Install(nullptr);
-        platform::ProcessService::Install(nullptr);
-        platform::CaptionRegistry::Install(nullptr);
-        platform::WindowMessageBus::Install(nullptr);
-        platform::DocumentsFolder::Install(nullptr);
-        platform::MessagePump::Install(nullptr);
     }
     void Write(const std::string& name, const std::string& bytes) {
         testing_support::WriteFileBytes(folder / name, bytes);

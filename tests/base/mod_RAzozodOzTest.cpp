@@ -1,4 +1,6 @@
 // Engine glue: start and end, registrations, picture key, picture list and records.
+//
+// Sections: picture key and list | start and registrations | pictures
 #include "base/mod_RAzozodOz.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,8 @@ engine::PictureItem Item(bool filled, float tranX = 0) {
     item.Width = item.Height = 1;
     return item;
 }
+
+// ---- picture key and list ------------------------------------------------------------------
 
 TEST(PictureKey, KindAndIdGoIntoTheSixteenBytes) {
     EXPECT_EQ(MakePictureKey(2, 1), (std::array<uint8_t, 16>{0x40, 2, 0, 0, 0, 1}));
@@ -75,6 +79,8 @@ TEST(PictureList, NonEmptyItemsInOrderAndCountRules) {
 }
 
 // The engine started on a hidden main window with a picture store of the test's own.
+// ---- start and registrations ---------------------------------------------------------------
+
 class EngineGlueTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -208,6 +214,8 @@ TEST(AddSourceFolder, SingleFilesByTheirEnding) {
     }
 }
 
+// ---- pictures ------------------------------------------------------------------------------
+
 TEST_F(EngineGlueTest, UnknownPictureGivesTheStandByFrame) {
     Start();
     EnginePicture pic = GetPicture(2, 12345);
@@ -253,6 +261,23 @@ TEST_F(EngineGlueTest, MultiFramePictureGetsOneFilledTexturePerFrame) {
     // Every request makes new textures.
     EnginePicture again = GetPicture(2, 9);
     EXPECT_NE(again.Textures[0], pic.Textures[0]);
+}
+
+TEST_F(EngineGlueTest, AFrameListOverTheLimitIsRefused) {
+    Start();
+    WriteFrame("2/10/a.png", 2, 2);
+    {
+        std::ofstream list(dir_ / "pic/2/10/frames.txt");
+        for (int i = 0; i <= engine::kMaxPictureItems; ++i) list << "a.png\n";
+    }
+    for (bool raw : {false, true}) {
+        try {
+            raw ? GetPictureRaw(2, 10) : GetPicture(2, 10);
+            ADD_FAILURE() << raw;
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.Number(), kErrOverflow) << raw;
+        }
+    }
 }
 
 TEST_F(EngineGlueTest, FrameWithoutATextureBecomesTheStandByFrame) {

@@ -1,4 +1,6 @@
 // Pixel probes of the device stand-in on an off-screen target.
+//
+// Sections: sprites | pre-transformed quads | textures | windowed device
 #include "engine/D3D8.h"
 
 #include <FreeImage.h>

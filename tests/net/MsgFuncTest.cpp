@@ -65,11 +65,11 @@ TEST_F(MsgFunc, LoginRequestUsesTheRegistered86ByteSchema) {
     info.value = 1;
     Bytes body;
     ASSERT_TRUE(GetSendCmdString(info, Fields({"0", "1", "玩家", hash, fingerprint, "7"}), body));
-    Bytes expected = {0, 1, 0xCD, 0xE6, 0xBC, 0xD2, 0};
-    expected.resize(18, ' ');
-    expected.insert(expected.end(), hash.begin(), hash.end());
-    expected.insert(expected.end(), fingerprint.begin(), fingerprint.end());
-    expected.insert(expected.end(), {7, 0, 0, 0});
+    // Seven bytes, blanks up to 18, the hash, the fingerprint and a 4-byte 7.
+    std::string text("\0\1\xCD\xE6\xBC\xD2\0", 7);
+    text.resize(18, ' ');
+    text.append(hash).append(fingerprint).append("\7\0\0\0", 4);
+    const Bytes expected(text.begin(), text.end());
     EXPECT_EQ(body.size(), 86u);
     EXPECT_EQ(body, expected);
     EXPECT_EQ(info.msgLength, 102);

@@ -1,5 +1,7 @@
 // Send and receive paths of the connection class over a fake socket control:
 // arrivals are injected, sent frames are read back.
+//
+// Sections: Receive path | Send path
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,8 +52,8 @@ std::string Describe(int g, int b, int s, int seq, const std::vector<std::string
 std::string Describe(int g, int b, int s, int seq, const Bytes& body) {
     std::string d = "X " + std::to_string(g) + "/" + std::to_string(b) + "/" + std::to_string(s) + "#" +
                     std::to_string(seq) + " n=" + std::to_string(body.size());
-    for (size_t i = 0; i < body.size() && i < 4; ++i) d += " " + std::to_string(body[i]);
-    if (!body.empty()) d += " last=" + std::to_string(body.back());
+    for (size_t i = 0; i < body.size() && i < 4; ++i) d.append(" ").append(std::to_string(body[i]));
+    if (!body.empty()) d.append(" last=").append(std::to_string(body.back()));
     return d;
 }
 

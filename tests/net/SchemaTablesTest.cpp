@@ -1,3 +1,7 @@
+// The compiled-in schema tables: every row against the shapes written out
+// here, the built send schemas, the count-driven receive schemas.
+//
+// Sections: expected shapes | tests
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,6 +13,8 @@
 #include "net/SchemaReader.h"
 
 namespace {
+
+// ---- expected shapes -----------------------------------------------------------------------
 
 using SchemaTables = CodecTest;
 using Texts = std::vector<std::string>;
@@ -132,6 +138,8 @@ std::map<int, RecvExpect> ExpectedRecvRows() {
         for (int s : r.smalls) out[r.big * 256 + s] = r.row;
     return out;
 }
+
+// ---- tests ---------------------------------------------------------------------------------
 
 TEST_F(SchemaTables, EveryCompiledInRow) {
     const auto sends = ExpectedSendRows();

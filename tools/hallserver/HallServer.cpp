@@ -1,3 +1,4 @@
+// Sections: Script parsing | Server
 #include "hallserver/HallServer.h"
 
 #include <arpa/inet.h>

@@ -1,5 +1,7 @@
 // Image-pack reader: header and index, lookups, frame 0 merged with its alpha
 // image, and damaged packs failing only the damaged entry.
+//
+// Sections: a generated pack | reading back | damage | opening and names
 #include <gtest/gtest.h>
 
 #include "base/RuntimeError.h"
@@ -13,6 +15,8 @@ using testing_support::TempDir;
 using testing_support::WriteFileBytes;
 
 namespace {
+
+// ---- a generated pack ----------------------------------------------------------------------
 
 class ImagePackTest : public ::testing::Test {
 protected:
@@ -50,6 +54,8 @@ TexturePtr Load(UI_clsGetImg& r, int32_t key) {
     int32_t w = -1, h = -1, tx = -1, ty = -1;
     return r.GetImgData_Ex(key, w, h, tx, ty);
 }
+
+// ---- reading back --------------------------------------------------------------------------
 
 TEST_F(ImagePackTest, GeneratedPackReadsBack) {
     packtest::Pack pack;
@@ -119,6 +125,8 @@ TEST_F(ImagePackTest, AllFrameRecordsOfAnEntryAreRead) {
 }
 
 // Each damaged entry fails alone: the good entries around it still load.
+// ---- damage --------------------------------------------------------------------------------
+
 TEST_F(ImagePackTest, DamagedEntriesFailOnTheirOwn) {
     const std::string colour = packtest::SolidPng(4, 3, 0x336699);
     const std::string alpha = packtest::FlatGrey(4, 3, 0xFF);
@@ -262,6 +270,8 @@ TEST_F(ImagePackTest, HeaderLimitsAndDamage) {
     EXPECT_EQ(overlong.Header().Index[3999].Key, 0);  // read past the file
     EXPECT_EQ(overlong.Header().Index[3999].Position, 0);
 }
+
+// ---- opening and names ---------------------------------------------------------------------
 
 TEST_F(ImagePackTest, OpenCloseAndReopen) {
     packtest::Pack a, b;

@@ -2,6 +2,9 @@
 // probed on the off-screen target, the hit-test codes, the alpha-tested press
 // and the drag, fades under the fake clock, caption lines, the idle release
 // with its rebuild, and panels pasted into the background.
+//
+// Sections: background and drawing | hit test and drag | fade | caption lines |
+//           idle release and rebuild | pasting panels
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,6 +19,7 @@
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
 #include "support/EngineSupport.h"
+#include "support/FrameCompare.h"
 #include "support/TempDir.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_clsForm.h"
@@ -204,6 +208,8 @@ TEST_F(FormTest, SkinnedBackgroundShowsCornersRepeatedEdgesAndCentre) {
         {"below the window", 30, 42, kBlack},
     };
     for (const Probe& p : probes) EXPECT_TRUE(Near(UIDevice->ReadPixel(p.x, p.y), p.colour, 3)) << p.what;
+    // The whole frame: nothing drawn elsewhere, every piece in place.
+    EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/core/references/skinned_nine_pieces.png", 3));
 
     // The same skin, style and size again changes nothing, not even Visible.
     form->Visible(false);
@@ -259,6 +265,7 @@ TEST_F(FormTest, NineImageFilesDrawAroundTheWindow) {
         {"outside", 51, 27, kBlack},
     };
     for (const Probe& p : probes) EXPECT_TRUE(Near(UIDevice->ReadPixel(p.x, p.y), p.colour, 0)) << p.what;
+    EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/core/references/nine_image_files.png", 0));
 }
 
 TEST_F(FormTest, ImageFileAndResourceBackgrounds) {

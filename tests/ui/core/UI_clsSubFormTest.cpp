@@ -23,7 +23,7 @@ protected:
         Skins.clear();
         Skins.emplace_back();
         SkinInfo& skin = Skins.emplace_back();
-        skin.Name = "T";
+        skin.Name = 'T';
         // A three-piece panel 5 high: ends 2 wide, middle 3 wide.
         SkinStyle& bar = skin.Others[1];
         bar.Name = "Bar";

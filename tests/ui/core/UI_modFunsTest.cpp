@@ -1,6 +1,8 @@
 // Sprite drawing (skip rules and the arguments the sprite receives), quads
 // with repeating textures, colours, text-run keys, textures from files and
 // the texture-memory counter.
+//
+// Sections: DrawSprite | quads | colours and keys | textures from files and accounting
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,5 +1,8 @@
 // Skin description and tables: pieces cut from the skin bitmap, slot numbering
 // per kind, capacities, colours, the unusable descriptions, lookup by name.
+//
+// Sections: a small skin generated here | pieces and slots | unusable descriptions |
+//           colours | lookup and release
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -102,6 +105,8 @@ protected:
 };
 
 }  // namespace
+
+// ---- pieces and slots ----------------------------------------------------------------------
 
 TEST_F(SkinTest, PiecesAreCutFromTheirRectangles) {
     Load("Lumvex", {{"Forms", "1", {{"主窗口", {{"1", 3, 5, 4, 2}, {"2", 10, 20, 6, 3}, {"3", 1, 1, 0, 7}}, {}}}}});
@@ -215,6 +220,8 @@ TEST_F(SkinTest, SlotBelowZeroIsIgnoredAndTheNextPieceRead) {
     EXPECT_EQ(PixelAt(s->Piece[1].Get(), 0, 0), SkinPixel(4, 4));
 }
 
+// ---- unusable descriptions -----------------------------------------------------------------
+
 TEST_F(SkinTest, UnreadableNumbersKeepTheValuesReadBeforeThemAcrossStyles) {
     // Style b's slot (16 bits) and position (32 bits) are out of range: the
     // piece goes to the slot and position read last, in style a.
@@ -285,6 +292,8 @@ TEST_F(SkinTest, MalformedOrEmptyDescriptionGivesANamedSkinWithoutStyles) {
     }
 }
 
+// ---- colours -------------------------------------------------------------------------------
+
 TEST_F(SkinTest, ButtonColoursByPieceIndex) {
     Load("S", {{"Buttons", "2",
                 {{"two", {{"0", 0, 0, 2, 2}, {"1", 2, 0, 2, 2}}, {"255,0,0", "0,128,255", "9,9,9", "7,7,7"}},
@@ -317,6 +326,8 @@ TEST(ParseColor, Texts) {
     };
     for (const Case& c : cases) EXPECT_EQ(static_cast<uint32_t>(ParseColor(c.text)), c.expected) << c.text;
 }
+
+// ---- lookup and release --------------------------------------------------------------------
 
 TEST_F(SkinTest, LookupTakesTheFirstSkinOfTheNameOnly) {
     Load("S", {{"Forms", "1", {{"a", {}, {}}}}});
