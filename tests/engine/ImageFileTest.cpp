@@ -74,27 +74,45 @@ TEST_F(ImageLimitTest, SidesAboveTheTextureLimitAreRefusedBeforeDecoding) {
              }
          }},
     };
-    struct Size {
-        uint32_t width, height;
+    // A GIF of screenW x screenH whose one frame is frameW x frameH (a 1 x 1 picture's data).
+    const auto gif = [](uint16_t screenW, uint16_t screenH, uint16_t frameW, uint16_t frameH) {
+        const auto le = [](uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+        return "GIF89a" + le(screenW) + le(screenH) + std::string("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 9) +
+               std::string("\x21\xF9\x04\x00\x00\x00\x00\x00", 8) +  // an extension to step over
+               "\x2C" + le(0) + le(0) + le(frameW) + le(frameH) + std::string("\x00\x02\x02\x44\x01\x00\x3B", 7);
+    };
+    const auto png = [](uint32_t w, uint32_t h) {
+        const std::vector<uint8_t> b = testing_support::PngClaimingSize(w, h);
+        return std::string(b.begin(), b.end());
+    };
+    struct Picture {
+        std::string name, bytes;
         bool loads;
-    } sizes[] = {{60000, 60000, false}, {16385, 2, false}, {2, 16385, false}, {16384, 2, true}};
-    for (const Size& size : sizes) {
-        const std::vector<uint8_t> png = testing_support::PngClaimingSize(size.width, size.height);
-        bytes.assign(png.begin(), png.end());
+        std::string claimed;  // the size the refusal names
+    } pictures[] = {
+        {"PNG 60000 x 60000", png(60000, 60000), false, "60000 x 60000"},
+        {"PNG 16385 x 2", png(16385, 2), false, "16385 x 2"},
+        {"PNG 2 x 16385", png(2, 16385), false, "2 x 16385"},
+        {"PNG 16384 x 2", png(16384, 2), true, ""},
+        {"GIF 1 x 1", gif(1, 1, 1, 1), true, ""},
+        {"GIF screen 60000 x 60000", gif(60000, 60000, 1, 1), false, "60000 x 60000"},
+        {"GIF frame 60000 x 1", gif(1, 1, 60000, 1), false, "60000 x 1"},
+    };
+    for (const Picture& picture : pictures) {
+        bytes = picture.bytes;
         std::ofstream(file, std::ios::binary) << bytes;
-        const std::string claimed = std::to_string(size.width) + " x " + std::to_string(size.height);
         for (const Loader& loader : loaders) {
-            SCOPED_TRACE(std::string(loader.name) + ", " + claimed);
+            SCOPED_TRACE(std::string(loader.name) + ", " + picture.name);
             reports.clear();
             bool loaded = false;
             const long growthKb = testing_support::PeakGrowthKb([&] { loaded = loader.load(); });
-            EXPECT_EQ(loaded, size.loads);
-            if (size.loads) {
+            EXPECT_EQ(loaded, picture.loads);
+            if (picture.loads) {
                 EXPECT_TRUE(reports.empty());
                 continue;
             }
             ASSERT_EQ(reports.size(), 1u);
-            EXPECT_NE(reports[0].find(claimed + " exceeds the texture limit of 16384"), std::string::npos)
+            EXPECT_NE(reports[0].find(picture.claimed + " exceeds the texture limit of 16384"), std::string::npos)
                 << reports[0];
             ASSERT_GE(growthKb, 0) << "the resident peak cannot be reset here";
             EXPECT_LT(growthKb, 4096);

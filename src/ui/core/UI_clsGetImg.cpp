@@ -23,9 +23,8 @@ namespace {
 // before its pixels are allocated.
 constexpr uint64_t kMaxPixelsPerByte = 4096;
 
-bool PlausibleSize(FIBITMAP* dib, size_t encodedBytes) {
-    const unsigned w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib);
-    return engine::FitsTexture(w, h) && uint64_t{w} * h <= kMaxPixelsPerByte * encodedBytes;
+bool PlausibleSize(int64_t w, int64_t h, size_t encodedBytes) {
+    return engine::FitsTexture(w, h) && static_cast<uint64_t>(w * h) <= kMaxPixelsPerByte * encodedBytes;
 }
 
 // A FreeImage memory stream closed when it goes out of scope.
@@ -54,12 +53,11 @@ engine::FiBitmap DecodeImage(const uint8_t* data, size_t size) {
     if (!mem.Get()) return bmp;
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(mem.Get(), 0);
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return bmp;
-    if (!FreeImage_FIFSupportsNoPixels(fif)) return bmp;
-    engine::FiBitmap head(FreeImage_LoadFromMemory(fif, mem.Get(), FIF_LOAD_NOPIXELS));
-    if (!head || !PlausibleSize(head.Get(), size)) return bmp;
+    int64_t w = 0, h = 0;
+    if (!engine::ReadImageSize(fif, mem.Get(), w, h) || !PlausibleSize(w, h, size)) return bmp;
     FreeImage_SeekMemory(mem.Get(), 0, SEEK_SET);
     bmp.Reset(FreeImage_LoadFromMemory(fif, mem.Get(), 0));
-    if (bmp && !PlausibleSize(bmp.Get(), size)) bmp.Reset();
+    if (bmp && !PlausibleSize(bmp.Width(), bmp.Height(), size)) bmp.Reset();
     return bmp;
 }
 
