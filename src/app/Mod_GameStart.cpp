@@ -37,6 +37,8 @@
 #include "platform/MessagePump.h"
 #include "platform/ProcessService.h"
 #include "ui/core/UI_clsInit.h"
+#include "ui/richtext/UI_clsLabel.h"
+#include "ui/textbox/UI_clsIME.h"
 
 namespace fs = std::filesystem;
 
@@ -220,6 +222,9 @@ bool InitD3D() {
 }
 
 bool InitHall() {
+    InstallLabelDebugLines();
+    // The toolkit's input-method bar is the text boxes' one.
+    UIImeFactory = [] { return std::make_shared<UI_clsIME>(); };
     objUIInit.InitDX(objD3DDevice, frmMain.hWnd(), strDataDir + "fonts/simsun.ttc", "", "");
     objUIInit.CreateFont(strDataDir + "fonts/simsun.ttc", "宋体");
     objUIInit.CreateFont(strDataDir + "fonts/simhei.ttf", "黑体");
