@@ -16,6 +16,7 @@
 #include "base/clsOperXML.h"
 #include "base/mod_RAzozodOz.h"
 #include "crypto/Mod_MD5.h"
+#include "engine/ImageFile.h"
 #include "engine/RAzozodOz.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/UserInfo.h"
@@ -34,6 +35,7 @@
 #include "platform/DocumentsFolder.h"
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
+#include "platform/ProcessService.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/richtext/UI_clsLabel.h"
 #include "ui/textbox/UI_clsIME.h"
@@ -54,7 +56,13 @@ const bool kStateReset = RegisterStateReset(StateLayer::App, [] {
 
 constexpr const char* kModule = "Mod_Game";
 
-void Stop(const std::string& text) { platform::MsgBox(text, kAppTitle); }
+bool startRefused = false;
+
+// Refuses to start, telling the player why.
+void Stop(const std::string& text) {
+    startRefused = true;
+    platform::MsgBox(text, kAppTitle);
+}
 
 void Note(const char* step) {
     if (pShutdownRecord) pShutdownRecord->push_back(step);
@@ -70,7 +78,10 @@ std::string DefaultServerAddress() {
 }
 
 // ---- start procedure ----------------------------------------------------------------
+bool StartRefused() { return startRefused; }
+
 void Main() {
+    startRefused = false;
     // 1 - 5: started by the launcher with the current version text only.
     strLaunchExe = InAppFolder("launch.exe");
     strCmdLine = text::Trim(strCommand);
@@ -81,8 +92,10 @@ void Main() {
     objVerIni.INIFileName(InAppFolder("ver.ini"));
     if (!text::EqualsNoCase(objVerIni.GetIniKey("ver", "ver"), strCmdLine)) return Stop("请从launch.exe启动游戏！");
 
-    // 6 - 7: one instance only.
-    if (Countproc(strExeName + ".exe") > 1) return Stop("大厅 " + strExeName + ".exe" + "已启动！");
+    // 6 - 7: one instance only. The per-user lock decides at once between
+    // copies started together; the caption finds a copy under another name.
+    if (!platform::ProcessService::Current().HoldInstanceLock(strExeName))
+        return Stop("大厅 " + strExeName + ".exe" + "已启动！");
     if (const int32_t other = platform::CaptionRegistry::Current().FindWindow(" Lumvex")) {
         Stop(std::string(" Lumvex") + " 已启动！");
         RestoreWindow(other);
@@ -123,6 +136,10 @@ void Main() {
     frmSplash.btn_login.Tag = "301";
     platform::MessagePump::Current().DoEvents();
     InitLogFolder();
+    // Pictures refused for their size leave a line in the run's log.
+    engine::SetImageRefusalReport([](const std::string& what) {
+        LogError(RuntimeError(kErrInvalidPicture, what), "LoadPicture", "Engine");
+    });
 
     // 17 - 19: the engine, the toolkit, the frame loop.
     if (!StartEngine()) return;
@@ -194,7 +211,7 @@ bool StartEngine() {
         return true;
     } catch (const std::exception&) {
         // The program ends here: no loop and no shutdown sequence.
-        platform::MsgBox("请更新您的显卡驱动！", "Lumvex");
+        Stop("请更新您的显卡驱动！");
         return false;
     }
 }

@@ -22,6 +22,9 @@ inline constexpr const char* kDefaultServer = "127.0.0.1";
 std::string DefaultServerAddress();
 
 void Main();
+// True when the last Main stopped before the frame loop: a refusal to start
+// (launcher hand-off, configuration, a running copy) or no engine.
+bool StartRefused();
 bool StartEngine();
 bool InitD3D();
 bool InitHall();
