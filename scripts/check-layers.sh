@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A height=(
-  [platform]=0 [engine]=1 [base]=2 [net]=3 [crypto]=3 [ui/core]=4
+  [platform]=0 [platform/forms]=1 [engine]=1 [base]=2 [net]=3 [crypto]=3 [ui/core]=4
   [ui/controls]=5 [ui/richtext]=5 [ui/textbox]=5 [ui/lists]=5
   [hall/windows]=6 [hall/login]=7 [hall/rooms]=7 [app]=8
 )
@@ -17,7 +17,7 @@ declare -A library=(
   [hall/login]=hall_session [hall/rooms]=hall_session
 )
 declare -A lib_height=(
-  [platform]=0 [engine]=1 [base]=2 [net]=3 [crypto]=3 [ui_core]=4
+  [platform]=0 [platform_forms]=1 [engine]=1 [base]=2 [net]=3 [crypto]=3 [ui_core]=4
   [ui_controls]=5 [hall_windows]=6 [hall_session]=7 [app_start]=8
 )
 

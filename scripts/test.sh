@@ -7,6 +7,13 @@ bash scripts/check-layers.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALL_BUILD_BENCH=ON >/dev/null
 cmake --build build/test -j "$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
+# The ordinary windows (GTK) are tested on a virtual display of their own.
+rm -f build/test/xvfb.display
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>build/test/xvfb.display 2>/dev/null &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 200); do [ -s build/test/xvfb.display ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n 1 build/test/xvfb.display)"
 log=build/test/ctest.log
 status=0
 ctest --test-dir build/test --output-on-failure -j "$(nproc)" --timeout 300 | tee "$log" || status=$?

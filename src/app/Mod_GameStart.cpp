@@ -26,6 +26,8 @@
 #include "hall/rooms/Mod_SingleGame.h"
 #include "hall/windows/FrmShowTip.h"
 #include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
+#include "platform/forms/FormsRuntime.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_clsNetWork.h"
 #include "platform/CaptionRegistry.h"
@@ -106,6 +108,8 @@ void Main() {
     bTrapError = true;
 
     // 13 - 16: the login window and the run's log folder.
+    LoginFormIcon = [] { return frmSplash.Window().Icon(); };
+    forms::OnHandlerError = [](const std::exception& e) { LogError(e, "FormEvent", "Mod_Function"); };
     FormIconLoad();
     platform::Window& splash = frmSplash.Window();
     splash.SetCaption(" Lumvex");

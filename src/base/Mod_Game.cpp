@@ -110,18 +110,24 @@ std::string FormatLogTime(const std::tm& local) {
 
 std::string FormatErrorLine(const std::tm& local, int32_t number, std::string_view description,
                             int32_t line, std::string_view procedure, std::string_view module) {
+    // A CR or LF inside a field would start a line of its own in the log.
+    auto field = [](std::string_view text) {
+        std::string out(text);
+        std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        return out;
+    };
     std::string s = "ErrMsg:";
     s += FormatLogTime(local);
     s += ",";
     s += std::to_string(number);
     s += ",";
-    s += description;
+    s += field(description);
     s += "At Line";
     s += std::to_string(line);
     s += ",";
-    s += procedure;
+    s += field(procedure);
     s += ",";
-    s += module;
+    s += field(module);
     return s;
 }
 
@@ -201,7 +207,17 @@ void InitLogFolder(const std::tm& now, long pid) {
     std::snprintf(stamp, sizeof stamp, "%04d_%02d_%02d_%02d_%02d_%02d", now.tm_year + 1900, now.tm_mon + 1,
                   now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
     const fs::path run = base / (std::string(stamp) + "_" + std::to_string(pid));
-    fs::create_directories(run);
+    // Without a run folder (a read-only program folder) the run goes on: the
+    // error lines stay in the bounded buffer and the user is told once.
+    fs::create_directories(run, ec);
+    std::error_code folderError = ec;
+    if (!fs::is_directory(run, ec)) {
+        std::fprintf(stderr, "hall: cannot create the log folder %s (%s); this run keeps no error log\n",
+                     run.string().c_str(), folderError ? folderError.message().c_str() : "not a folder");
+        std::fflush(stderr);
+        fs::remove(fs::path(strAppPath) / "lzNet.corvanalog", ec);
+        return;
+    }
     strLogDir = run.string();
 
     if (bTraceOn) {

@@ -17,12 +17,13 @@
 extern bool bTrapError;
 // Tracing switch (always off in this program).
 extern bool bTraceOn;
-// This run's log folder, without a trailing separator; empty until InitLogFolder.
+// This run's log folder, without a trailing separator; empty until InitLogFolder
+// (and for the whole run when the folder could not be made).
 extern std::string strLogDir;
 // The program's folder (where the executable lives), without a trailing separator.
 extern std::string strAppPath;
 
-// Appends one line to the error log. Never throws.
+// Appends one line to the error log; a CR or LF in a field becomes a blank. Never throws.
 void LogError(const RuntimeError& err, std::string_view procedure, std::string_view module);
 // Any other exception is logged with number 0 and its own description.
 void LogError(const std::exception& err, std::string_view procedure, std::string_view module);
@@ -41,7 +42,9 @@ void TraceEnter(std::string_view procedure, std::string_view extra);
 void WriteTrace(std::string_view text, bool flag = true);
 
 // Prepares this run's log folder under strAppPath/log/Hall, prunes old runs
-// and deletes the stale logs. `now` and `pid` can be given by tests.
+// and deletes the stale logs. `now` and `pid` can be given by tests. When the
+// run folder cannot be created, strLogDir stays empty (lines are held in
+// memory, up to a bound), standard error says so once, and the run goes on.
 void InitLogFolder();
 void InitLogFolder(const std::tm& now, long pid);
 

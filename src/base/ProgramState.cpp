@@ -35,7 +35,7 @@ void ResetBase() {
     RemakeInPlace(objIni);
     RemakeInPlace(objVerIni);
     RemakeInPlace(objXML);
-    objLayoutRoot = pugi::xml_node();
+    objLayoutRoot = XmlNode();
     objEngineDevice.reset();
     objEngineD3DX.reset();
     objDefaultTexture.reset();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Mod_Game.h"
+#include "base/RuntimeError.h"
 #include "platform/CodePage.h"
 #include "platform/IniProfile.h"
 
@@ -22,8 +24,12 @@ std::string clsIniFile::GetIniKey(std::string_view strSection, std::string_view 
     // the blanks at both ends are trimmed and then every NUL is removed. A
     // value cut at the buffer's end thus keeps blanks it ends with, and a cut
     // through a double-byte character leaves its lead byte (read as '?').
+    std::string failure;
     std::string buffer = platform::GetPrivateProfileStringA(
-        platform::Utf8ToGbk(strSection), platform::Utf8ToGbk(strKey), "", kBufferSize, path_);
+        platform::Utf8ToGbk(strSection), platform::Utf8ToGbk(strKey), "", kBufferSize, path_, &failure);
+    // A file that is there but cannot be read reads as "" like a missing one; the log says why.
+    if (!failure.empty())
+        LogError(RuntimeError(kErrPathAccess, "cannot read " + path_ + ": " + failure), "GetIniKey", "clsIniFile");
     buffer.push_back('\0');
     buffer.resize(kBufferSize, ' ');
     size_t first = buffer.find_first_not_of(' ');

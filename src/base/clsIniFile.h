@@ -17,7 +17,8 @@ public:
 
     // The value, "" when the file, the section or the key is missing (or no
     // file is selected). At most 2047 code-page-936 bytes of it come back,
-    // without blanks at its ends.
+    // without blanks at its ends. A file that is there but cannot be read (a
+    // folder, an I/O error) also reads as "" and logs one line.
     std::string GetIniKey(std::string_view strSection, std::string_view strKey) const;
 
     // The selected file's full path.

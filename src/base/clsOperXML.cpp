@@ -3,20 +3,19 @@
 #include "base/clsOperXML.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
+#include "base/Mod_Game.h"
 #include "base/RuntimeError.h"
 #include "platform/CodePage.h"
 #include "platform/IniProfile.h"
 
 clsOperXML objXML;
-pugi::xml_node objLayoutRoot;
+XmlNode objLayoutRoot;
 
 namespace {
 
 constexpr int32_t kErrInvalidCall = 5;
-constexpr int32_t kErrPathAccess = 75;
 // As a fragment, text outside the root element shows up (and is refused below).
 constexpr unsigned kParseFlags = pugi::parse_full | pugi::parse_fragment;
 
@@ -175,38 +174,49 @@ clsOperXML& clsOperXML::operator=(clsOperXML&&) noexcept = default;
 
 bool clsOperXML::HasRoot() const { return doc_ && doc_->document_element(); }
 
-// Replaces the document by an empty one; a document that had a root is kept
-// alive because elements of it may still be held.
-void clsOperXML::FreshDocument() {
-    if (HasRoot()) kept_.push_back(std::move(doc_));
-    doc_ = std::make_unique<pugi::xml_document>();
-}
+// Replaces the document by an empty one. The old one lives on only while the
+// root or another handed-out element holds it.
+void clsOperXML::FreshDocument() { doc_ = std::make_shared<pugi::xml_document>(); }
 
 // Parses UTF-8 text into the fresh document; a text that is not one
 // well-formed document leaves the document empty.
-pugi::xml_node clsOperXML::Adopt(std::string_view utf8) {
+XmlNode clsOperXML::Adopt(std::string_view utf8) {
     pugi::xml_parse_result result =
         doc_->load_buffer(utf8.data(), utf8.size(), kParseFlags, pugi::encoding_utf8);
     if (!WellFormed(result, *doc_)) {
         doc_->reset();
         return {};
     }
-    root_ = doc_->document_element();
+    root_ = XmlNode(doc_->document_element(), doc_);
     return root_;
 }
 
-pugi::xml_node clsOperXML::LoadFiles(std::string_view PathName) {
+XmlNode clsOperXML::Owned(pugi::xml_node node) const {
+    if (!node) return {};
+    const pugi::xml_node document = node.root();
+    if (doc_ && document == *doc_) return XmlNode(node, doc_);
+    if (root_.Document() && document == *root_.Document()) return XmlNode(node, root_.Document());
+    return XmlNode(node, nullptr);  // another instance's element: its holder keeps it
+}
+
+XmlNode clsOperXML::LoadFiles(std::string_view PathName) {
     FreshDocument();
-    std::ifstream in{std::string(PathName), std::ios::binary};
-    if (!in) return {};
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {};
-    pugi::xml_node root = Adopt(FileToUtf8(bytes));
+    std::string bytes;
+    std::string failure;
+    const std::string path(PathName);
+    switch (platform::ReadWholeFile(path, bytes, &failure)) {
+        case platform::FileRead::kOk: break;
+        case platform::FileRead::kMissing: return {};
+        case platform::FileRead::kFailed:
+            LogError(RuntimeError(kErrPathAccess, "cannot read " + path + ": " + failure), "LoadFiles", "clsOperXML");
+            return {};
+    }
+    XmlNode root = Adopt(FileToUtf8(bytes));
     if (root) path_ = PathName;
     return root;
 }
 
-pugi::xml_node clsOperXML::LoadXMLString(std::string_view xmlstring) {
+XmlNode clsOperXML::LoadXMLString(std::string_view xmlstring) {
     FreshDocument();
     return Adopt(TextToUtf8(xmlstring));
 }
@@ -219,8 +229,8 @@ std::string clsOperXML::GetNodeValue(std::string_view nodTxt, std::string_view a
     return element.attribute(std::string(attrName).c_str()).value();
 }
 
-pugi::xml_node clsOperXML::GetNode_byName(std::string_view nodTxt) const {
-    return HasRoot() ? Walk(root_, nodTxt) : pugi::xml_node();
+XmlNode clsOperXML::GetNode_byName(std::string_view nodTxt) const {
+    return HasRoot() ? Owned(Walk(root_, nodTxt)) : XmlNode();
 }
 
 std::string clsOperXML::GetNodeValue_byNode(pugi::xml_node TmpNode, std::string_view attrName) const {
@@ -256,7 +266,7 @@ pugi::xml_node clsOperXML::Required(std::string_view path) const {
 void clsOperXML::CreateNode(std::string_view Parent, std::string_view refChild, std::string_view node_name,
                             std::string_view node_value) {
     if (!HasRoot()) throw RuntimeError(kErrObjectNotSet);
-    pugi::xml_node parent = Parent.empty() ? root_ : Required(Parent);
+    pugi::xml_node parent = Parent.empty() ? pugi::xml_node(root_) : Required(Parent);
     pugi::xml_node before = Parent.empty() ? pugi::xml_node() : Walk(parent, refChild);
     // Checked before anything changes, so a refused call leaves the document as it was.
     if (before && before.parent() != parent) throw RuntimeError(kErrInvalidCall, "Invalid procedure call or argument");
@@ -268,7 +278,7 @@ void clsOperXML::CreateNode(std::string_view Parent, std::string_view refChild, 
 
 void clsOperXML::DeleteNode(std::string_view Parent, std::string_view Obj_Node) {
     if (!HasRoot()) throw RuntimeError(kErrObjectNotSet);
-    pugi::xml_node parent = Parent.empty() ? root_ : Required(Parent);
+    pugi::xml_node parent = Parent.empty() ? pugi::xml_node(root_) : Required(Parent);
     pugi::xml_node target = Walk(parent, Obj_Node);
     if (!target) return;
     if (target.parent() != parent) throw RuntimeError(kErrInvalidCall, "Invalid procedure call or argument");
@@ -277,7 +287,7 @@ void clsOperXML::DeleteNode(std::string_view Parent, std::string_view Obj_Node) 
 
 bool clsOperXML::FindNode(std::string_view Parent, std::string_view Obj_Node) const {
     if (!HasRoot()) return false;
-    pugi::xml_node parent = Parent.empty() ? root_ : Walk(root_, Parent);
+    pugi::xml_node parent = Parent.empty() ? pugi::xml_node(root_) : Walk(root_, Parent);
     return static_cast<bool>(Walk(parent, Obj_Node));
 }
 
@@ -307,6 +317,6 @@ void clsOperXML::AddAttr(std::string_view Parent, std::string_view Obj_Node, std
     SetAttribute(target, attrName, strAttrValue);
 }
 
-pugi::xml_node clsOperXML::Get_subNode_byNode(pugi::xml_node TmpNode, std::string_view nodeName) const {
-    return HasRoot() && TmpNode ? Walk(TmpNode, nodeName) : pugi::xml_node();
+XmlNode clsOperXML::Get_subNode_byNode(pugi::xml_node TmpNode, std::string_view nodeName) const {
+    return HasRoot() && TmpNode ? Owned(Walk(TmpNode, nodeName)) : XmlNode();
 }

@@ -9,9 +9,10 @@
 // declaration) or in UTF-8 where they say so, and held as UTF-8. SaveFiles
 // writes code page 936 unless the declaration names UTF-8.
 //
-// Every load replaces the document. Elements handed out from a document that
-// had a root stay valid for the instance's whole life (such documents are
-// kept until the instance ends), so a held root survives later loads.
+// Every load replaces the document. The elements handed out share ownership
+// of their document (see XmlNode): a document lives while the instance or any
+// handed-out element of it is held, and goes when the last of them lets go,
+// so a held root survives later loads and nothing else piles up.
 #pragma once
 
 #include <pugixml.hpp>
@@ -19,7 +20,22 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+// An element handed out by clsOperXML: a pugi::xml_node that also holds its
+// document, which thus stays valid while the element is held. Nodes reached
+// from it (children, attributes) are plain pugi::xml_node and valid while it,
+// or another holder of the document, is.
+class XmlNode : public pugi::xml_node {
+public:
+    XmlNode() = default;
+    XmlNode(pugi::xml_node node, std::shared_ptr<pugi::xml_document> document)
+        : pugi::xml_node(node), document_(node ? std::move(document) : nullptr) {}
+
+    const std::shared_ptr<pugi::xml_document>& Document() const { return document_; }
+
+private:
+    std::shared_ptr<pugi::xml_document> document_;
+};
 
 class clsOperXML {
 public:
@@ -33,18 +49,19 @@ public:
     // Loads a file into a fresh document. With a root element: keeps it as the
     // root, keeps PathName as the file path and returns it. Otherwise (missing
     // or unreadable file, text that is not well-formed) returns no node and
-    // leaves root and file path as they were.
-    pugi::xml_node LoadFiles(std::string_view PathName);
+    // leaves root and file path as they were. A file that is there but cannot
+    // be read (a folder, an I/O error) also logs one line.
+    XmlNode LoadFiles(std::string_view PathName);
     // The same for a document given as text; the file path stays as it was.
     // A text that is valid UTF-8 is taken as it is, any other as code page 936.
-    pugi::xml_node LoadXMLString(std::string_view xmlstring);
+    XmlNode LoadXMLString(std::string_view xmlstring);
 
     // The queries answer "" / no node / false while the current document has
     // no root element, and on any failure.
     // The attribute attrName of the element nodTxt reaches, or its text when
     // attrName is empty.
     std::string GetNodeValue(std::string_view nodTxt, std::string_view attrName) const;
-    pugi::xml_node GetNode_byName(std::string_view nodTxt) const;
+    XmlNode GetNode_byName(std::string_view nodTxt) const;
     std::string GetNodeValue_byNode(pugi::xml_node TmpNode, std::string_view attrName) const;
 
     // Stores savePath, starts a document holding an empty element "root"
@@ -82,21 +99,23 @@ public:
     void AddAttr(std::string_view Parent, std::string_view Obj_Node, std::string_view attrName,
                  std::string_view strAttrValue);
     // The first element nodeName reaches below TmpNode.
-    pugi::xml_node Get_subNode_byNode(pugi::xml_node TmpNode, std::string_view nodeName) const;
+    XmlNode Get_subNode_byNode(pugi::xml_node TmpNode, std::string_view nodeName) const;
 
 private:
     bool HasRoot() const;
     void FreshDocument();
-    pugi::xml_node Adopt(std::string_view utf8);
+    XmlNode Adopt(std::string_view utf8);
     pugi::xml_node Required(std::string_view path) const;
+    // An element of one of this instance's documents, holding that document.
+    XmlNode Owned(pugi::xml_node node) const;
 
-    std::unique_ptr<pugi::xml_document> doc_;
-    std::vector<std::unique_ptr<pugi::xml_document>> kept_;  // earlier documents with a root
-    pugi::xml_node root_;
+    // The root is released before the document (members end in reverse order).
+    std::shared_ptr<pugi::xml_document> doc_;
+    XmlNode root_;  // holds the document of the last load that gave a root
     std::string path_;
 };
 
 // The start procedure's XML reader; it parses the layout document.
 extern clsOperXML objXML;
 // The layout document's root element.
-extern pugi::xml_node objLayoutRoot;
+extern XmlNode objLayoutRoot;

@@ -18,9 +18,6 @@ bool bEngineInitialised = false;
 
 namespace {
 
-// Frame positions are 16-bit: 1639 items of 20 bytes end below offset 32768.
-constexpr int32_t kMaxPictureItems = 1639;
-
 // Gives a picture list back to the engine when the fetch ends, also on a failure.
 struct ListReturn {
     void operator()(engine::PictureList* list) const { JE_ReleasePicture(list); }
@@ -178,8 +175,9 @@ bool GenerateTexture(FIBITMAP* bitmap, int32_t pitch, void* bits) {
 
 std::vector<engine::PictureItem*> ReadPictureList(engine::PictureList* list) {
     std::vector<engine::PictureItem*> items;
-    if (list == nullptr || list->Count <= 0 || list->Items.empty()) return items;
-    if (list->Count > kMaxPictureItems) throw RuntimeError(kErrOverflow);
+    if (list == nullptr || list->Count <= 0) return items;
+    if (list->Count > engine::kMaxPictureItems) throw RuntimeError(kErrOverflow);
+    if (list->Items.empty()) return items;
     if (static_cast<size_t>(list->Count) > list->Items.size()) throw RuntimeError(kErrSubscript);
     for (int32_t i = 0; i < list->Count; ++i)
         if (list->Items[static_cast<size_t>(i)].Bitmap) items.push_back(&list->Items[static_cast<size_t>(i)]);

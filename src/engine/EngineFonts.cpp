@@ -330,10 +330,16 @@ int32_t JE_GetCharSize(std::string_view key, std::string_view text, int32_t& wid
 
 namespace engine {
 
-std::string ResolveFontFile(std::string_view file) {
+bool IsFontFile(std::string_view file) {
     const std::string path = platform::NativePath(file);
     std::error_code ec;
-    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) return path;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec) && Fonts().Face(path) != nullptr;
+}
+
+std::string ResolveFontFile(std::string_view file) {
+    const std::string path = platform::NativePath(file);
+    // A file FreeType cannot open (damaged, truncated, not a font) counts as missing.
+    if (IsFontFile(path)) return path;
     std::string name = std::filesystem::path(path).filename().string();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (name == "simsun.ttc") return FirstExisting(std::begin(kSongFaces), std::end(kSongFaces));

@@ -5,10 +5,14 @@
 //   <root>/<kind>/<id>/frames.txt     a picture of several frames: one line per
 //                                     frame, "<file> [tranX [tranY]]"
 
+#include <sys/stat.h>
+
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "engine/EngineInternal.h"
 #include "engine/RAzozodOz.h"
@@ -40,6 +44,9 @@ FiBitmap LoadArgb(const std::filesystem::path& file) {
     FiBitmap image(FreeImage_Load(fif, path.c_str(), 0));
     if (!image) return {};
     if (FreeImage_GetBPP(image.Get()) == 32 && FreeImage_GetImageType(image.Get()) == FIT_BITMAP) return image;
+    // 16-bit grey keeps its high bytes as 8-bit grey first; 32-bit conversion takes no 16-bit grey.
+    if (FreeImage_GetImageType(image.Get()) == FIT_UINT16) image.Reset(FreeImage_ConvertTo8Bits(image.Get()));
+    if (!image) return {};
     return FiBitmap(FreeImage_ConvertTo32Bits(image.Get()));
 }
 
@@ -59,32 +66,49 @@ bool PlainName(const std::string& name) {
            name.find('\\') == std::string::npos;
 }
 
+// A frame file must be a regular file: a FIFO or device named there would
+// block the read for good.
+bool IsRegularFile(const std::filesystem::path& file) {
+    struct stat st {};
+    return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::unique_ptr<PictureList> LoadFrames(const std::filesystem::path& framesFile) {
+    auto list = std::make_unique<PictureList>();
+    std::ifstream in(framesFile, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<engine::FrameLine> frames = engine::ParseFrameList(text);
+    list->Count = static_cast<int32_t>(std::min<size_t>(frames.size(), INT32_MAX));
+    // A list longer than its reader takes is refused there; no frame of it is decoded.
+    if (frames.size() > static_cast<size_t>(engine::kMaxPictureItems)) return list;
+    for (const engine::FrameLine& frame : frames) {
+        const std::filesystem::path file = framesFile.parent_path() / frame.file;
+        // A frame whose file is missing, unreadable or not a regular file stays an empty slot.
+        FiBitmap bitmap = PlainName(frame.file) && IsRegularFile(file) ? LoadArgb(file) : FiBitmap();
+        list->Items.push_back(MakeItem(std::move(bitmap), frame.tranX, frame.tranY));
+    }
+    return list;
+}
+
 std::unique_ptr<PictureList> LoadPicture(int kind, int32_t id) {
     const std::filesystem::path base = std::filesystem::path(Root()) / std::to_string(kind);
     const std::filesystem::path framesFile = base / std::to_string(id) / "frames.txt";
-    std::error_code ec;
+    if (IsRegularFile(framesFile)) return LoadFrames(framesFile);
+    const std::filesystem::path single = base / (std::to_string(id) + ".png");
+    if (!IsRegularFile(single)) return nullptr;
     auto list = std::make_unique<PictureList>();
-    if (std::filesystem::is_regular_file(framesFile, ec)) {
-        std::ifstream in(framesFile);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            std::istringstream fields(line);
-            std::string name;
-            if (!(fields >> name) || name[0] == '#') continue;
-            float tranX = 0, tranY = 0;
-            fields >> tranX >> tranY;
-            // A frame whose file is missing or unreadable stays an empty slot.
-            FiBitmap bitmap = PlainName(name) ? LoadArgb(framesFile.parent_path() / name) : FiBitmap();
-            list->Items.push_back(MakeItem(std::move(bitmap), tranX, tranY));
-        }
-    } else {
-        const std::filesystem::path single = base / (std::to_string(id) + ".png");
-        if (!std::filesystem::is_regular_file(single, ec)) return nullptr;
-        list->Items.push_back(MakeItem(LoadArgb(single), 0, 0));
-    }
-    list->Count = static_cast<int32_t>(list->Items.size());
+    list->Items.push_back(MakeItem(LoadArgb(single), 0, 0));
+    list->Count = 1;
     return list;
+}
+
+// An offset field: a whole decimal number, else 0.
+float OffsetField(std::string_view field) {
+    if (field.size() > 1 && field[0] == '+' && field[1] != '-') field.remove_prefix(1);
+    float value = 0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) return 0;
+    return value;
 }
 
 }  // namespace
@@ -122,6 +146,31 @@ int32_t JE_GenerateTexture(FIBITMAP* bitmap, int32_t pitch, void* bits) {
 }
 
 namespace engine {
+
+std::vector<FrameLine> ParseFrameList(std::string_view text) {
+    std::vector<FrameLine> frames;
+    while (!text.empty()) {
+        const size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        // Fields are separated by blanks (a CR before the LF is one).
+        std::vector<std::string_view> fields;
+        constexpr std::string_view kBlanks = " \t\r\v\f";
+        for (size_t at = line.find_first_not_of(kBlanks); at != std::string_view::npos && fields.size() < 3;) {
+            const size_t end = std::min(line.find_first_of(kBlanks, at), line.size());
+            fields.push_back(line.substr(at, end - at));
+            at = line.find_first_not_of(kBlanks, end);
+        }
+        if (fields.empty() || fields[0][0] == '#') continue;
+        FrameLine frame;
+        frame.file = std::string(fields[0]);
+        // Each offset stands alone: one that cannot be read is 0 and leaves the other as it is.
+        if (fields.size() > 1) frame.tranX = OffsetField(fields[1]);
+        if (fields.size() > 2) frame.tranY = OffsetField(fields[2]);
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
 
 void SetPictureRoot(std::string path) { Root() = platform::NativePath(path); }
 const std::string& PictureRoot() { return Root(); }

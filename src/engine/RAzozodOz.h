@@ -83,6 +83,20 @@ struct PictureList {
     std::vector<PictureItem> Items;
 };
 
+// The most items a list's reader takes: frame positions are 16-bit, and 1639
+// items of 20 bytes end below offset 32768. The store decodes no frame of a
+// longer list (it hands it out with its Count and no items).
+inline constexpr int32_t kMaxPictureItems = 1639;
+
+// One line of a frames.txt: a frame file and its offsets.
+struct FrameLine {
+    std::string file;
+    float tranX = 0, tranY = 0;
+};
+
+// The frames a frames.txt lists, in order (the format is in data/pic/README.md).
+std::vector<FrameLine> ParseFrameList(std::string_view text);
+
 }  // namespace engine
 
 // The picture named by a 16-byte key (0x40, kind, id big-endian, zeros); null
@@ -195,8 +209,12 @@ public:
     ScopedGlyphBackend& operator=(const ScopedGlyphBackend&) = delete;
 };
 
+// Whether the file is there and FreeType opens it as a font.
+bool IsFontFile(std::string_view file);
+
 // The face file a registration ends up using ("" when none): the given file
-// when it exists, else the installed substitute for simsun.ttc / simhei.ttf.
+// when it is a font (IsFontFile), else the installed substitute for
+// simsun.ttc / simhei.ttf.
 std::string ResolveFontFile(std::string_view file);
 
 }  // namespace engine

@@ -1,19 +1,34 @@
-// Sections: lines of a file (parse, load, save) | sections and keys (find,
-//           set, delete) | the profile functions | atomic replacement
+// INI files: line parse, the read cache, writes, whole-file reads and the
+// atomic replace.
+//
+// Sections of this file:
+//   lines        - one parsed line, name matching
+//   read index   - the first section of each name with its keys, for lookups
+//   read cache   - parses reused while the file is unchanged
+//   writes       - set, delete key, delete section
+//   public calls - the two INI functions, ReplaceFileAtomically, ReadWholeFile
 #include "platform/IniProfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <ctime>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
 
 namespace {
+
+// ---- lines ----------------------------------------------------------------------------
 
 // One line of an INI file, kept byte-exact unless a write changes it.
 struct Line {
@@ -42,14 +57,18 @@ bool HoldsLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std:
 
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+bool IsLeadByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x81 && u <= 0xFE;
+}
+
 // Compares names without regard to ASCII case. A code-page-936 lead byte takes
 // its trail byte with it, and the pair must match exactly: trail bytes include
 // ASCII letters, which must not be folded.
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(a[i]);
-        if (c >= 0x81 && c <= 0xFE && i + 1 < a.size()) {
+        if (IsLeadByte(a[i]) && i + 1 < a.size()) {
             if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
             ++i;
             continue;
@@ -57,6 +76,20 @@ bool SameName(std::string_view a, std::string_view b) {
         if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
     }
     return true;
+}
+
+// The name with its ASCII letters folded, double-byte pairs kept as they are:
+// two names have the same folded form exactly when SameName holds for them.
+std::string FoldedName(std::string_view name) {
+    std::string out(name);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (IsLeadByte(out[i]) && i + 1 < out.size()) {
+            ++i;
+            continue;
+        }
+        out[i] = FoldAscii(out[i]);
+    }
+    return out;
 }
 
 Line ParseLine(std::string raw) {
@@ -78,21 +111,180 @@ Line ParseLine(std::string raw) {
     return line;
 }
 
-// Reads the file's lines; false when the file cannot be opened.
-bool LoadLines(const std::string& file, std::vector<Line>& lines) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+// Calls `take` with each line of the file's bytes (LF or CR LF ended).
+template <typename Take>
+void ForEachLine(const std::string& bytes, Take take) {
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
         if (end == std::string::npos) end = bytes.size();
         std::string raw = bytes.substr(pos, end - pos);
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        lines.push_back(ParseLine(std::move(raw)));
+        take(ParseLine(std::move(raw)));
         pos = end + 1;
     }
+}
+
+// ---- read index -----------------------------------------------------------------------
+
+// What a read can reach: the first section of each name, and in it the first
+// value of each key, under their folded names.
+struct ReadIndex {
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections;
+
+    const std::string* Find(std::string_view section, std::string_view key) const {
+        auto s = sections.find(FoldedName(section));
+        if (s == sections.end()) return nullptr;
+        auto k = s->second.find(FoldedName(key));
+        return k == s->second.end() ? nullptr : &k->second;
+    }
+};
+
+std::shared_ptr<const ReadIndex> BuildIndex(const std::string& bytes) {
+    auto index = std::make_shared<ReadIndex>();
+    std::unordered_map<std::string, std::string>* current = nullptr;  // null: not a first section
+    ForEachLine(bytes, [&](Line line) {
+        if (line.kind == Line::kSection) {
+            auto [it, first] = index->sections.try_emplace(FoldedName(line.name));
+            current = first ? &it->second : nullptr;
+        } else if (line.kind == Line::kKey && current) {
+            current->try_emplace(FoldedName(line.name), std::move(line.value));
+        }
+    });
+    return index;
+}
+
+// ---- read cache -----------------------------------------------------------------------
+//
+// A kept parse is reused while stat gives the same device, inode, size,
+// modification time and change time. Every change of content sets the change
+// time to the clock's current value, which no program can set back; so once
+// the kept change time lies before the moment the file was read (allowing for
+// file systems that keep whole seconds or two-second steps), any later change
+// shows. A file read within its own timestamp's tick is "unsettled": it is
+// read again on every call until a read happens after that tick. An edit made
+// within the same tick, with the same size, thus never gives stale values.
+
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtim{}, ctim{};
+};
+
+FileStamp StampOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && SameTime(a.mtim, b.mtim) &&
+           SameTime(a.ctim, b.ctim);
+}
+
+// Whether any change after `readStart` would give the file a later change time.
+bool Settled(const FileStamp& stamp, const timespec& readStart) {
+    // Times without nanoseconds come from a file system that may keep whole
+    // seconds or even two-second steps.
+    if (stamp.ctim.tv_nsec == 0 && stamp.mtim.tv_nsec == 0) return stamp.ctim.tv_sec + 2 < readStart.tv_sec;
+    return stamp.ctim.tv_sec < readStart.tv_sec ||
+           (stamp.ctim.tv_sec == readStart.tv_sec && stamp.ctim.tv_nsec < readStart.tv_nsec);
+}
+
+// Reads a whole regular file without ever blocking on open, and the stat it
+// had when opened.
+FileRead ReadStamped(const std::string& file, std::string& bytes, std::string* failure, FileStamp* stamp) {
+    bytes.clear();
+    auto fail = [&](const char* why) {
+        if (failure) *failure = why;
+        return FileRead::kFailed;
+    };
+    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? FileRead::kMissing : fail(std::strerror(errno));
+    struct stat st {};
+    FileRead outcome = FileRead::kOk;
+    if (fstat(fd, &st) != 0) {
+        outcome = fail(std::strerror(errno));
+    } else if (!S_ISREG(st.st_mode)) {
+        outcome = fail(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    } else {
+        bytes.reserve(static_cast<size_t>(st.st_size));
+        char chunk[65536];
+        while (true) {
+            ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                outcome = fail(std::strerror(errno));
+                bytes.clear();
+                break;
+            }
+            if (n == 0) break;
+            bytes.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    if (stamp) *stamp = StampOf(st);
+    return outcome;
+}
+
+struct CachedParse {
+    std::string file;
+    FileStamp stamp;
+    std::shared_ptr<const ReadIndex> index;
+};
+
+constexpr size_t kCachedFiles = 8;
+
+// Most recently used first. The lock keeps the cache whole should two threads read.
+std::list<CachedParse>& Cache() {
+    static std::list<CachedParse> cache;
+    return cache;
+}
+
+std::mutex& CacheLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void Forget(const std::string& file) {
+    std::lock_guard<std::mutex> hold(CacheLock());
+    Cache().remove_if([&](const CachedParse& c) { return c.file == file; });
+}
+
+// The file's read index, null when it is missing or cannot be read.
+std::shared_ptr<const ReadIndex> IndexOf(const std::string& file, std::string* failure) {
+    // The coarse clock is the one the kernel stamps files with.
+    timespec readStart{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &readStart);
+    std::lock_guard<std::mutex> hold(CacheLock());
+    auto& cache = Cache();
+    auto hit = std::find_if(cache.begin(), cache.end(), [&](const CachedParse& c) { return c.file == file; });
+    struct stat st {};
+    if (hit != cache.end() && stat(file.c_str(), &st) == 0 && SameStamp(hit->stamp, StampOf(st))) {
+        cache.splice(cache.begin(), cache, hit);
+        return hit->index;
+    }
+    if (hit != cache.end()) cache.erase(hit);
+
+    std::string bytes;
+    FileStamp stamp;
+    if (ReadStamped(file, bytes, failure, &stamp) != FileRead::kOk) return nullptr;
+    auto index = BuildIndex(bytes);
+    if (Settled(stamp, readStart)) {
+        cache.push_front(CachedParse{file, stamp, index});
+        if (cache.size() > kCachedFiles) cache.pop_back();
+    }
+    return index;
+}
+
+// ---- writes ---------------------------------------------------------------------------
+
+// Reads the file's lines; false when the file is missing or cannot be read.
+bool LoadLines(const std::string& file, std::vector<Line>& lines, FileRead* outcome = nullptr) {
+    std::string bytes;
+    FileRead read = ReadWholeFile(file, bytes);
+    if (outcome) *outcome = read;
+    if (read != FileRead::kOk) return false;
+    ForEachLine(bytes, [&](Line line) { lines.push_back(std::move(line)); });
     return true;
 }
 
@@ -102,6 +294,7 @@ bool SaveLines(const std::string& file, const std::vector<Line>& lines) {
         bytes += line.raw;
         bytes += "\r\n";
     }
+    Forget(file);
     return ReplaceFileAtomically(file, bytes);
 }
 
@@ -124,11 +317,9 @@ size_t FindSection(const std::vector<Line>& lines, std::string_view name) {
 
 bool SetKey(const std::string& file, std::string_view section, std::string_view key, std::string_view value) {
     std::vector<Line> lines;
-    if (!LoadLines(file, lines)) {
-        // Only a missing file starts empty; one that exists but cannot be read is left alone.
-        struct stat st {};
-        if (stat(file.c_str(), &st) == 0 || errno != ENOENT) return false;
-    }
+    FileRead read = FileRead::kOk;
+    // Only a missing file starts empty; one that exists but cannot be read is left alone.
+    if (!LoadLines(file, lines, &read) && read != FileRead::kMissing) return false;
     size_t header = FindSection(lines, section);
     if (header == lines.size()) {
         lines.push_back(ParseLine(std::string("[").append(section).append("]")));
@@ -179,26 +370,43 @@ bool DeleteSection(const std::string& file, std::string_view section) {
     return DropSectionLines(file, section, [](const Line&) { return true; });
 }
 
+// A temporary file beside `file`, created with `mode` (less the umask); -1 when it cannot be.
+int CreateTemporary(const std::string& file, mode_t mode, std::string& temp) {
+    static std::atomic<unsigned> counter{0};
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        unsigned long long tag = (static_cast<unsigned long long>(getpid()) << 32) ^
+                                 static_cast<unsigned long long>(now.tv_nsec) ^ (counter++ * 0x9E3779B9ull);
+        char suffix[8];
+        for (char& c : suffix) {
+            c = "abcdefghijklmnopqrstuvwxyz0123456789"[tag % 36];
+            tag /= 36;
+        }
+        temp = folder + "." + name + "." + std::string(suffix, sizeof suffix);
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
+// ---- public calls ---------------------------------------------------------------------
+
 std::string GetPrivateProfileStringA(std::string_view section, std::string_view key,
-                                     std::string_view def, size_t size, const std::string& file) {
+                                     std::string_view def, size_t size, const std::string& file,
+                                     std::string* failure) {
     if (size == 0) return {};
     section = TrimBlanks(UpToNul(section));
     key = TrimBlanks(UpToNul(key));
     std::string result(UpToNul(def));
-    std::vector<Line> lines;
-    if (!file.empty() && LoadLines(file, lines)) {
-        size_t header = FindSection(lines, section);
-        if (header < lines.size()) {
-            size_t end = SectionEnd(lines, header);
-            for (size_t i = header + 1; i < end; ++i) {
-                if (lines[i].kind == Line::kKey && SameName(lines[i].name, key)) {
-                    result = lines[i].value;
-                    break;
-                }
-            }
-        }
+    if (!file.empty()) {
+        if (auto index = IndexOf(file, failure))
+            if (const std::string* value = index->Find(section, key)) result = *value;
     }
     if (result.size() > size - 1) result.resize(size - 1);
     return result;
@@ -222,12 +430,14 @@ bool ReplaceFileAtomically(const std::string& file, std::string_view bytes) {
     if (file.empty()) return false;
     size_t slash = file.rfind('/');
     std::string folder = slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    if (name.empty()) return false;
-    std::string temp = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + "." +
-                       name + ".XXXXXX";
+    if (slash + 1 == file.size()) return false;
 
-    int fd = mkstemp(temp.data());
+    // A new file gets the umask's mode; a replaced one keeps its own, set
+    // once the content is in (until then only the owner may open it).
+    struct stat old {};
+    const bool replacing = stat(file.c_str(), &old) == 0;
+    std::string temp;
+    int fd = CreateTemporary(file, replacing ? 0600 : 0666, temp);
     if (fd < 0) return false;
     bool ok = true;
     const char* p = bytes.data();
@@ -242,10 +452,7 @@ bool ReplaceFileAtomically(const std::string& file, std::string_view bytes) {
         p += n;
         left -= static_cast<size_t>(n);
     }
-    // Keep the old file's permissions; a new file gets rw-r--r--.
-    struct stat old {};
-    mode_t mode = stat(file.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    ok = ok && fchmod(fd, mode) == 0;
+    if (replacing) ok = ok && fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
     ok = ok && rename(temp.c_str(), file.c_str()) == 0;
@@ -253,12 +460,16 @@ bool ReplaceFileAtomically(const std::string& file, std::string_view bytes) {
         unlink(temp.c_str());
         return false;
     }
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
     }
     return true;
+}
+
+FileRead ReadWholeFile(const std::string& file, std::string& bytes, std::string* failure) {
+    return ReadStamped(file, bytes, failure, nullptr);
 }
 
 }  // namespace platform

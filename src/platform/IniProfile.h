@@ -8,6 +8,11 @@
 // content goes to a temporary file in the same folder, which is then renamed
 // over the old one, so a crash never leaves a half-written file.
 //
+// Reads keep the parse of each recently read file and reuse it while the file
+// is unchanged (same device, inode, size, modification and change times), so
+// reading many keys of one file costs one parse. A file changed by another
+// program is read again; see the cache notes in IniProfile.cpp.
+//
 // All texts here are code-page-936 bytes; `file` is a path on disk.
 #pragma once
 
@@ -20,9 +25,12 @@ namespace platform {
 
 // The value of `key` in `section` of `file`, at most `size` - 1 bytes, or
 // `def` (cut the same way) when the file, the section or the key is missing,
-// or when `file` is empty. The first matching section and key count.
+// or when `file` is empty. The first matching section and key count. A file
+// that exists but cannot be read (a folder, an I/O error, anything but a
+// regular file) also gives `def`, and `failure`, when given, says why.
 std::string GetPrivateProfileStringA(std::string_view section, std::string_view key,
-                                     std::string_view def, size_t size, const std::string& file);
+                                     std::string_view def, size_t size, const std::string& file,
+                                     std::string* failure = nullptr);
 
 // With a key and a value: sets the key, creating the file, the section and
 // the key as needed. With a key and no value: deletes the key. With no key:
@@ -33,7 +41,15 @@ bool WritePrivateProfileStringA(std::string_view section, std::optional<std::str
                                 std::optional<std::string_view> value, const std::string& file);
 
 // Replaces `file` by `bytes` through a temporary file in the same folder and a
-// rename. Returns false (leaving any old file untouched) when it cannot.
+// rename. Returns false (leaving any old file untouched) when it cannot. A
+// replaced file keeps its permission bits; a new one gets 0666 less the umask.
 bool ReplaceFileAtomically(const std::string& file, std::string_view bytes);
+
+enum class FileRead { kOk, kMissing, kFailed };
+
+// Reads the whole of `file`. Missing means no such file (or a folder on the
+// way is missing). Anything but a regular file fails without blocking (a FIFO
+// is not waited on), as does a read error; `failure`, when given, says why.
+FileRead ReadWholeFile(const std::string& file, std::string& bytes, std::string* failure = nullptr);
 
 }  // namespace platform

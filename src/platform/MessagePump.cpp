@@ -46,6 +46,25 @@ void QueuePump::RemoveSource(PollSource* source) {
     sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
 }
 
+namespace {
+
+std::vector<PollGroup*>& Groups() {
+    static std::vector<PollGroup*> groups;
+    return groups;
+}
+
+}  // namespace
+
+void QueuePump::AddGroup(PollGroup* group) {
+    auto& groups = Groups();
+    if (group && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+}
+
+void QueuePump::RemoveGroup(PollGroup* group) {
+    auto& groups = Groups();
+    groups.erase(std::remove(groups.begin(), groups.end(), group), groups.end());
+}
+
 void QueuePump::PollSources(int timeoutMs) {
     std::vector<PollSource*> polled;
     std::vector<pollfd> fds;
@@ -55,17 +74,27 @@ void QueuePump::PollSources(int timeoutMs) {
         polled.push_back(s);
         fds.push_back(pollfd{s->PollFd(), events, 0});
     }
-    if (fds.empty()) {
-        if (timeoutMs > 0) ::poll(nullptr, 0, timeoutMs);
-        return;
+    // The groups' descriptors follow the sources'; each group keeps its slice.
+    const std::vector<PollGroup*> groups = Groups();
+    std::vector<size_t> groupStart;
+    for (PollGroup* g : groups) {
+        groupStart.push_back(fds.size());
+        g->Prepare(fds, timeoutMs);
     }
-    int n = ::poll(fds.data(), fds.size(), timeoutMs);
-    if (n <= 0) return;
-    for (size_t i = 0; i < fds.size(); ++i) {
+    groupStart.push_back(fds.size());
+    const int n = ::poll(fds.empty() ? nullptr : fds.data(), fds.size(), timeoutMs < 0 ? 0 : timeoutMs);
+    if (n < 0)
+        for (pollfd& f : fds) f.revents = 0;
+    for (size_t i = 0; n > 0 && i < polled.size(); ++i) {
         if (fds[i].revents == 0) continue;
         // A source closed by an earlier callback is no longer ours to call.
         if (std::find(sources_.begin(), sources_.end(), polled[i]) == sources_.end()) continue;
         polled[i]->OnReady(fds[i].revents);
+    }
+    for (size_t k = 0; k < groups.size(); ++k) {
+        const auto& live = Groups();
+        if (std::find(live.begin(), live.end(), groups[k]) == live.end()) continue;
+        groups[k]->Dispatch(fds.data() + groupStart[k], groupStart[k + 1] - groupStart[k]);
     }
 }
 

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+struct pollfd;
+
 namespace platform {
 
 // A file descriptor the pump watches. Before dispatching, the pump polls every
@@ -30,6 +32,18 @@ public:
     // poll() events wanted now; 0 = not watched at the moment.
     virtual short PollEvents() const = 0;
     virtual void OnReady(short revents) = 0;
+};
+
+// A foreign event loop whose descriptors change from poll to poll (GLib's
+// main context). Every QueuePump polls the registered groups with its own
+// sources, so the thread has one event loop and one wait.
+class PollGroup {
+public:
+    virtual ~PollGroup() = default;
+    // Appends the descriptors to watch; may lower timeoutMs (-1 = no limit).
+    virtual void Prepare(std::vector<pollfd>& fds, int& timeoutMs) = 0;
+    // After the poll (also when it timed out), with the group's descriptors.
+    virtual void Dispatch(pollfd* fds, size_t count) = 0;
 };
 
 class MessagePump {
@@ -67,6 +81,10 @@ public:
     void RemoveSource(PollSource* source) override;
 
     size_t Pending() const { return queue_.size(); }
+
+    // Groups polled by every pump of the thread.
+    static void AddGroup(PollGroup* group);
+    static void RemoveGroup(PollGroup* group);
 
 protected:
     // Polls the sources, waiting up to timeoutMs (0 = just look).

@@ -215,6 +215,17 @@ void Window::SetRoundRegion(int32_t right, int32_t bottom, int32_t ellipseW, int
     ++region_.TimesSet;
 }
 
+void Window::SetIcon(PicturePtr icon) {
+    icon_ = std::move(icon);
+    if (!sdl_ || !icon_ || icon_->Width <= 0 || icon_->Height <= 0) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon_->Argb.data()),
+                                                              icon_->Width, icon_->Height, 32, icon_->Width * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(sdl_, surface);
+    SDL_FreeSurface(surface);
+}
+
 WndProc Window::SetWindowProc(WndProc proc) {
     WndProc previous = proc_ ? std::move(proc_)
                              : WndProc([this](int32_t, uint32_t msg, int32_t wParam, int32_t lParam) {

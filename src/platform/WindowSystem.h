@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Picture.h"
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -160,6 +162,9 @@ public:
     void SetForeground();                // raises and focuses the window
     void SetRoundRegion(int32_t right, int32_t bottom, int32_t ellipseW, int32_t ellipseH);
     const RoundRegion& Region() const { return region_; }
+    // The window's icon (kept, and handed to SDL for the title bar and taskbar).
+    void SetIcon(PicturePtr icon);
+    const PicturePtr& Icon() const { return icon_; }
 
     // Replaces the outermost procedure and returns the one it replaced (the
     // default procedure the first time), for the new one to pass messages on to.
@@ -188,6 +193,7 @@ private:
     bool enabled_ = true;
     int16_t state_ = 0;
     RoundRegion region_;
+    PicturePtr icon_;
     WndProc proc_;
     bool pressedInside_[3] = {false, false, false};
     int heldButtons_ = 0;

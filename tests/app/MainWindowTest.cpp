@@ -31,15 +31,15 @@ TEST_F(MainWindow, LoadSetsCaptionAndChainsSubWndProcBeforeTheDefault) {
 TEST_F(MainWindow, HallReachesItThroughTheHookStartUpFills) {
     // Start-up filled the hook: the hall's first use loads frmMain itself.
     EXPECT_FALSE(frmMain.Loaded());
-    FormIconLoad();
+    platform::Window& reached = ::MainWindow();
     ASSERT_TRUE(frmMain.Loaded());
-    EXPECT_EQ(&::MainWindow(), &frmMain.Window());
+    EXPECT_EQ(&reached, &frmMain.Window());
 
     // Without the hook the hall's request is error 91, and nothing is loaded.
     frmMain.ResetForTests();
     MainWindowHook = nullptr;
     try {
-        FormIconLoad();
+        ::MainWindow();
         ADD_FAILURE() << "no error without the hook";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.Number(), kErrObjectNotSet);

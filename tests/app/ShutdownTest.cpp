@@ -4,6 +4,7 @@
 #include "engine/RAzozodOz.h"
 #include "hall/login/frmSplash.h"
 #include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
 #include "ui/core/UI_clsInit.h"
 
 namespace {
@@ -21,8 +22,11 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
     // keys show the main window's procedure chain: the toolkit's hook drops an
     // Enter key-up without its key-down before SubWndProc would see it.
     std::vector<int32_t> pastSubWndProc;
+    platform::PicturePtr mainIcon, loginIcon;
     pump->Post([&] {
         pump->Post([&] {
+            mainIcon = frmMain.Window().Icon();
+            loginIcon = frmSplash.Window().Icon();
             const platform::WndProc standard = lngPrevWndProc;
             lngPrevWndProc = [&](int32_t h, uint32_t msg, int32_t wp, int32_t lp) {
                 pastSubWndProc.push_back(wp);
@@ -62,8 +66,48 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
     EXPECT_TRUE(std::filesystem::exists(home / "Documents/Pellora/Path.ini"));
     EXPECT_EQ(strDataDir, folder.str() + "/data/");
     EXPECT_EQ(frmSplash.btn_login.Tag, "301");
+    ASSERT_TRUE(frmSplash.btn_login.Picture.GetPicture());
+    EXPECT_EQ(frmSplash.btn_login.Picture.GetPicture()->Width, 88);
+    // Both windows show the login window's 32 x 32 logo.
+    EXPECT_EQ(loginIcon, LogoPicture(32));
+    EXPECT_EQ(mainIcon, LogoPicture(32));
     EXPECT_EQ(frmSplash.Tag, "1");  // the loop's first pass
     frmSplash.Unload();
+}
+
+// A program folder where nothing can be created: a plain file stands where
+// the log folder goes (which stops root too), and the folder is read-only.
+TEST_F(WholeRun, RunsWithoutALogFolderWhenNoneCanBeMade) {
+    PrepareFolder();
+    testing_support::WriteFileBytes(folder / "data/placeholder", "");
+    testing_support::WriteFileBytes(folder / "log", "");
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0555));
+    pump->Post([&] { pump->Post([&] { frmSplash.btn_close_Click(); }); });
+
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(Main());
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
+
+    // No system message (only the toolkit's note on the folder's missing
+    // font): the run went through the loop and the whole shutdown.
+    ASSERT_EQ(box->Texts.size(), 1u);
+    EXPECT_EQ(box->Texts[0].Text, "字体文件未找到！路径-" + folder.str() + "/data/fonts/simsun.ttc");
+    EXPECT_TRUE(bExitMain);
+    const auto names = engine::CallNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "JE_BeginInitializeEx"), names.end());
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "JE_EndEngine");
+    EXPECT_EQ(strLogDir, "");
+    // Said once on standard error, in the program's words.
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("hall: cannot create the log folder " + folder.str() + "/log/Hall/", 0), 0u) << said;
+    EXPECT_NE(said.find("this run keeps no error log"), std::string::npos) << said;
+    frmSplash.Unload();
+
+    // Lines held in memory go to the next folder that can be made.
+    std::filesystem::remove(folder / "log");
+    InitLogFolder();
 }
 
 }  // namespace

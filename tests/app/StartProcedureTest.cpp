@@ -2,6 +2,7 @@
 
 #include "StartFixture.h"
 #include "base/clsIniFile.h"
+#include "base/mod_RAzozodOz.h"
 #include "engine/RAzozodOz.h"
 #include "platform/WindowSystem.h"
 
@@ -133,6 +134,9 @@ TEST_F(ConfigurationFiles, PathIniIsWrittenEveryStart) {
 class EngineStart : public StartFixture {};
 
 TEST_F(EngineStart, CentresTheWindowAndMaximisesOnSmallScreens) {
+    // An engine left up by an earlier test, and its calls, are not this test's.
+    ShutdownEngine();
+    engine::ClearCallLog();
     strDataDir = folder.str() + "/data/";
     struct Case {
         int32_t w, h;
@@ -167,6 +171,7 @@ TEST_F(EngineStart, CentresTheWindowAndMaximisesOnSmallScreens) {
     // Quitting before the engine starts: nothing is done.
     bQuitGame = true;
     EXPECT_FALSE(StartEngine());
+    ShutdownEngine();
 }
 
 }  // namespace

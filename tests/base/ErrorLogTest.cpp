@@ -45,6 +45,9 @@ TEST(ErrorLog, LineFormatIsExact) {
     EXPECT_EQ(line, "ErrMsg:2026-03-04 05:06:07,13,类型不匹配, xAt Line0,GameLoop,Mod_EngineOper");
     EXPECT_EQ(FormatErrorLine(Day(2026, 12, 31, 23, 59, 59), -5, "", 17, "p", "m"),
               "ErrMsg:2026-12-31 23:59:59,-5,At Line17,p,m");
+    // Line breaks in any text field cannot start a forged line.
+    EXPECT_EQ(FormatErrorLine(Day(2026, 1, 2, 3, 4, 5), 1, "a\r\nErrMsg:forged\n", 0, "p\r", "m\nx"),
+              "ErrMsg:2026-01-02 03:04:05,1,a  ErrMsg:forged At Line0,p ,m x");
 }
 
 TEST_F(LogFolderTest, LogErrorAppendsCodePageLinesAndHoldsEarlyOnes) {
@@ -88,6 +91,26 @@ TEST_F(LogFolderTest, PrunesOldRunsAndKeepsFourNewest) {
         EXPECT_EQ(Has(c.folder), c.kept) << c.folder;
         EXPECT_TRUE(fs::is_directory(strLogDir));
     }
+}
+
+TEST_F(LogFolderTest, ARunFolderThatCannotBeMadeLeavesTheLogInMemory) {
+    // A plain file where the log folder should be: no folder can be made below it.
+    testing_support::WriteFileBytes(dir.path() / "log", "");
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(InitLogFolder(Day(2026, 5, 10), 88));
+    LogError(RuntimeError(13), "Held", "Mod_Test");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(strLogDir, "");
+    EXPECT_NE(said.find("cannot create the log folder " + (Base() / "2026_05_10_12_00_00_88").string()),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    // The held line is written once a folder can be made.
+    fs::remove(dir.path() / "log");
+    InitLogFolder(Day(2026, 5, 10), 89);
+    const std::string bytes = ReadFileBytes(fs::path(strLogDir) / "log.corvanalog");
+    EXPECT_NE(bytes.find(",13,Type mismatchAt Line0,Held,Mod_Test\r\n"), std::string::npos) << bytes;
 }
 
 TEST_F(LogFolderTest, SixRunsOfOneDayLeaveTheFourNewest) {

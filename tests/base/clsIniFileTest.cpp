@@ -1,9 +1,14 @@
 #include "base/clsIniFile.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "base/Mod_Game.h"
+#include "base/clsOperXML.h"
 #include "platform/CodePage.h"
 #include "support/TempDir.h"
 
@@ -134,6 +139,123 @@ TEST_F(IniFileTest, ReadsAWindowsStyleFileWrittenElsewhere) {
     clsIniFile ini = Open("ver.ini");
     EXPECT_EQ(ini.GetIniKey("version", "hall"), "1.0.3");
     EXPECT_EQ(ini.GetIniKey("设置", "Server"), "127.0.0.1");
+}
+
+// Sets the umask for one scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(umask(mask)) {}
+    ~ScopedUmask() { umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+mode_t ModeOf(const std::filesystem::path& file) {
+    struct stat st {};
+    stat(file.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST(SavedFileModes, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
+    enum Kind { kIni, kXml };
+    struct Case {
+        mode_t mask;
+        Kind kind;
+        mode_t before;  // 0: no file yet
+        mode_t expected;
+    } cases[] = {
+        {022, kIni, 0, 0644}, {022, kIni, 0600, 0600}, {022, kXml, 0, 0644}, {022, kXml, 0600, 0600},
+        {077, kIni, 0, 0600}, {077, kIni, 0600, 0600}, {077, kXml, 0, 0600}, {077, kXml, 0600, 0600},
+        {077, kIni, 0644, 0644},  // a replaced file keeps its mode whatever the umask
+        {002, kIni, 0, 0664},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.mask << (c.kind == kIni ? ", INI" : ", XML")
+                                        << ", before " << c.before);
+        TempDir dir;
+        const auto file = dir / "f";
+        if (c.before != 0) {
+            WriteFileBytes(file, c.kind == kIni ? "[s]\r\nk=1\r\n" : "<root/>");
+            std::filesystem::permissions(file, std::filesystem::perms(c.before));
+        }
+        ScopedUmask mask(c.mask);
+        if (c.kind == kIni) {
+            clsIniFile ini;
+            ini.INIFileName(file.string());
+            ini.WriteIniKey("s", "k", "2");
+            EXPECT_EQ(ini.GetIniKey("s", "k"), "2");
+        } else {
+            clsOperXML xml;
+            if (c.before == 0) {
+                xml.NewXmlDoc(file.string());
+            } else {
+                ASSERT_TRUE(xml.LoadFiles(file.string()));
+                xml.CreateNode("", "", "a", "1");
+                xml.SaveFiles(file.string());
+            }
+            EXPECT_TRUE(clsOperXML().LoadFiles(file.string()));
+        }
+        EXPECT_EQ(ModeOf(file), c.expected) << std::oct << ModeOf(file);
+    }
+}
+
+// Error-log lines written while the test runs.
+class LoggedLines {
+public:
+    LoggedLines() { strLogDir = dir_.str(); }
+    ~LoggedLines() { strLogDir.clear(); }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::string bytes = ReadFileBytes(dir_ / "log.corvanalog");
+        for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(bytes.substr(at, end - at));
+        return lines;
+    }
+
+private:
+    TempDir dir_;
+};
+
+TEST(UnreadableDataFiles, ReadAsNothingWithOneLogLineEach) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Reader {
+        const char* where;  // the log line's end
+        std::function<bool(const std::string&)> readsNothing;
+    } readers[] = {
+        {"At Line0,GetIniKey,clsIniFile",
+         [](const std::string& path) {
+             clsIniFile ini;
+             ini.INIFileName(path);
+             return ini.GetIniKey("server", "num").empty();
+         }},
+        {"At Line0,LoadFiles,clsOperXML",
+         [](const std::string& path) {
+             clsOperXML xml;
+             return xml.LoadXMLString("<r><a>1</a></r>") && !xml.LoadFiles(path) && !xml.GetNode_byName("a");
+         }},
+    };
+    for (const char* name : {"folder", "fifo"}) {
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(std::string(name) + " " + reader.where);
+            const std::string path = (dir / name).string();
+            LoggedLines log;
+            EXPECT_TRUE(reader.readsNothing(path));
+            const auto lines = log.Lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(",75,cannot read " + path + ": "), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(reader.where), std::string::npos) << lines[0];
+        }
+    }
+    // A missing file is no failure: nothing is logged.
+    LoggedLines log;
+    clsIniFile ini;
+    ini.INIFileName((dir / "missing.ini").string());
+    EXPECT_EQ(ini.GetIniKey("s", "k"), "");
+    EXPECT_FALSE(clsOperXML().LoadFiles((dir / "missing.xml").string()));
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST(IniFilePath, JoinPathPutsExactlyOneSeparatorBetween) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "base/RuntimeError.h"
@@ -122,6 +126,44 @@ TEST(OperXML, AFailedLoadEmptiesTheDocumentButKeepsTheHeldRoot) {
         xml.SaveFiles("ignored.xml");
         EXPECT_EQ(ReadFileBytes(good), "<r><a>2</a></r>");
     }
+}
+
+// Resident memory of this process in bytes.
+long long ResidentBytes() {
+    long long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+TEST(OperXML, RepeatedLoadsKeepOnlyTheDocumentsStillHeld) {
+    // A layout-sized text of about 180 KB.
+    std::string text = "<Layout>";
+    for (int i = 0; text.size() < 179 * 1024; ++i)
+        text += "<Form Name=\"form" + std::to_string(i) + "\" Left=\"10\" Top=\"20\"><Label>" + std::to_string(i) +
+                "</Label></Form>";
+    text += "</Layout>";
+
+    clsOperXML xml;
+    XmlNode first = xml.LoadXMLString(text);
+    ASSERT_TRUE(first);
+    XmlNode form = xml.GetNode_byName("Form/Label");
+    std::weak_ptr<pugi::xml_document> firstDocument = first.Document();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(xml.LoadXMLString(text));
+    const long long before = ResidentBytes();
+    for (int i = 0; i < 500; ++i) ASSERT_TRUE(xml.LoadXMLString(text));
+    const long long grown = ResidentBytes() - before;
+    // Kept documents would add about 1 MB a load.
+    EXPECT_LT(grown, 32ll << 20) << grown / 1024 << " KB";
+
+    // The earliest root and an element under it are still valid while held.
+    EXPECT_STREQ(first.name(), "Layout");
+    EXPECT_STREQ(first.first_child().attribute("Name").value(), "form0");
+    EXPECT_STREQ(form.child_value(), "0");
+    EXPECT_FALSE(firstDocument.expired());
+    first = XmlNode();
+    EXPECT_FALSE(firstDocument.expired());  // the element still holds it
+    form = XmlNode();
+    EXPECT_TRUE(firstDocument.expired());
 }
 
 TEST(OperXML, TextsThatAreNotOneWellFormedDocumentHaveNoRoot) {

@@ -263,6 +263,23 @@ TEST_F(EngineGlueTest, MultiFramePictureGetsOneFilledTexturePerFrame) {
     EXPECT_NE(again.Textures[0], pic.Textures[0]);
 }
 
+TEST_F(EngineGlueTest, AFrameListOverTheLimitIsRefused) {
+    Start();
+    WriteFrame("2/10/a.png", 2, 2);
+    {
+        std::ofstream list(dir_ / "pic/2/10/frames.txt");
+        for (int i = 0; i <= engine::kMaxPictureItems; ++i) list << "a.png\n";
+    }
+    for (bool raw : {false, true}) {
+        try {
+            raw ? GetPictureRaw(2, 10) : GetPicture(2, 10);
+            ADD_FAILURE() << raw;
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.Number(), kErrOverflow) << raw;
+        }
+    }
+}
+
 TEST_F(EngineGlueTest, FrameWithoutATextureBecomesTheStandByFrame) {
     WriteWalk();
     // No device yet: no texture can be made for any frame.

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/RAzozodOz.h"
+#include "support/EngineSupport.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -50,6 +51,39 @@ TEST_F(GlyphTest, FamiliesFallBackToInstalledFacesUnlessTheProgramHasThem) {
     std::filesystem::create_directories(dir_ / "fonts");
     std::filesystem::create_symlink(kHeiFace, dir_ / "fonts/simsun.ttc");
     EXPECT_EQ(engine::ResolveFontFile((dir_ / "fonts/simsun.ttc").string()), (dir_ / "fonts/simsun.ttc").string());
+}
+
+TEST_F(GlyphTest, DamagedFontFilesFallBackLikeMissingOnes) {
+    std::filesystem::create_directories(dir_ / "fonts");
+    ASSERT_TRUE(testing_support::WritePng(dir_ / "picture.png", 2, 2, std::vector<uint32_t>(4, 0xFF00FF00u)));
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string bytes;  // the installed face cut in half when empty
+        const char* substitute;
+    } cases[] = {
+        {"garbage", "simsun.ttc", "this is not a font\n", kSongFace},
+        {"picture renamed", "simhei.ttf", testing_support::ReadFileBytes(dir_ / "picture.png"), kHeiFace},
+        {"truncated font", "simhei.ttf", "", kHeiFace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = (dir_ / "fonts" / c.name).string();
+        if (c.bytes.empty()) {
+            std::filesystem::copy_file(kHeiFace, file, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+        } else {
+            testing_support::WriteFileBytes(file, c.bytes);
+        }
+        EXPECT_FALSE(engine::IsFontFile(file));
+        EXPECT_EQ(engine::ResolveFontFile(file), c.substitute);
+        ASSERT_EQ(JE_CreateMyFontEx(file, "字体14", 14, 14), 1);
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(JE_GetCharSize("字体14", "大a", w, h, 1, 0, 0), 14);
+        EXPECT_GT(w, 14);
+        EXPECT_EQ(h, 14);
+    }
+    EXPECT_TRUE(engine::IsFontFile(kHeiFace));
 }
 
 TEST_F(GlyphTest, MixedTextRendersAtExactlyItsMeasuredSizeTopRowFirst) {

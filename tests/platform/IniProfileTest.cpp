@@ -1,8 +1,16 @@
 #include "platform/IniProfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "support/TempDir.h"
 
@@ -151,6 +159,128 @@ TEST(IniProfile, ReplacingKeepsTheFileMode) {
     std::filesystem::permissions(file, std::filesystem::perms(0600));
     ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "2", file.string()));
     EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
+}
+
+// Waits until a change to the file would get a later change time than the
+// one it has now (the kernel stamps files from the coarse clock).
+void WaitForNextTick(const std::filesystem::path& file) {
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    while (true) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const bool wholeSeconds = st.st_ctim.tv_nsec == 0 && st.st_mtim.tv_nsec == 0;
+        if (wholeSeconds ? now.tv_sec > st.st_ctim.tv_sec + 2
+                         : (now.tv_sec > st.st_ctim.tv_sec ||
+                            (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec)))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Rewrites the file in place (same inode), as an editor that truncates does.
+void RewriteInPlace(const std::filesystem::path& file, const std::string& bytes) {
+    int fd = open(file.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+void SetModificationTime(const std::filesystem::path& file, const timespec& when) {
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+timespec ModificationTime(const std::filesystem::path& file) {
+    struct stat st {};
+    stat(file.c_str(), &st);
+    return st.st_mtim;
+}
+
+TEST(IniProfile, EditsByAnotherProgramBetweenReadsAreSeen) {
+    // Every edit keeps the value's length, so the file keeps its size, except
+    // where the case says otherwise.
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> edit;
+        const char* expected;
+    } cases[] = {
+        {"in place", [](const auto& f) { RewriteInPlace(f, "[s]\nk=new\n"); }, "new"},
+        {"in place, old time put back",
+         [](const auto& f) {
+             const timespec old = ModificationTime(f);
+             RewriteInPlace(f, "[s]\nk=new\n");
+             SetModificationTime(f, old);
+         },
+         "new"},
+        {"replaced by rename, old time put back",
+         [](const auto& f) {
+             const timespec old = ModificationTime(f);
+             const auto temp = f.parent_path() / "other";
+             WriteFileBytes(temp, "[s]\nk=new\n");
+             SetModificationTime(temp, old);
+             std::filesystem::rename(temp, f);
+         },
+         "new"},
+        {"grown", [](const auto& f) { RewriteInPlace(f, "[s]\nk=longer\n"); }, "longer"},
+        {"cut", [](const auto& f) { RewriteInPlace(f, "[s]\nk=\n"); }, ""},
+        {"deleted", [](const auto& f) { std::filesystem::remove(f); }, "dflt"},
+        {"now a folder",
+         [](const auto& f) {
+             std::filesystem::remove(f);
+             std::filesystem::create_directory(f);
+         },
+         "dflt"},
+    };
+    // Read straight after the write (within the timestamp's tick), and read
+    // once the file's times lie in the past (when a kept parse is reused).
+    for (bool settled : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (settled ? ", settled" : ", fresh"));
+            TempDir dir;
+            const auto file = dir / "a.ini";
+            WriteFileBytes(file, "[s]\nk=old\n");
+            if (settled) WaitForNextTick(file);
+            EXPECT_EQ(GetPrivateProfileStringA("s", "k", "dflt", 2048, file.string()), "old");
+            EXPECT_EQ(GetPrivateProfileStringA("s", "k", "dflt", 2048, file.string()), "old");
+            c.edit(file);
+            EXPECT_EQ(GetPrivateProfileStringA("s", "k", "dflt", 2048, file.string()), c.expected);
+        }
+    }
+}
+
+TEST(IniProfile, AWriteIsSeenByTheNextReadOfAKeptParse) {
+    TempDir dir;
+    const auto file = dir / "a.ini";
+    WriteFileBytes(file, "[s]\nk=1\n");
+    WaitForNextTick(file);
+    EXPECT_EQ(GetPrivateProfileStringA("s", "k", "", 2048, file.string()), "1");
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "2", file.string()));
+    EXPECT_EQ(GetPrivateProfileStringA("s", "k", "", 2048, file.string()), "2");
+    ASSERT_TRUE(WritePrivateProfileStringA("s", std::nullopt, std::nullopt, file.string()));
+    EXPECT_EQ(GetPrivateProfileStringA("s", "k", "gone", 2048, file.string()), "gone");
+}
+
+TEST(IniProfile, AFileThatCannotBeReadGivesTheDefaultAndSaysWhy) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder.ini");
+    ASSERT_EQ(mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        const char* failure;
+    } cases[] = {
+        {"folder.ini", "Is a directory"},
+        {"fifo.ini", "not a regular file"},  // not waited on
+        {"missing.ini", ""},                 // missing is not a failure
+    };
+    for (const Case& c : cases) {
+        std::string failure;
+        EXPECT_EQ(GetPrivateProfileStringA("s", "k", "dflt", 2048, (dir / c.name).string(), &failure), "dflt");
+        EXPECT_EQ(failure, c.failure) << c.name;
+    }
+    // A write does not replace a folder.
+    EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", (dir / "folder.ini").string()));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.ini"));
 }
 
 }  // namespace

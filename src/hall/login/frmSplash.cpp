@@ -5,6 +5,7 @@
 #include "base/GameGlobals.h"
 #include "base/ProgramState.h"
 #include "base/RuntimeError.h"
+#include "hall/windows/Mod_Function.h"
 
 frmSplashForm frmSplash;
 
@@ -32,6 +33,7 @@ platform::Window& frmSplashForm::Window() {
         window_ = platform::WindowSystem::Get().CreateWindow({"", 480, 320, true, false});
         if (!window_) throw RuntimeError(kErrObjectNotSet, "Object variable or With block variable not set");
         platform::Window* w = window_;
+        w->SetIcon(LogoPicture(32));
         w->Events.Paint = [w] { PaintBackground(*w); };
         // Closing the window is its close button.
         w->Events.Unload = [this](int16_t& cancel) {

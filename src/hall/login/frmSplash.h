@@ -12,7 +12,7 @@
 
 class frmSplashForm {
 public:
-    // The window, loaded now if it is not yet (hidden).
+    // The window, loaded now if it is not yet (hidden), with the 32 x 32 logo.
     platform::Window& Window();
     bool Loaded() const { return window_ != nullptr && !window_->Destroyed(); }
     void Unload();
@@ -30,7 +30,7 @@ public:
     };
     struct ImageButton {
         std::string Tag;
-        int32_t Picture = 0;  // resource id of the face shown
+        platform::PictureSlot Picture;  // the face shown
     };
 
     std::string Tag;

@@ -26,5 +26,3 @@ void RestoreWindow(int32_t hWnd) {
     }
     platform::WindowMessageBus::Current().PostMessage(hWnd, platform::WM_SYSCOMMAND, platform::SC_RESTORE, 0);
 }
-
-void SaveFileFromRes(int32_t id, std::string_view, int32_t& image) { image = id; }

@@ -1,6 +1,5 @@
 // Process and file helpers of the hall: the running-process count, the
-// restore request to another window, the file test and the executable's
-// picture resources.
+// restore request to another window and the file test.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +14,3 @@ int32_t Countproc(const std::string& exeName);
 bool Exitproc(const std::string& exeName);
 // Asks a window (of any process) to restore itself; nothing for handle 0.
 void RestoreWindow(int32_t hWnd);
-// Loads the executable's picture resource of that id and type into an image.
-// For now the image only notes the id; the pictures come with the login window.
-void SaveFileFromRes(int32_t id, std::string_view type, int32_t& image);

@@ -1,5 +1,7 @@
 #include "hall/windows/Mod_Form.h"
 
+#include "hall/windows/Mod_Function.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +33,7 @@ const bool kStateReset = RegisterStateReset(StateLayer::HallWindows, [] {
                        &FormIndexBianKuangBottom})
         *i = 0;
     MainWindowHook = nullptr;
+    LoginFormIcon = nullptr;
 });
 
 }  // namespace
@@ -72,7 +75,3 @@ std::string ReadBase64Text(const std::string& path) {
 }
 
 void DispatchUIEvents(int32_t&, int32_t&) {}
-
-// Refers to the main window, which loads it; the icon itself comes with the
-// window icons.
-void FormIconLoad() { MainWindow(); }

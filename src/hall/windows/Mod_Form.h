@@ -44,5 +44,3 @@ platform::Window& MainWindow();
 std::string ReadBase64Text(const std::string& path);
 // Draws, hit-tests and dispatches every hall window once per frame.
 void DispatchUIEvents(int32_t& x, int32_t& y);
-// Sets the main window's icon.
-void FormIconLoad();

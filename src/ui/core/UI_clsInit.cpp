@@ -1,15 +1,13 @@
 // Sections: toolkit-wide state | mechanical members | start | debug lines | render pass | teardown
 #include "ui/core/UI_clsInit.h"
 
-#include <filesystem>
-
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
 #include "base/ProgramState.h"
 #include "base/RuntimeError.h"
 #include "base/clsOperXML.h"
 #include "base/mod_RAzozodOz.h"
-#include "platform/DataFilePath.h"
+#include "engine/RAzozodOz.h"
 #include "platform/MessageBox.h"
 #include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_clsGetImg.h"
@@ -72,11 +70,6 @@ constexpr int16_t kFontSizes[13] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 30
 std::shared_ptr<UIDebugLabel> NewDebugLabel() {
     if (UIDebugLabelFactory) return UIDebugLabelFactory();
     return std::make_shared<UIDebugLabel>();
-}
-
-bool FileExists(std::string_view path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(platform::NativePath(path), ec);
 }
 
 void RegisterFamily(std::string_view fontPath, std::string_view family) {
@@ -178,8 +171,9 @@ void UI_clsInit::InitDX(DevicePtr device, int32_t hwnd, std::string_view fontfil
         UIState.LogFile->flush();
     }
 
-    // 3. A missing font file is reported; the fonts are registered anyway.
-    if (!FileExists(fontfile)) platform::MsgBox("字体文件未找到！路径-" + std::string(fontfile), "");
+    // 3. A missing font file is reported; the fonts are registered anyway (on
+    // the installed face). A file that is not a usable font counts as missing.
+    if (!engine::IsFontFile(fontfile)) platform::MsgBox("字体文件未找到！路径-" + std::string(fontfile), "");
 
     // 4.-7. Device, D3DX object, sprite, hook.
     UIDevice = std::move(device);

@@ -205,6 +205,23 @@ TEST_F(RootLifeTest, InitDXTakesOverAndRegistersThirteenFontsOfTheFamily) {
     objUIInit.Unload();
 }
 
+TEST_F(RootLifeTest, ADamagedFontFileIsReportedLikeAMissingOne) {
+    testing_support::TempDir dir;
+    const std::string damaged = (dir / "simsun.ttc").string();
+    testing_support::WriteFileBytes(damaged, "not a font");
+    objUIInit.InitDX(UIDevice, window->hWnd(), damaged, "", "");
+    ASSERT_EQ(box->Texts.size(), 1u);
+    EXPECT_EQ(box->Texts[0].Text, "字体文件未找到！路径-" + damaged);
+    objUIInit.Unload();
+
+    const char* installed = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+    if (!std::filesystem::exists(installed)) return;  // no real font to compare with
+    box->Texts.clear();
+    objUIInit.InitDX(UIDevice, window->hWnd(), installed, "", "");
+    EXPECT_TRUE(box->Texts.empty());
+    objUIInit.Unload();
+}
+
 TEST_F(RootLifeTest, UILogIsWrittenOnlyWhenSwitchedOnBeforeInitDX) {
     testing_support::TempDir dir;
     objUIInit.SetUILog(true);
