@@ -35,6 +35,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "ui/core/UI_clsInit.h"
+#include "ui/richtext/TipImageTable.h"
 #include "ui/richtext/UI_clsLabel.h"
 
 namespace fs = std::filesystem;
@@ -205,6 +206,7 @@ bool InitD3D() {
 
 bool InitHall() {
     InstallLabelDebugLines();
+    InstallTipImageTable();
     objUIInit.InitDX(objD3DDevice, frmMain.hWnd(), strDataDir + "fonts/simsun.ttc", "", "");
     objUIInit.CreateFont(strDataDir + "fonts/simsun.ttc", "宋体");
     objUIInit.CreateFont(strDataDir + "fonts/simhei.ttf", "黑体");
