@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzToolkit.h"
 #include "base/Text.h"
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
@@ -37,13 +38,7 @@ std::string Decode(const std::string& gbk) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    UIDevice = Direct3DDevice8::CreateOffscreen(32, 32);
-    if (!UIDevice) std::abort();
-    UID3DX = std::make_shared<D3DX8>();
-    UISprite = UID3DX->CreateSprite(UIDevice);
-    UIRenderFlag = -1;
-    UIScaleX = UIScaleY = 1;
-    engine::InstallGlyphBackend(std::make_shared<engine::FakeGlyphBackend>());
+    fuzz_support::InitToolkit(std::make_shared<engine::FakeGlyphBackend>());
     g_clock = std::make_shared<platform::FakeClock>(1000);
     platform::Clock::Install(g_clock);
     objUIInit.BeginRender();
