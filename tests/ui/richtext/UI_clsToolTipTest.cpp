@@ -2,6 +2,9 @@
 // that follows, the text setter's re-layout rules, both display modes and the
 // tip-texture hand-over, backgrounds and a whole tooltip against reference
 // images, the pointer and the close button, and the inline picture table.
+//
+// Sections: markup and layout | the text setter | display modes and tip
+//           textures | drawing | pointer | inline picture table
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -340,7 +343,7 @@ TEST_F(ToolTipTest, ShownTipTextureIsNotMistakenForTheLastLaidOutText) {
     std::string a = "<c:255,255,0,0>ab</c><n>cd";
     int32_t w = 0, h = 0;
     std::vector<int32_t> spots;
-    const TexturePtr first = tip.Text2Texture(a, w, h, spots);
+    tip.Text2Texture(a, w, h, spots);
 
     // Another control's texture shown with its size and picture spot.
     const TexturePtr other = Solid(30, 20, kGreen);
@@ -366,7 +369,6 @@ TEST_F(ToolTipTest, ShownTipTextureIsNotMistakenForTheLastLaidOutText) {
     EXPECT_EQ(back->Pixels()[4 * back->Width() + 8], kRed);
     EXPECT_EQ(w, 104);
     EXPECT_EQ(again, std::vector<int32_t>{0});
-    (void)first;
 }
 
 // ---- drawing ---------------------------------------------------------------------------------------
