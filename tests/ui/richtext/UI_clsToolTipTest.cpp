@@ -371,6 +371,17 @@ TEST_F(ToolTipTest, ShownTipTextureIsNotMistakenForTheLastLaidOutText) {
     EXPECT_EQ(again, std::vector<int32_t>{0});
 }
 
+TEST_F(ToolTipTest, SharedTipWidthBecomesTheShownTextureWidthWithItsBox) {
+    // The hall's shared panel is 255 wide; a kept texture is shown 269 wide.
+    UI_clsToolTip tip;
+    tip.Create();
+    tip.Width(255);
+    tip.ShowTipTexture(Solid(4, 4, kGreen), 269, 20, {0});
+    EXPECT_EQ(tip.Width(), 269);
+    EXPECT_EQ(tip.BoxQuads()[0][1].X, 1 + 269);
+    EXPECT_EQ(tip.BoxQuads()[4][0].X, 1 + 269 - 1);
+}
+
 // ---- drawing ---------------------------------------------------------------------------------------
 
 TEST_F(ToolTipTest, BoxIsAFillWithFourFrameBars) {
