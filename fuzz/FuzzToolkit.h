@@ -1,5 +1,6 @@
-// Shared set-up of the control fuzz targets: the toolkit on a small
-// off-screen device, fixed-metric glyphs, solid textures.
+// The toolkit on a small off-screen target for fuzz targets that draw:
+// device, D3DX object, sprite, render flag on, scale 1; fixed-metric glyphs
+// and solid textures.
 #pragma once
 
 #include <algorithm>
@@ -12,7 +13,14 @@
 #include "engine/RAzozodOz.h"
 #include "ui/core/UI_clsInit.h"
 
-namespace fuzz_support {
+inline void StartOffscreenToolkit(int32_t side) {
+    UIDevice = Direct3DDevice8::CreateOffscreen(side, side);
+    if (!UIDevice) std::abort();
+    UID3DX = std::make_shared<D3DX8>();
+    UISprite = UID3DX->CreateSprite(UIDevice);
+    UIRenderFlag = -1;
+    UIScaleX = UIScaleY = 1;
+}
 
 // Fixed-metric glyphs for the sizes the engine registers; other sizes have no font.
 class SmallFonts : public engine::FakeGlyphBackend {
@@ -38,22 +46,9 @@ private:
     }
 };
 
-// A 32 x 32 off-screen device with its D3DX object and sprite, the render
-// flag on, scale 1, and the given glyphs.
-inline void InitToolkit(std::shared_ptr<engine::GlyphBackend> glyphs) {
-    UIDevice = Direct3DDevice8::CreateOffscreen(32, 32);
-    if (!UIDevice) std::abort();
-    UID3DX = std::make_shared<D3DX8>();
-    UISprite = UID3DX->CreateSprite(UIDevice);
-    UIRenderFlag = -1;
-    UIScaleX = UIScaleY = 1;
-    engine::InstallGlyphBackend(std::move(glyphs));
-}
-
-inline TexturePtr Solid(int w, int h) {
+// A w x h texture of one opaque colour.
+inline TexturePtr SolidTexture(int w, int h) {
     TexturePtr t = D3DXCreateTexture(UIDevice, w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     std::fill(t->MutablePixels().begin(), t->MutablePixels().end(), 0xFF336699u);
     return t;
 }
-
-}  // namespace fuzz_support

@@ -12,15 +12,17 @@
 #include <string>
 
 #include "FuzzToolkit.h"
+#include "engine/RAzozodOz.h"
 #include "platform/CodePage.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modResTables.h"
 #include "ui/richtext/UI_clsLabel.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    using fuzz_support::Solid;
-    fuzz_support::InitToolkit(std::make_shared<fuzz_support::SmallFonts>());
-    LoadResFromTexture({nullptr, Solid(6, 4), Solid(3, 9), Solid(1, 1)}, {0, 6, 3, 1}, {0, 4, 9, 1});
+    StartOffscreenToolkit(32);
+    engine::InstallGlyphBackend(std::make_shared<SmallFonts>());
+    LoadResFromTexture({nullptr, SolidTexture(6, 4), SolidTexture(3, 9), SolidTexture(1, 1)}, {0, 6, 3, 1},
+                       {0, 4, 9, 1});
     return 0;
 }
 

@@ -46,15 +46,15 @@ void Call(Fn&& fn) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    using fuzz_support::Solid;
-    fuzz_support::InitToolkit(std::make_shared<fuzz_support::SmallFonts>());
+    StartOffscreenToolkit(32);
+    engine::InstallGlyphBackend(std::make_shared<SmallFonts>());
     // The box quads are drawn outside a render pass.
     UIDevice->SetVertexShader(D3DFVF_TLVERTEX);
     // Still, animated, and animations without a frame grid.
-    AddTipImage(Solid(8, 4), 1, 2, 8, 4, 0, 4, 0, 0);
-    AddTipImage(Solid(16, 8), 3, 4, 16, 8, 4, 4, 6, 0);
-    AddTipImage(Solid(4, 4), 5, 0, 4, 4, 0, 4, 2, 0);
-    AddTipImage(Solid(4, 4), 6, 0, 4, 4, 9, 4, 2, 0);
+    AddTipImage(SolidTexture(8, 4), 1, 2, 8, 4, 0, 4, 0, 0);
+    AddTipImage(SolidTexture(16, 8), 3, 4, 16, 8, 4, 4, 6, 0);
+    AddTipImage(SolidTexture(4, 4), 5, 0, 4, 4, 0, 4, 2, 0);
+    AddTipImage(SolidTexture(4, 4), 6, 0, 4, 4, 9, 4, 2, 0);
     return 0;
 }
 

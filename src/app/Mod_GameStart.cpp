@@ -37,6 +37,7 @@
 #include "ui/core/UI_clsInit.h"
 #include "ui/richtext/TipImageTable.h"
 #include "ui/richtext/UI_clsLabel.h"
+#include "ui/textbox/UI_clsIME.h"
 
 namespace fs = std::filesystem;
 
@@ -207,6 +208,8 @@ bool InitD3D() {
 bool InitHall() {
     InstallLabelDebugLines();
     InstallTipImageTable();
+    // The toolkit's input-method bar is the text boxes' one.
+    UIImeFactory = [] { return std::make_shared<UI_clsIME>(); };
     objUIInit.InitDX(objD3DDevice, frmMain.hWnd(), strDataDir + "fonts/simsun.ttc", "", "");
     objUIInit.CreateFont(strDataDir + "fonts/simsun.ttc", "宋体");
     objUIInit.CreateFont(strDataDir + "fonts/simhei.ttf", "黑体");

@@ -68,6 +68,23 @@ void LoadResFromTexture(const std::vector<TexturePtr>& TextureArr, const std::ve
 // load at that entry; the entries before it stay.
 void LoadKeyWordRes(const std::string& strIniPath, int16_t itype);
 
+// ---- emoticon descriptions ---------------------------------------------------------------
+
+class clsOperXML;
+
+// The element names of a description: itype 1 "facenum" and "face<i>", itype
+// 2 "channelnum" and "channel<i>". False for any other itype.
+struct FaceDescriptionNames {
+    std::string Count, Entry;
+};
+bool FaceDescriptionNamesOf(int16_t itype, FaceDescriptionNames& names);
+// A number of a description: its leading number to the nearest 16-bit
+// integer (0 without one; overflow raises 6).
+int16_t FaceDescriptionNumber(const std::string& text);
+// The entry of one element: Key "/" + facekey, the four sizes, Speed and, for
+// a numeric facepath, ResId. Frames stays 0; facePath gets the facepath text.
+FaceInfo ReadFaceDescription(const clsOperXML& xml, const std::string& element, std::string& facePath);
+
 // ---- image services ------------------------------------------------------------------------
 
 // An image file as a bitmap the caller owns; format from the file name.
