@@ -205,6 +205,33 @@ bool InitD3D() {
     return true;
 }
 
+namespace {
+
+// A base64 file of the data folder, decoded; a missing file or one that
+// decodes to nothing is written to the error log.
+std::string ReadLayoutFile(const std::string& name) {
+    const std::string path = strDataDir + name;
+    if (!fs::is_regular_file(path)) {
+        LogError(RuntimeError(kErrFileNotFound, "data/" + name + " is missing"), "InitHall", kModule);
+        return {};
+    }
+    std::string text = ReadBase64Text(path);
+    if (text.empty()) LogError(RuntimeError(0, "data/" + name + " decodes to nothing"), "InitHall", kModule);
+    return text;
+}
+
+}  // namespace
+
+std::string ReadSkinText() { return ReadLayoutFile("UI/Skin.xml"); }
+
+XmlNode LoadLayoutDocument() {
+    const std::string layout = ReadLayoutFile("UI/Lumvex.xml");
+    XmlNode root = objXML.LoadXMLString(layout);
+    if (!layout.empty() && !root)
+        LogError(RuntimeError(0, "data/UI/Lumvex.xml does not parse"), "InitHall", kModule);
+    return root;
+}
+
 bool InitHall() {
     InstallLabelDebugLines();
     InstallTipImageTable();
@@ -215,10 +242,10 @@ bool InitHall() {
     objUIInit.CreateFont(strDataDir + "fonts/simhei.ttf", "黑体");
     objNetWork.SetLogPath(strLogDir);
 
-    const std::string skin = ReadBase64Text(strDataDir + "UI/Skin.xml");
+    const std::string skin = ReadSkinText();
     EnginePicture skinPicture = GetPictureRaw(2, 1);
     objUIInit.LoadSkinEx("Lumvex", skin, std::move(At(skinPicture.Bitmaps, 0)));
-    objLayoutRoot = objXML.LoadXMLString(ReadBase64Text(strDataDir + "UI/Lumvex.xml"));
+    objLayoutRoot = LoadLayoutDocument();
 
     InitFormTable();
     InitGlobals();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/clsOperXML.h"
+
 // Set by the entry point before Main: the command line (the arguments joined
 // by one blank) and the executable's file name without folder.
 extern std::string strCommand;
@@ -23,6 +25,12 @@ void Main();
 bool StartEngine();
 bool InitD3D();
 bool InitHall();
+// The decoded text of data/UI/Skin.xml; a missing file or one that decodes to
+// nothing is written to the error log.
+std::string ReadSkinText();
+// The root of data/UI/Lumvex.xml; a missing file, one that decodes to nothing
+// and one that does not parse are written to the error log.
+XmlNode LoadLayoutDocument();
 void InitGlobals();
 void InitFormTable();
 void ReleaseHall();
