@@ -35,6 +35,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "ui/core/UI_clsInit.h"
+#include "ui/richtext/UI_clsLabel.h"
 
 namespace fs = std::filesystem;
 
@@ -203,6 +204,7 @@ bool InitD3D() {
 }
 
 bool InitHall() {
+    InstallLabelDebugLines();
     objUIInit.InitDX(objD3DDevice, frmMain.hWnd(), strDataDir + "fonts/simsun.ttc", "", "");
     objUIInit.CreateFont(strDataDir + "fonts/simsun.ttc", "宋体");
     objUIInit.CreateFont(strDataDir + "fonts/simhei.ttf", "黑体");
