@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "base/Numbers.h"
 #include "base/RuntimeError.h"
@@ -88,10 +89,43 @@ void LoadResFromTexture(const std::vector<TexturePtr>& TextureArr, const std::ve
     }
 }
 
-void LoadKeyWordRes(const std::string& strIniPath, int16_t itype) {
+void ReadFaceEntries(const std::string& path, std::string_view countName, std::string_view entryName,
+                     const std::function<void(FaceInfo&, const std::string&)>& add) {
     clsOperXML xml;
-    xml.LoadFiles(strIniPath);
-    std::string countName, entryName;
+    xml.LoadFiles(path);
+    const int16_t n = Number16(xml.GetNodeValue(countName, ""));
+    for (int32_t i = 1; i <= n; ++i) {
+        const std::string node = std::string(entryName) + std::to_string(i);
+        auto attr = [&](const char* name) { return xml.GetNodeValue(node, name); };
+        FaceInfo face;
+        face.Key = std::string("/").append(attr("facekey"));
+        face.SpriteWidth = Number16(attr("spritewidth"));
+        face.SpriteHeight = Number16(attr("spriteheight"));
+        face.TextWidth = Number16(attr("textwidth"));
+        face.TextHeight = Number16(attr("textheight"));
+        face.Speed = Number16(attr("speed"));
+        add(face, attr("facepath"));
+    }
+}
+
+int16_t FaceFrames(const FaceInfo& face) {
+    const int64_t rows = num::IntDiv(face.TextHeight, face.SpriteHeight);
+    const int64_t cols = num::IntDiv(face.TextWidth, face.SpriteWidth);
+    return num::CInt(static_cast<double>(rows * cols));
+}
+
+int16_t FaceResId(const std::string& facePath) {
+    double resId = 0;
+    try {
+        resId = num::CDbl(facePath);
+    } catch (const RuntimeError&) {
+        resId = 0;  // an image path: not kept
+    }
+    return num::CInt(resId);
+}
+
+void LoadKeyWordRes(const std::string& strIniPath, int16_t itype) {
+    std::string_view countName, entryName;
     if (itype == 1) {
         countName = "facenum";
         entryName = "face";
@@ -101,31 +135,11 @@ void LoadKeyWordRes(const std::string& strIniPath, int16_t itype) {
     } else {
         return;
     }
-
-    const int16_t n = Number16(xml.GetNodeValue(countName, ""));
-    for (int32_t i = 1; i <= n; ++i) {
-        const std::string node = entryName + std::to_string(i);
-        auto attr = [&](const char* name) { return xml.GetNodeValue(node, name); };
-        FaceInfo face;
-        face.Key = std::string("/").append(attr("facekey"));
-        face.SpriteWidth = Number16(attr("spritewidth"));
-        face.SpriteHeight = Number16(attr("spriteheight"));
-        face.TextWidth = Number16(attr("textwidth"));
-        face.TextHeight = Number16(attr("textheight"));
-        const int64_t rows = num::IntDiv(face.TextHeight, face.SpriteHeight);
-        const int64_t cols = num::IntDiv(face.TextWidth, face.SpriteWidth);
-        face.Frames = num::CInt(static_cast<double>(rows * cols));
-        face.Speed = Number16(attr("speed"));
-        const std::string path = attr("facepath");
-        double resId = 0;
-        try {
-            resId = num::CDbl(path);
-        } catch (const RuntimeError&) {
-            resId = 0;  // an image path: not kept
-        }
-        face.ResId = num::CInt(resId);
+    ReadFaceEntries(strIniPath, countName, entryName, [](FaceInfo& face, const std::string& facePath) {
+        face.Frames = FaceFrames(face);
+        face.ResId = FaceResId(facePath);
         FaceTable.push_back(std::move(face));
-    }
+    });
 }
 
 // ---- image services ----------------------------------------------------------------------

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/D3D8.h"
@@ -29,6 +31,7 @@ struct FaceInfo {
     TexturePtr Texture;
     std::string Key;    // "/" and the face key: the text standing for the emoticon
     int16_t ResId = 0;  // resource index when the face path is a number, else 0
+    int64_t LastStep = 0;  // clock of the last frame step (speech bubbles), 0 after loading
 };
 
 extern std::vector<TextureInfo> ResTextures;
@@ -67,6 +70,20 @@ void LoadResFromTexture(const std::vector<TexturePtr>& TextureArr, const std::ve
 // FaceTable. A zero frame size (11) or a number beyond 16 bits (6) ends the
 // load at that entry; the entries before it stay.
 void LoadKeyWordRes(const std::string& strIniPath, int16_t itype);
+
+// Reads an emoticon description: the element countName holds the count N,
+// the elements entryName1..entryNameN the attributes. For each entry in order
+// calls add with Key ("/" and "facekey"), SpriteWidth, SpriteHeight,
+// TextWidth, TextHeight and Speed set, and the entry's "facepath" text. A
+// missing file or element reads as 0 entries or 0 values; a number beyond
+// 16 bits raises overflow (6) at that entry.
+void ReadFaceEntries(const std::string& path, std::string_view countName, std::string_view entryName,
+                     const std::function<void(FaceInfo&, const std::string&)>& add);
+// (TextHeight \ SpriteHeight) × (TextWidth \ SpriteWidth); a zero frame size
+// raises division by zero (11), a count beyond 16 bits overflow (6).
+int16_t FaceFrames(const FaceInfo& face);
+// The face path as a resource index when it is a number, else 0.
+int16_t FaceResId(const std::string& facePath);
 
 // ---- image services ------------------------------------------------------------------------
 
