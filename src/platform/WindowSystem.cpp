@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/CaptionRegistry.h"
+#include "platform/CodePage.h"
 #include "platform/WindowHandles.h"
 #include "platform/WindowMessageBus.h"
 
@@ -96,6 +97,29 @@ int32_t MouseWParam(Uint32 buttons, Uint16 mods) {
     if (mods & KMOD_CTRL) w |= MK_CONTROL;
     if (mods & KMOD_ALT) w |= MK_ALT_HELD;
     return w;
+}
+
+// The character code a committed character is typed as: its code-page-936
+// code, a double-byte character as one 16-bit value with the lead byte high
+// (negative as a signed number); "?" for a character the code page lacks.
+int32_t KeyPressCode(int32_t cp) {
+    if (cp < 0x80) return cp;
+    std::string utf8;
+    if (cp < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+        utf8 += static_cast<char>(0xE0 | (cp >> 12));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+        utf8 += static_cast<char>(0xF0 | (cp >> 18));
+        utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    const std::string gbk = Utf8ToGbk(utf8);
+    const auto* b = reinterpret_cast<const unsigned char*>(gbk.data());
+    if (gbk.size() == 2) return static_cast<int16_t>((b[0] << 8) | b[1]);
+    return gbk.size() == 1 ? b[0] : '?';
 }
 
 // Decodes the code points of a UTF-8 text; bad bytes are skipped.
@@ -495,7 +519,7 @@ void WindowSystem::TranslateEvent(const SDL_Event& e, std::vector<WindowMessage>
             Window* w = FromSdlId(e.text.windowID);
             if (!w) return;
             for (int32_t cp : CodePoints(e.text.text))
-                if (cp >= 0x20) out.push_back({w->hWnd(), WM_CHAR, cp, 1});
+                if (cp >= 0x20) out.push_back({w->hWnd(), WM_CHAR, KeyPressCode(cp), 1});
             return;
         }
         case SDL_WINDOWEVENT: {

@@ -110,7 +110,8 @@ struct FormEvents {
     std::function<void(int16_t button, int16_t shift, float x, float y)> MouseDown, MouseMove, MouseUp;
     std::function<void()> Click, DblClick;
     std::function<void(int16_t& keyCode, int16_t shift)> KeyDown, KeyUp;
-    // The character as a code point; 8, 13, 27 and 1..26 (Ctrl+letter) too.
+    // The typed character's code-page-936 code (a double-byte character as one
+    // 16-bit value, lead byte high, negative); 8, 13, 27 and 1..26 (Ctrl+letter) too.
     std::function<void(int32_t& keyAscii)> KeyPress;
     std::function<void()> Resize;
     std::function<void()> Paint;

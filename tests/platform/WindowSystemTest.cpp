@@ -103,7 +103,7 @@ TEST_F(WindowSystemTest, KeysGiveVirtualKeyCodesAndKeyPressForControlKeys) {
     const std::vector<std::string> expected = {
         "keydown 65 0", "press 97",     "keyup 65 0",  "keydown 8 0", "press 8",    "keydown 13 0",
         "press 13",     "keydown 27 0", "press 27",    "keydown 86 2", "press 22",  "keydown 115 4",
-        "keydown 37 1", "press 20013",  "press 97",
+        "keydown 37 1", "press -10544", "press 97",
     };
     EXPECT_EQ(events, expected);
 }

@@ -63,8 +63,19 @@ void RecordingDevice::SetTextureStageState(int32_t stage, D3DTEXTURESTAGESTATETY
     device_.SetTextureStageState(stage, type, value);
 }
 
+void RecordingDevice::SetTexture(int32_t stage, const TexturePtr& texture) {
+    Record([&] { return CallText("SetTexture", {stage, texture ? 1 : 0}); });
+    device_.SetTexture(stage, texture);
+}
+
+void RecordingDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, int32_t primitiveCount, const UIVertex* vertices,
+                                      int32_t stride) {
+    Record([&] { return CallText("DrawPrimitiveUP", {type, primitiveCount, vertices[0].Color}); });
+    device_.DrawPrimitiveUP(type, primitiveCount, vertices, stride);
+}
+
 void SpriteDraw(D3DXSprite& sprite, const TexturePtr& texture, const RECT& src, const D3DVECTOR2& scaling,
                 const D3DVECTOR2& centre, float rotation, const D3DVECTOR2& translation, D3DCOLOR color) {
-    if (g_log) g_log->SpriteDraws.push_back({texture, src, scaling, centre, translation, rotation, color});
+    if (g_log) g_log->SpriteDraws.push_back({texture, src, scaling, centre, translation, rotation, color, g_log->Calls.size()});
     sprite.Draw(texture, &src, &scaling, &centre, rotation, &translation, color);
 }

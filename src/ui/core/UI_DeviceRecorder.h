@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/D3D8.h"
+#include "ui/core/UI_modFuns.h"
 
 // One sprite draw as the toolkit asked for it.
 struct SpriteDrawCall {
@@ -16,6 +17,7 @@ struct SpriteDrawCall {
     D3DVECTOR2 Scaling, Centre, Translation;
     float Rotation = 0;
     D3DCOLOR Color = 0;
+    size_t CallIndex = 0;  // number of device calls recorded before it
 };
 
 struct DeviceCallLog {
@@ -47,6 +49,10 @@ public:
     void SetVertexShader(int32_t fvf);
     void SetRenderState(D3DRENDERSTATETYPE state, int32_t value);
     void SetTextureStageState(int32_t stage, D3DTEXTURESTAGESTATETYPE type, int32_t value);
+    // Recorded as "SetTexture(stage,1)" with a texture, "SetTexture(stage,0)" without.
+    void SetTexture(int32_t stage, const TexturePtr& texture);
+    // Recorded as "DrawPrimitiveUP(type,count,colour of the first vertex)".
+    void DrawPrimitiveUP(D3DPRIMITIVETYPE type, int32_t primitiveCount, const UIVertex* vertices, int32_t stride);
 
 private:
     Direct3DDevice8& device_;

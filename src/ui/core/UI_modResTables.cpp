@@ -3,7 +3,6 @@
 #include <FreeImage.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "base/Numbers.h"
 #include "base/RuntimeError.h"
@@ -89,57 +88,50 @@ void LoadResFromTexture(const std::vector<TexturePtr>& TextureArr, const std::ve
     }
 }
 
-void ReadFaceEntries(const std::string& path, std::string_view countName, std::string_view entryName,
-                     const std::function<void(FaceInfo&, const std::string&)>& add) {
-    clsOperXML xml;
-    xml.LoadFiles(path);
-    const int16_t n = Number16(xml.GetNodeValue(countName, ""));
-    for (int32_t i = 1; i <= n; ++i) {
-        const std::string node = std::string(entryName) + std::to_string(i);
-        auto attr = [&](const char* name) { return xml.GetNodeValue(node, name); };
-        FaceInfo face;
-        face.Key = std::string("/").append(attr("facekey"));
-        face.SpriteWidth = Number16(attr("spritewidth"));
-        face.SpriteHeight = Number16(attr("spriteheight"));
-        face.TextWidth = Number16(attr("textwidth"));
-        face.TextHeight = Number16(attr("textheight"));
-        face.Speed = Number16(attr("speed"));
-        add(face, attr("facepath"));
-    }
+bool FaceDescriptionNamesOf(int16_t itype, FaceDescriptionNames& names) {
+    if (itype == 1) names = {"facenum", "face"};
+    else if (itype == 2) names = {"channelnum", "channel"};
+    else return false;
+    return true;
 }
 
-int16_t FaceFrames(const FaceInfo& face) {
-    const int64_t rows = num::IntDiv(face.TextHeight, face.SpriteHeight);
-    const int64_t cols = num::IntDiv(face.TextWidth, face.SpriteWidth);
-    return num::CInt(static_cast<double>(rows * cols));
-}
+int16_t FaceDescriptionNumber(const std::string& text) { return Number16(text); }
 
-int16_t FaceResId(const std::string& facePath) {
+FaceInfo ReadFaceDescription(const clsOperXML& xml, const std::string& element, std::string& facePath) {
+    auto attr = [&](const char* name) { return xml.GetNodeValue(element, name); };
+    FaceInfo face;
+    face.Key = std::string("/").append(attr("facekey"));
+    face.SpriteWidth = Number16(attr("spritewidth"));
+    face.SpriteHeight = Number16(attr("spriteheight"));
+    face.TextWidth = Number16(attr("textwidth"));
+    face.TextHeight = Number16(attr("textheight"));
+    face.Speed = Number16(attr("speed"));
+    facePath = attr("facepath");
     double resId = 0;
     try {
         resId = num::CDbl(facePath);
     } catch (const RuntimeError&) {
         resId = 0;  // an image path: not kept
     }
-    return num::CInt(resId);
+    face.ResId = num::CInt(resId);
+    return face;
 }
 
 void LoadKeyWordRes(const std::string& strIniPath, int16_t itype) {
-    std::string_view countName, entryName;
-    if (itype == 1) {
-        countName = "facenum";
-        entryName = "face";
-    } else if (itype == 2) {
-        countName = "channelnum";
-        entryName = "channel";
-    } else {
-        return;
-    }
-    ReadFaceEntries(strIniPath, countName, entryName, [](FaceInfo& face, const std::string& facePath) {
-        face.Frames = FaceFrames(face);
-        face.ResId = FaceResId(facePath);
+    clsOperXML xml;
+    xml.LoadFiles(strIniPath);
+    FaceDescriptionNames names;
+    if (!FaceDescriptionNamesOf(itype, names)) return;
+
+    const int16_t n = Number16(xml.GetNodeValue(names.Count, ""));
+    for (int32_t i = 1; i <= n; ++i) {
+        std::string path;
+        FaceInfo face = ReadFaceDescription(xml, names.Entry + std::to_string(i), path);
+        const int64_t rows = num::IntDiv(face.TextHeight, face.SpriteHeight);
+        const int64_t cols = num::IntDiv(face.TextWidth, face.SpriteWidth);
+        face.Frames = num::CInt(static_cast<double>(rows * cols));
         FaceTable.push_back(std::move(face));
-    });
+    }
 }
 
 // ---- image services ----------------------------------------------------------------------

@@ -11,9 +11,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/D3D8.h"
@@ -71,19 +69,22 @@ void LoadResFromTexture(const std::vector<TexturePtr>& TextureArr, const std::ve
 // load at that entry; the entries before it stay.
 void LoadKeyWordRes(const std::string& strIniPath, int16_t itype);
 
-// Reads an emoticon description: the element countName holds the count N,
-// the elements entryName1..entryNameN the attributes. For each entry in order
-// calls add with Key ("/" and "facekey"), SpriteWidth, SpriteHeight,
-// TextWidth, TextHeight and Speed set, and the entry's "facepath" text. A
-// missing file or element reads as 0 entries or 0 values; a number beyond
-// 16 bits raises overflow (6) at that entry.
-void ReadFaceEntries(const std::string& path, std::string_view countName, std::string_view entryName,
-                     const std::function<void(FaceInfo&, const std::string&)>& add);
-// (TextHeight \ SpriteHeight) × (TextWidth \ SpriteWidth); a zero frame size
-// raises division by zero (11), a count beyond 16 bits overflow (6).
-int16_t FaceFrames(const FaceInfo& face);
-// The face path as a resource index when it is a number, else 0.
-int16_t FaceResId(const std::string& facePath);
+// ---- emoticon descriptions ---------------------------------------------------------------
+
+class clsOperXML;
+
+// The element names of a description: itype 1 "facenum" and "face<i>", itype
+// 2 "channelnum" and "channel<i>". False for any other itype.
+struct FaceDescriptionNames {
+    std::string Count, Entry;
+};
+bool FaceDescriptionNamesOf(int16_t itype, FaceDescriptionNames& names);
+// A number of a description: its leading number to the nearest 16-bit
+// integer (0 without one; overflow raises 6).
+int16_t FaceDescriptionNumber(const std::string& text);
+// The entry of one element: Key "/" + facekey, the four sizes, Speed and, for
+// a numeric facepath, ResId. Frames stays 0; facePath gets the facepath text.
+FaceInfo ReadFaceDescription(const clsOperXML& xml, const std::string& element, std::string& facePath);
 
 // ---- image services ------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "base/Numbers.h"
 #include "base/RuntimeError.h"
 #include "base/Text.h"
+#include "base/clsOperXML.h"
 #include "platform/Clock.h"
 #include "platform/DataFilePath.h"
 #include "ui/core/UI_clsInit.h"
@@ -120,7 +121,9 @@ FaceInfo& AppendFace(int16_t sw, int16_t sh, int16_t tw, int16_t th, int16_t fra
 // such an emoticon then shows nothing).
 int16_t FramesOrNone(const FaceInfo& face) {
     if (face.SpriteWidth == 0 || face.SpriteHeight == 0) return 0;
-    return FaceFrames(face);
+    const int64_t rows = num::IntDiv(face.TextHeight, face.SpriteHeight);
+    const int64_t cols = num::IntDiv(face.TextWidth, face.SpriteWidth);
+    return num::CInt(static_cast<double>(rows * cols));
 }
 
 }  // namespace
@@ -468,20 +471,38 @@ void UI_clsSpeak::Delete() {
 
 // ---- emoticon table loaders ------------------------------------------------------------------------
 
+namespace {
+
+// Each entry of an emoticon description, with its "facepath" text.
+template <typename Add>
+void ForEachFace(const std::string& path, Add add) {
+    clsOperXML xml;
+    xml.LoadFiles(path);
+    FaceDescriptionNames names;
+    FaceDescriptionNamesOf(1, names);
+    const int16_t n = FaceDescriptionNumber(xml.GetNodeValue(names.Count, ""));
+    for (int32_t i = 1; i <= n; ++i) {
+        std::string facePath;
+        FaceInfo face = ReadFaceDescription(xml, names.Entry + std::to_string(i), facePath);
+        face.Frames = FramesOrNone(face);
+        add(face, facePath);
+    }
+}
+
+}  // namespace
+
 void UI_clsSpeak::LoadKeyWord(const std::string& path, const std::string& strGamePath) {
-    ReadFaceEntries(path, "facenum", "face", [&](FaceInfo& face, const std::string& facePath) {
+    ForEachFace(path, [&](const FaceInfo& face, const std::string& facePath) {
         // A sheet path that leaves the game's folder loads nothing.
         const std::optional<std::string> sheet = platform::DataFilePath(facePath);
         LoadSprite(face.Key, sheet ? strGamePath + *sheet : std::string(), face.SpriteWidth, face.SpriteHeight,
-                   face.TextWidth, face.TextHeight, FramesOrNone(face), face.Speed, kSheetKey);
+                   face.TextWidth, face.TextHeight, face.Frames, face.Speed, kSheetKey);
     });
 }
 
 void UI_clsSpeak::LoadKeyWordRes(const std::string& path) {
     if (SpeakFaceTable.size() > 1) return;
-    ReadFaceEntries(path, "facenum", "face", [](FaceInfo& face, const std::string& facePath) {
-        face.Frames = FramesOrNone(face);
-        face.ResId = FaceResId(facePath);
+    ForEachFace(path, [](FaceInfo& face, const std::string&) {
         EnsureTableStart();
         SpeakFaceTable.push_back(std::move(face));
     });

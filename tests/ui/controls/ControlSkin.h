@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +37,13 @@ public:
     Frame& Fill(int x, int y, int w, int h, uint32_t argb) {
         for (int j = std::max(y, 0); j < std::min(y + h, h_); ++j)
             for (int i = std::max(x, 0); i < std::min(x + w, w_); ++i) px_[static_cast<size_t>(j * w_ + i)] = argb;
+        return *this;
+    }
+    // Each pixel of the rectangle from its offset (i, j) inside it.
+    Frame& Paint(int x, int y, int w, int h, const std::function<uint32_t(int, int)>& argb) {
+        for (int j = std::max(y, 0); j < std::min(y + h, h_); ++j)
+            for (int i = std::max(x, 0); i < std::min(x + w, w_); ++i)
+                px_[static_cast<size_t>(j * w_ + i)] = argb(i - x, j - y);
         return *this;
     }
     uint32_t At(int x, int y) const { return px_[static_cast<size_t>(y * w_ + x)]; }

@@ -9,6 +9,7 @@
 
 #include "ControlSkin.h"
 #include "support/EngineSupport.h"
+#include "support/FrameCompare.h"
 #include "support/TempDir.h"
 #include "ui/controls/UI_clsScrollBar.h"
 #include "ui/core/SkinBitmaps.h"
@@ -483,4 +484,31 @@ TEST_F(ScrollBarTest, RendersTrackArrowsAndCentredThumb) {
     h.Delete();
     frame();
     EXPECT_TRUE(FrameIs(Frame(128, 120, kBlack)));
+}
+
+// Faces in use: the vertical bar with the pointer on its up arrow, the
+// horizontal one with its thumb held; the whole frame against its reference.
+TEST_F(ScrollBarTest, HoveredAndHeldFacesMatchTheirReference) {
+    UI_clsScrollBar v, h;
+    v.CreateFromSkin("S", "Up", "Down", "Narrow", "Slot", 0);
+    v.Left(10);
+    v.Top(5);
+    v.Height(100);
+    v.Value(3);
+    h.CreateFromSkin("S", "Up", "Down", "Narrow", "Slot", 1);
+    h.Left(30);
+    h.Top(30);
+    h.Width(90);
+    h.Value(7);
+    v.MouseIn(18, 10, false, false);
+    const int32_t thumbX = static_cast<int32_t>(h.ThumbPos()) + 4;
+    h.MouseIn(thumbX, 32, false, true);
+    h.MouseIn(thumbX - 10, 32, false, true);
+
+    UIDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 0, 0);
+    objUIInit.BeginRender();
+    v.Render();
+    h.Render();
+    objUIInit.EndRender();
+    EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/controls/references/scroll_bars.png", 0));
 }

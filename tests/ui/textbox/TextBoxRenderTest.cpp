@@ -1,0 +1,272 @@
+// Drawing a single-line box: draw order, caret blink under the fake clock,
+// emoticon frames, pixels of caret and selection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TextBoxAccess.h"
+#include "TextBoxFixture.h"
+#include "platform/InputMethod.h"
+#include "ui/controls/ControlSkin.h"
+#include "ui/controls/UI_clsScrollBar.h"
+#include "ui/core/AllocationCounter.h"
+#include "ui/core/UI_DeviceRecorder.h"
+#include "ui/textbox/UI_clsIME.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kRed = 0xFFFF0000u;
+
+std::string Quad(uint32_t colour) { return "DrawPrimitiveUP(5,2," + std::to_string(static_cast<int32_t>(colour)) + ")"; }
+
+class TextBoxRenderTest : public TextBoxFixture {
+protected:
+    // Frames in which the caret quad was drawn, one letter per frame.
+    std::string CaretFrames(UI_clsTextBox& box, const std::vector<int>& steps) {
+        std::string shown;
+        for (int step : steps) {
+            clock->Advance(step);
+            ScopedDeviceCallLog log;
+            EXPECT_EQ(box.Render(), 0);
+            const auto& calls = log.Log.Calls;
+            shown += std::count(calls.begin(), calls.end(), Quad(kRed)) ? 'C' : '.';
+        }
+        return shown;
+    }
+};
+
+}  // namespace
+
+TEST_F(TextBoxRenderTest, DrawsBackgroundTextCaretThenSelection) {
+    UI_clsTextBox box;
+    MakeSingle(box, 40);
+    box.CursorColor = static_cast<int32_t>(kRed);
+    box.text("ab");
+    box.SelStart(0);
+    box.SelLength(1);
+    box.setFocus(true);
+    ScopedDeviceCallLog log;
+    ASSERT_EQ(box.Render(), 0);
+    const std::vector<std::string> calls = {
+        "SetTexture(0,0)", Quad(kWhite),  // background
+        "SetTexture(0,0)",                // after the text
+        "SetTexture(0,0)", Quad(kRed),    // caret
+        Quad(0x960000FFu),                // selection
+    };
+    EXPECT_EQ(log.Log.Calls, calls);
+    ASSERT_EQ(log.Log.SpriteDraws.size(), 2u);
+    EXPECT_EQ(log.Log.SpriteDraws[0].CallIndex, 2u);  // the glyphs come between background and caret
+    EXPECT_EQ(log.Log.SpriteDraws[1].Translation.x, 5);
+
+    // Hidden: nothing at all; disabled: text only.
+    box.Visible = false;
+    ScopedDeviceCallLog hidden;
+    box.Render();
+    EXPECT_TRUE(hidden.Log.Calls.empty());
+    box.Visible = true;
+    box.Enabled(false);
+    ScopedDeviceCallLog disabled;
+    box.Render();
+    EXPECT_EQ(disabled.Log.Calls, (std::vector<std::string>{"SetTexture(0,0)", Quad(kWhite), "SetTexture(0,0)"}));
+    EXPECT_EQ(disabled.Log.SpriteDraws.size(), 2u);
+}
+
+TEST_F(TextBoxRenderTest, CaretBlinksHalfASecondOnAndOffAndShowsAtOnceOnFocus) {
+    UI_clsTextBox box;
+    MakeSingle(box, 40);
+    box.CursorColor = static_cast<int32_t>(kRed);
+    box.setFocus(true);
+    // now - 500 at focus: shown at once, a new period after 1000 ms of it.
+    EXPECT_EQ(CaretFrames(box, {0, 499, 1, 1, 498, 1, 499, 1}), "CCC..CCC");
+    box.KeyPressChange('a');  // typing shows the caret at once
+    EXPECT_EQ(CaretFrames(box, {0}), "C");
+}
+
+TEST_F(TextBoxRenderTest, EmoticonsOfOneEntryStepTogetherAndZeroFramesCountAsOne) {
+    UI_clsTextBox box;
+    MakeSingle(box, 100);
+    box.LoadSpriteTexture("/1", Sheet(8, 8, {kRed, kBlack}), 8, 8, 16, 8, 2, 100, 0);
+    box.LoadSpriteTexture("/0", Sheet(8, 8, {kRed}), 8, 8, 8, 8, 0, 10, 0);
+    box.text("/1a/1/0");
+    std::vector<std::string> frames;
+    for (int step : {0, 50, 50, 100}) {
+        clock->Advance(step);
+        ScopedDeviceCallLog log;
+        ASSERT_EQ(box.Render(), 0);
+        std::string f;
+        for (const SpriteDrawCall& d : log.Log.SpriteDraws)
+            if (d.Src.right - d.Src.left == 8) f += std::to_string(d.Src.left / 8);
+        frames.push_back(f);
+    }
+    // Both /1 cells show the same frame; the 0-frame entry stays on frame 0.
+    EXPECT_EQ(frames, (std::vector<std::string>{"000", "110", "110", "000"}));
+}
+
+TEST_F(TextBoxRenderTest, CaretAndSelectionPixels) {
+    UI_clsTextBox box;
+    MakeSingle(box, 40);
+    box.CursorColor = static_cast<int32_t>(kRed);
+    box.text("ab");
+    box.SelStart(0);
+    box.SelLength(1);  // 'a' selected, caret after it
+    box.setFocus(true);
+    UIDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 0, 0);
+    objUIInit.BeginRender();
+    ASSERT_EQ(box.Render(), 0);
+    objUIInit.EndRender();
+    // Rows 7..16 hold the glyphs (gap 7); the box is 40 x 24 on green.
+    control_test::Frame want(120, 40, 0xFF00FF00u);
+    want.Fill(0, 0, 40, 24, kWhite)
+        .Fill(0, 7, 5, 10, 0xFF000096u)  // 'a' under the selection
+        .Fill(5, 7, 5, 10, kBlack)       // 'b'
+        .Fill(5, 7, 2, 10, kRed);        // the caret over 'b'
+    EXPECT_TRUE(control_test::FrameIs(want, 2));
+}
+
+// ---- multi-line and chat view -----------------------------------------------------------------------------
+
+namespace {
+
+// A multi-line box 100 x 60 holding ab / cd / ef on rows 0, 1 and 2 (rows 12 apart).
+class MultiLineRenderTest : public TextBoxFixture {
+protected:
+    void SetUp() override {
+        TextBoxFixture::SetUp();
+        UIDevice = Direct3DDevice8::CreateOffscreen(120, 64);
+        UISprite = UID3DX->CreateSprite(UIDevice);
+        UIDevice->SetVertexShader(D3DFVF_TLVERTEX);
+        platform::InputMethod::Install(std::make_shared<platform::FakeInputMethod>());
+        box.Create("", "", "", "", 0, 10, 2, 100, 60, false, "", "宋体");
+        box.CursorColor = static_cast<int32_t>(kRed);
+        auto& cells = TextBoxTestAccess::Cells(box);
+        const TexturePtr glyph = Sheet(5, 10, {kBlack});
+        const char* texts = "abcdef";
+        for (int i = 0; i < 6; ++i) {
+            CharCell c;
+            c.Text = std::string(1, texts[i]);
+            c.Texture = glyph;
+            c.Width = 5, c.Height = 10, c.RowHeight = 10, c.Scale = 1;
+            c.Row = static_cast<int16_t>(i / 2);
+            c.X = 5 * (i % 2), c.Y = 12 * c.Row;
+            cells.push_back(c);
+        }
+    }
+    void TearDown() override {
+        UIImeFactory = nullptr;
+        platform::InputMethod::Install(nullptr);
+        TextBoxFixture::TearDown();
+    }
+    UI_clsTextBox box;
+};
+
+}  // namespace
+
+TEST_F(MultiLineRenderTest, CaretStandsByTheCellBeforeItOrAtTheNextRowStart) {
+    struct Case {
+        int16_t column, cell, firstRow;
+        bool drawn;
+        float x, y;
+        int imeX, imeY;
+    } cases[] = {
+        {1, 3, 0, true, 5, 12, 5, 12},     // after c
+        {0, 2, 0, true, 0, 12, 0, 12},     // start of row 1, after b
+        {0, 6, 0, true, 0, 34, 0, 24},     // after the last cell, next row
+        {0, 0, 0, true, 0, 0, 0, 0},       // before the first cell
+        {1, 3, 2, false, 0, 0, 5, 12},     // row 1 scrolled away
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << "/" << c.cell << " from row " << c.firstRow);
+        UIIme.reset();
+        UIImeFactory = [] { return std::make_shared<UI_clsIME>(); };
+        box.ScrollBar().Max(10);
+        box.ScrollBar().Value(c.firstRow);
+        TextBoxTestAccess::Caret(box, c.column, c.cell);
+        box.setFocus(true);
+        ScopedDeviceCallLog log;
+        ASSERT_EQ(box.Render(), 0);
+        const auto& calls = log.Log.Calls;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), Quad(kRed)), c.drawn ? 1 : 0);
+        if (c.drawn) {
+            EXPECT_EQ(TextBoxTestAccess::CursorVertices(box)[0].X, c.x);
+            EXPECT_EQ(TextBoxTestAccess::CursorVertices(box)[0].Y, c.y);
+        }
+        const auto& ime = dynamic_cast<const UI_clsIME&>(Ime());
+        EXPECT_EQ(ime.Left(), c.imeX);
+        EXPECT_EQ(ime.Top(), c.imeY);
+        EXPECT_EQ(log.Log.SpriteDraws.size(), c.firstRow == 0 ? 6u : 2u);
+    }
+}
+
+TEST_F(MultiLineRenderTest, SelectionOverSeveralRowsIsThreeBands) {
+    box.SelStart(1);
+    box.SelLength(4);  // b, c, d and e
+    UIDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 0, 0);
+    objUIInit.BeginRender();
+    ASSERT_EQ(box.Render(), 0);
+    objUIInit.EndRender();
+    const uint32_t onWhite = 0xFF6969FFu, onBlack = 0xFF000096u;
+    control_test::Frame want(120, 64, 0xFF00FF00u);
+    want.Fill(0, 0, 100, 60, kWhite)
+        .Fill(0, 0, 5, 10, kBlack)
+        .Fill(5, 0, 95, 12, onWhite)  // row 0 from after a to the right edge
+        .Fill(5, 0, 5, 10, onBlack)
+        .Fill(0, 12, 100, 12, onWhite)  // row 1 whole
+        .Fill(0, 12, 10, 10, onBlack)
+        .Fill(0, 24, 5, 12, onWhite)  // row 2 up to e
+        .Fill(0, 24, 5, 10, onBlack)
+        .Fill(5, 24, 5, 10, kBlack);
+    EXPECT_TRUE(control_test::FrameIs(want, 2));
+
+    box.ScrollBar().Max(10);
+    box.ScrollBar().Value(3);  // all of it above the shown rows
+    ScopedDeviceCallLog log;
+    box.Render();
+    EXPECT_EQ(std::count(log.Log.Calls.begin(), log.Log.Calls.end(), Quad(0x960000FFu)), 0);
+}
+
+TEST_F(TextBoxRenderTest, ChatViewDrawsItsShownRowsAndFrameEdgesAndStepsEveryEmoticon) {
+    UI_clsTextBox chat;
+    chat.Create("", "", "", "", 0, 10, 3, 100, 40, false, "", "宋体");
+    chat.LoadSpriteTexture("/1", Sheet(8, 16, {kRed, kBlack}), 8, 16, 16, 16, 2, 100, 0);
+    auto& pieces = TextBoxTestAccess::ChatCells(chat);
+    for (int16_t row : {0, 1, 2}) {
+        ChatCell text;
+        text.Texture = Sheet(10, 10, {kBlack});
+        text.Width = 10, text.Height = 10, text.Row = row, text.Y = row * 12;
+        pieces.push_back(text);
+        ChatCell face;
+        face.FaceIndex = 1;
+        face.Texture = chat.PictureInfo()[1].Texture;
+        face.SrcY = 4, face.Width = 8, face.Height = 6, face.Row = row, face.X = 20;
+        pieces.push_back(face);
+    }
+    TextBoxTestAccess::ShownChatRows(chat, 1, 1);
+    ScopedDeviceCallLog log;
+    ASSERT_EQ(chat.Render(), 0);
+    ASSERT_EQ(log.Log.SpriteDraws.size(), 2u);
+    EXPECT_EQ(log.Log.SpriteDraws[0].Translation.y, 12);
+    EXPECT_EQ(log.Log.SpriteDraws[1].Src.top, 4);
+    EXPECT_EQ(log.Log.SpriteDraws[1].Src.left, 0);
+    EXPECT_EQ(std::count_if(log.Log.Calls.begin(), log.Log.Calls.end(),
+                            [](const std::string& c) { return c.starts_with("DrawPrimitiveUP"); }),
+              4);  // background and the three frame edges
+    for (size_t i = 2; i < pieces.size(); i += 2) EXPECT_EQ(pieces[i].Frame, 1) << "hidden rows step too";
+}
+
+TEST_F(TextBoxRenderTest, UnchangedFramesAllocateNothing) {
+    UI_clsTextBox box;
+    MakeSingle(box, 100);
+    box.LoadSpriteTexture("/1", Sheet(8, 8, {kRed, kBlack}), 8, 8, 16, 8, 2, 100, 0);
+    box.text("ab/1");
+    box.SelStart(0);
+    box.SelLength(1);
+    box.Render();
+    const long before = AllocationCount();
+    for (int frame = 0; frame < 3; ++frame) {
+        clock->Advance(400);  // caret on and off, emoticon stepping
+        box.Render();
+    }
+    EXPECT_EQ(AllocationCount(), before);
+}
