@@ -16,6 +16,7 @@
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modResTables.h"
 #include "ui/richtext/UI_clsLabel.h"
+#include "FuzzToolkit.h"
 
 namespace {
 
@@ -43,23 +44,12 @@ private:
     }
 };
 
-TexturePtr Solid(int w, int h) {
-    TexturePtr t = D3DXCreateTexture(UIDevice, w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
-    std::fill(t->MutablePixels().begin(), t->MutablePixels().end(), 0xFF336699u);
-    return t;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    UIDevice = Direct3DDevice8::CreateOffscreen(32, 32);
-    if (!UIDevice) std::abort();
-    UID3DX = std::make_shared<D3DX8>();
-    UISprite = UID3DX->CreateSprite(UIDevice);
-    UIRenderFlag = -1;
-    UIScaleX = UIScaleY = 1;
+    StartFuzzToolkit();
     engine::InstallGlyphBackend(std::make_shared<SmallFonts>());
-    LoadResFromTexture({nullptr, Solid(6, 4), Solid(3, 9), Solid(1, 1)}, {0, 6, 3, 1}, {0, 4, 9, 1});
+    LoadResFromTexture({nullptr, FuzzSolid(6, 4), FuzzSolid(3, 9), FuzzSolid(1, 1)}, {0, 6, 3, 1}, {0, 4, 9, 1});
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modResTables.h"
 #include "ui/richtext/UI_clsSpeak.h"
+#include "FuzzToolkit.h"
 
 namespace {
 
@@ -48,12 +49,7 @@ engine::FiBitmap panel, tail;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    UIDevice = Direct3DDevice8::CreateOffscreen(32, 32);
-    if (!UIDevice) std::abort();
-    UID3DX = std::make_shared<D3DX8>();
-    UISprite = UID3DX->CreateSprite(UIDevice);
-    UIRenderFlag = -1;
-    UIScaleX = UIScaleY = 1;
+    StartFuzzToolkit();
     engine::InstallGlyphBackend(std::make_shared<engine::FakeGlyphBackend>());
     SpeakFaceTable.assign(1, FaceInfo{});
     SpeakFaceTable.push_back(Face("/a", 6, 12, 2));

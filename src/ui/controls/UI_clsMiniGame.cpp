@@ -201,16 +201,20 @@ int32_t UI_clsMiniGame::SpeedSetting() const {
     return Int32(num::Val(Ini.GetIniKey(std::to_string(MusicID), "SPEED")));
 }
 
-void UI_clsMiniGame::Play(int16_t MusicID) {
-    this->MusicID = MusicID;
-    Speed = SpeedSetting();
-    const std::vector<std::string> entries = TimeEntries();
-    LastIndex = Int16(static_cast<double>(entries.size()) - 1);
+void UI_clsMiniGame::ResetScore() {
     iComboNum_ = 0;
     ShownCombo = 0;
     PendingCount = 0;
     PendingResults.clear();
     MissRun = 0;
+}
+
+void UI_clsMiniGame::Play(int16_t MusicID) {
+    this->MusicID = MusicID;
+    Speed = SpeedSetting();
+    const std::vector<std::string> entries = TimeEntries();
+    LastIndex = Int16(static_cast<double>(entries.size()) - 1);
+    ResetScore();
     FirstLive = 0;
     LastEntered = 0;
     if (entries.empty()) throw RuntimeError(kErrSubscript, "the music has no arrow times");
@@ -247,11 +251,7 @@ void UI_clsMiniGame::PlayEx(int16_t MusicID, const std::vector<int16_t>& Arrowhe
     this->MusicID = MusicID;
     TimeList = TimeEntries();
     LastIndex = Int16(static_cast<double>(Arrowhead.size()) - 2);
-    iComboNum_ = 0;
-    ShownCombo = 0;
-    PendingCount = 0;
-    PendingResults.clear();
-    MissRun = 0;
+    ResetScore();
     Speed = SpeedSetting();
     Visible = true;
     ArrowList.assign(Arrowhead.begin(), Arrowhead.end());

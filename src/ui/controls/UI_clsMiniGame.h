@@ -153,6 +153,8 @@ public:
     UI_clsAnimation& RainbowAnim();
 
 private:
+    // Combo, misses and pending results back to none (a new run).
+    void ResetScore();
     // Lays the kept sequence out again from the left; restarts the clock.
     void RestartSequence();
     std::string UpdateArrows(bool bLostDevice);

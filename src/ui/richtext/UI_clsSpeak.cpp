@@ -42,15 +42,6 @@ constexpr int64_t kSecond = 999;   // a countdown step needs more than this
 int16_t Int16(int64_t v) { return num::CInt(static_cast<double>(v)); }
 int16_t Round16(double v) { return num::CInt(v); }
 
-bool IsNumeric(const std::string& s) {
-    try {
-        num::CDbl(s);
-        return true;
-    } catch (const RuntimeError&) {
-        return false;
-    }
-}
-
 int32_t ChannelColor(double code) {
     if (code == 2) return D3DColorARGB(255, 242, 232, 5);
     if (code == 4) return D3DColorARGB(255, 0, 255, 0);
@@ -68,11 +59,11 @@ std::pair<std::string, int32_t> ParseSpeakHeader(const std::string& header) {
     std::string display = text::Mid(header, p + 1);
     const std::vector<std::string> f = text::Split(text::Left(header, p - 1), kHeaderField);
     int32_t colour = 0;
-    if (f.size() >= 2 && IsNumeric(f[0])) {
+    if (f.size() >= 2 && num::IsNumeric(f[0])) {
         const double kind = num::CDbl(f[0]);
         if (kind == 0 && f.size() == 3)
             colour = D3DColorARGB(255, 255, 255, 0);
-        else if (kind == 1 && f.size() >= 5 && IsNumeric(f[4]))
+        else if (kind == 1 && f.size() >= 5 && num::IsNumeric(f[4]))
             colour = ChannelColor(num::CDbl(f[4]));
     }
     return {std::move(display), colour};
