@@ -375,7 +375,8 @@ std::string UI_clsMiniGame::UpdateArrows(bool bLostDevice) {
         }
         MoveClock = Now();
     }
-    if (bLostDevice) return batch;
+    // A sequence that could not be laid out again has hidden the game.
+    if (bLostDevice || !Visible) return batch;
 
     const TextureInfo& panel = Pic(ResIds[kPanel]);
     const TextureInfo& goal = Pic(ResIds[kGoal]);
