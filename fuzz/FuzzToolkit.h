@@ -1,5 +1,5 @@
-// The toolkit the control fuzz targets draw with: a small off-screen device,
-// its D3DX object and sprite, the render flag on and scale 1.
+// The toolkit on a small off-screen target for fuzz targets that draw:
+// device, D3DX object, sprite, render flag on, scale 1.
 #pragma once
 
 #include <algorithm>
@@ -9,8 +9,8 @@
 
 #include "ui/core/UI_clsInit.h"
 
-inline void StartFuzzToolkit() {
-    UIDevice = Direct3DDevice8::CreateOffscreen(32, 32);
+inline void StartOffscreenToolkit(int32_t side) {
+    UIDevice = Direct3DDevice8::CreateOffscreen(side, side);
     if (!UIDevice) std::abort();
     UID3DX = std::make_shared<D3DX8>();
     UISprite = UID3DX->CreateSprite(UIDevice);

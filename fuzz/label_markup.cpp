@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "FuzzToolkit.h"
 #include "engine/RAzozodOz.h"
 #include "platform/CodePage.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modResTables.h"
 #include "ui/richtext/UI_clsLabel.h"
-#include "FuzzToolkit.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StartFuzzToolkit();
+    StartOffscreenToolkit(32);
     engine::InstallGlyphBackend(std::make_shared<SmallFonts>());
     LoadResFromTexture({nullptr, FuzzSolid(6, 4), FuzzSolid(3, 9), FuzzSolid(1, 1)}, {0, 6, 3, 1}, {0, 4, 9, 1});
     return 0;

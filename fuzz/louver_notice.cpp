@@ -11,12 +11,12 @@
 #include <string>
 
 #include "base/Text.h"
+#include "FuzzToolkit.h"
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "ui/controls/UI_clsLouver.h"
 #include "ui/core/UI_clsInit.h"
-#include "FuzzToolkit.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string Decode(const std::string& gbk) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StartFuzzToolkit();
+    StartOffscreenToolkit(32);
     engine::InstallGlyphBackend(std::make_shared<engine::FakeGlyphBackend>());
     g_clock = std::make_shared<platform::FakeClock>(1000);
     platform::Clock::Install(g_clock);

@@ -37,7 +37,7 @@ bool RunsMatch(const UI_clsMiniGame& game) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StartFuzzToolkit();
+    StartOffscreenToolkit(32);
     platform::Clock::Install(g_clock);
     // Pictures 1..70, small, with a wide panel and goal.
     std::vector<TexturePtr> textures(71);

@@ -49,7 +49,7 @@ engine::FiBitmap panel, tail;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StartFuzzToolkit();
+    StartOffscreenToolkit(32);
     engine::InstallGlyphBackend(std::make_shared<engine::FakeGlyphBackend>());
     SpeakFaceTable.assign(1, FaceInfo{});
     SpeakFaceTable.push_back(Face("/a", 6, 12, 2));

@@ -291,23 +291,29 @@ void UI_clsAnimation::DropFrameTextures() {
     }
 }
 
+// What the three sheet creations share; visible, not yet over.
+void UI_clsAnimation::BeginSheet(int32_t cellWidth, int32_t cellHeight, int32_t sheetWidth, int32_t sheetHeight,
+                                 int32_t frames, int16_t frameSpeed, bool paused) {
+    Rotation = 0;
+    visible_ = true;
+    width_ = static_cast<float>(cellWidth);
+    height_ = static_cast<float>(cellHeight);
+    picWidth_ = sheetWidth;
+    picHeight_ = sheetHeight;
+    frameCount_ = frames;
+    speed = frameSpeed;
+    pause_ = paused;
+    IsOver = false;
+    faultLogged_ = false;
+}
+
 // A new creation switches the source fully: the resource flag is cleared too.
 void UI_clsAnimation::CreateSprite(const std::string& TexPath, float Left, float Top, int32_t SpriteWidth,
                                    int32_t SpripteHeight, int32_t texWidth, float texHeight, float FrameCount,
                                    int16_t speed, int32_t colorKey, int32_t, int32_t) {
-    Rotation = 0;
-    visible_ = true;
+    BeginSheet(SpriteWidth, SpripteHeight, texWidth, num::CLng(texHeight), num::CLng(FrameCount), speed, false);
     left_ = Left;
     top_ = Top;
-    width_ = static_cast<float>(SpriteWidth);
-    height_ = static_cast<float>(SpripteHeight);
-    picWidth_ = texWidth;
-    picHeight_ = num::CLng(texHeight);
-    frameCount_ = num::CLng(FrameCount);
-    this->speed = speed;
-    pause_ = false;
-    IsOver = false;
-    faultLogged_ = false;
     sheetTexture_.reset();
     sheetTexture_ = TextureFromFile(TexPath, picWidth_, picHeight_, colorKey);
     Picture = TexPath;
@@ -319,17 +325,7 @@ void UI_clsAnimation::CreateSprite(const std::string& TexPath, float Left, float
 
 void UI_clsAnimation::CreateSpriteUI(int32_t ResID, int32_t SpriteWidth, int32_t SpripteHeight, int32_t texWidth,
                                      float texHeight, float FrameCount, int16_t speed, int32_t) {
-    Rotation = 0;
-    visible_ = true;
-    width_ = static_cast<float>(SpriteWidth);
-    height_ = static_cast<float>(SpripteHeight);
-    picWidth_ = texWidth;
-    picHeight_ = num::CLng(texHeight);
-    frameCount_ = num::CLng(FrameCount);
-    this->speed = speed;
-    pause_ = false;
-    IsOver = false;
-    faultLogged_ = false;
+    BeginSheet(SpriteWidth, SpripteHeight, texWidth, num::CLng(texHeight), num::CLng(FrameCount), speed, false);
     resID_ = ResID;
     LoadImageEntry(ResID);
     fromEngine_ = false;
@@ -340,17 +336,7 @@ void UI_clsAnimation::CreateSpriteUI(int32_t ResID, int32_t SpriteWidth, int32_t
 void UI_clsAnimation::CreateSpriteEx(TexturePtr texture, int32_t SpriteWidth, int32_t SpripteHeight,
                                      int32_t texWidth, int32_t texHeight, int16_t FrameCount, int16_t speed, int32_t,
                                      int32_t) {
-    Rotation = 0;
-    visible_ = true;
-    width_ = static_cast<float>(SpriteWidth);
-    height_ = static_cast<float>(SpripteHeight);
-    picWidth_ = texWidth;
-    picHeight_ = texHeight;
-    frameCount_ = FrameCount;
-    this->speed = speed;
-    pause_ = true;
-    IsOver = false;
-    faultLogged_ = false;
+    BeginSheet(SpriteWidth, SpripteHeight, texWidth, texHeight, FrameCount, speed, true);
     ReplaceSheet(std::move(texture));
     fromEngine_ = false;
     fromResource_ = false;

@@ -168,6 +168,8 @@ private:
     int32_t FrameFault(int32_t f) const;
     void DrawFrame(int32_t f);
     void StepClock(int64_t now);
+    void BeginSheet(int32_t cellWidth, int32_t cellHeight, int32_t sheetWidth, int32_t sheetHeight, int32_t frames,
+                    int16_t frameSpeed, bool paused);
     void ReplaceSheet(TexturePtr texture);
     void DropFrameTextures();
 

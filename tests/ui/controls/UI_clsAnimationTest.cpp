@@ -11,6 +11,7 @@
 
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
+#include "support/EngineSupport.h"
 #include "ui/controls/ControlFixture.h"
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsAnimation.h"
@@ -461,4 +462,39 @@ TEST_F(AnimationTest, UnusableRunsShowNothingStepNothingAndLogOnce) {
         EXPECT_FALSE(a.IsOver) << k.what;
         EXPECT_EQ(Count(ErrorLog(), "ErrMsg:"), 1) << k.what << ": " << ErrorLog();
     }
+}
+
+TEST_F(AnimationTest, SheetAndEndPictureFromFiles) {
+    testing_support::TempDir dir;
+    const std::string sheet = (dir / "sheet.png").string(), end = (dir / "end.png").string();
+    std::vector<uint32_t> px(128 * 64, kSheet);
+    px[0] = 0x0FF00000u;  // the default colour key
+    ASSERT_TRUE(testing_support::WritePng(sheet, 128, 64, px));
+    std::vector<uint32_t> endPx(16 * 8, 0xFFFF0000u);
+    endPx[1] = 0xFFFFFFFFu;  // opaque white is keyed out of end pictures
+    ASSERT_TRUE(testing_support::WritePng(end, 16, 8, endPx));
+
+    UI_clsAnimation a;
+    a.CreateSprite(sheet, 5, 6, 64, 64, 128, 64, 2, 100);
+    ASSERT_TRUE(a.SheetTexture());
+    EXPECT_EQ(a.SheetTexture()->Pixels()[0], 0u);
+    EXPECT_EQ(a.SheetTexture()->Pixels()[1], kSheet);
+    EXPECT_EQ(a.Picture, sheet);
+    EXPECT_EQ(a.CurFrame(), 1);
+    EXPECT_FALSE(a.Playing());  // shown once Visible is written or the run started
+    a.Visible(true);
+    EXPECT_EQ(Show(a).size(), 1u);
+
+    a.LoadTexture(end, 9, 10, 16, 8);
+    ASSERT_TRUE(a.EndTexture());
+    EXPECT_EQ(a.EndTexture()->Pixels()[1], 0u);
+    a.ShowPicture();
+    const auto draws = Show(a);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].Texture, a.EndTexture());
+    EXPECT_EQ(draws[0].Translation.x, 9);
+
+    // A file that cannot be loaded: the old sheet is gone already.
+    EXPECT_ANY_THROW(a.CreateSprite((dir / "none.png").string(), 0, 0, 64, 64, 128, 64, 2, 100));
+    EXPECT_FALSE(a.SheetTexture());
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/MessageBox.h"
+#include "support/EngineSupport.h"
 #include "ui/controls/ControlFixture.h"
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsButton.h"
@@ -266,4 +268,49 @@ TEST_F(ComboBoxTest, SteadyOpenFrameAllocatesNothing) {
     const long before = AllocationCount();
     DrawFrame([&] { c.MouseIn(50, 30, false, false); c.Render(); });
     EXPECT_EQ(AllocationCount() - before, 0);
+}
+
+TEST_F(ComboBoxTest, BuiltFromImageFilesAndPlacedByTheFirstMove) {
+    testing_support::TempDir dir;
+    const auto png = [&](const char* name, int w, int h, uint32_t argb) {
+        const std::string path = (dir / name).string();
+        EXPECT_TRUE(testing_support::WritePng(path, w, h, std::vector<uint32_t>(static_cast<size_t>(w * h), argb)));
+        return path;
+    };
+    const std::string face = png("face.png", 60, 18, kFace), drop = png("drop.png", 14, 14, kDrop),
+                      part = png("part.png", 16, 16, 0xFF30A030u);
+    UI_clsComboBox c;
+    c.Create(face, drop, part, part, part, part);
+    EXPECT_TRUE(c.Visible);
+    EXPECT_EQ(c.Width(), 60);
+    EXPECT_EQ(c.BoxHeight(), 18);
+    EXPECT_EQ(c.OriginalHeight(), 18);
+    EXPECT_EQ(c.List().Width(), 60);
+    EXPECT_EQ(c.List().Height(), 140);
+    EXPECT_FALSE(c.List().Visible);
+    EXPECT_EQ(c.TextColor(), static_cast<int32_t>(kBlack));
+    EXPECT_EQ(c.DownButton().Left(), 0);  // not laid out yet
+    c.Left(10);
+    EXPECT_EQ(c.DownButton().Left(), 10 + 60 - 14 - 5);
+    EXPECT_EQ(c.List().Width(), 58);
+    EXPECT_EQ(c.TextLabel().Left(), 14);
+    c.TextColor(0x11223344);  // colours the items only
+    EXPECT_EQ(c.List().fontcolor, 0x11223344);
+    EXPECT_EQ(c.TextColor(), static_cast<int32_t>(kBlack));
+
+    auto box = std::make_shared<platform::FakeMessageBox>();
+    platform::MessageBox::Install(box);
+    UI_clsComboBox missing;
+    EXPECT_THROW(missing.Create((dir / "none.png").string(), drop, part, part, part, part), D3DError);
+    platform::MessageBox::Install(nullptr);
+    EXPECT_EQ(box->Texts.size(), 1u);
+    EXPECT_TRUE(missing.Visible);
+    EXPECT_EQ(missing.Width(), 0);
+
+    // A style that is not in the skin leaves a box without a face; the children are still made.
+    UI_clsComboBox unknown;
+    unknown.CreateFromSkin("S", "nosuch", "Drop", "Up", "Dn", "Roll", "Slot", "", 100);
+    EXPECT_EQ(unknown.Width(), 0);
+    EXPECT_EQ(unknown.DownButtonName(), "Drop");
+    EXPECT_EQ(unknown.ScrollBarName(), "Up|Dn|Roll|Slot");
 }
