@@ -1,5 +1,5 @@
 // The toolkit on a 64 x 64 off-screen target for control tests: fixed-metric
-// glyphs that count their renders (ASCII size / 2 wide, others size wide, size
+// glyphs that count and record their renders (ASCII size / 2 wide, others size wide, size
 // high, each cell filled with the text colour), the error log in a temporary
 // folder, solid textures, and frames compared with reference pictures.
 #pragma once
@@ -27,9 +27,11 @@ public:
     engine::FiBitmap Render(std::string_view key, std::string_view text, uint32_t colour, int32_t style, int32_t rim,
                             int32_t pointFont, uint32_t rimColour) override {
         ++renders;
+        texts.emplace_back(text);
         return FakeGlyphBackend::Render(key, text, colour, style, rim, pointFont, rimColour);
     }
     int renders = 0;
+    std::vector<std::string> texts;  // in the order rendered
 };
 
 class ControlFixture : public ToolkitFixture {
