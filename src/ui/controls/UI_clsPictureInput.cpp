@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "ui/controls/UI_clsAnimation.h"
 #include "ui/controls/UI_clsPicture.h"
+#include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/richtext/UI_clsToolTip.h"
 
@@ -241,11 +242,12 @@ void UI_clsPicture::BuildCooldownSweep(float a) {
 
 // Over everything else of the picture, untextured.
 void UI_clsPicture::DrawCooldownSweep() {
-    if (!Visible || !UIDevice) return;
-    UIDevice->SetTexture(0, nullptr);
+    if (!Visible) return;
+    RecordingDevice device(UIDevice);
+    device.SetTexture(0, nullptr);
     for (size_t k = 8; k-- > 0;) {
         if (UIRenderFlag == 0) break;
-        UIDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 1, coolSectors_[k].data(), sizeof(UIVertex));
+        device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 1, coolSectors_[k].data(), sizeof(UIVertex));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "ui/controls/UI_clsAnimation.h"
 #include "ui/controls/UI_clsPicture.h"
+#include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modResTables.h"
 
@@ -51,7 +52,7 @@ int32_t GlyphEntry(unsigned char c) {
 void UI_clsPicture::Render(bool bSkip) {
     const int64_t now = platform::Clock::Now();
     if (!bSkip && Visible) {
-        if (UIDevice) UIDevice->SetTexture(0, nullptr);
+        if (UIDevice) RecordingDevice(UIDevice).SetTexture(0, nullptr);
         StepFade(now);
         ShowEffects();
         DrawPath();
