@@ -321,7 +321,9 @@ TEST_F(PictureInputTest, TipTextureIsKeptShownAndReleasedAfterTwoMinutes) {
     EXPECT_EQ(tip.TipTexture(), kept);
     EXPECT_TRUE(tip.TipTextureMode());
 
-    // Unused for 120000 ms it goes; one use restarts the count.
+    // Unused for 120000 ms it goes; one use restarts the count. The count
+    // runs across the point where a 32-bit millisecond clock wraps.
+    clock_->Set((int64_t{1} << 32) - 100000);
     p.CheckAutoRelease(false);
     clock_->Advance(60000);
     p.CheckAutoRelease(true);
