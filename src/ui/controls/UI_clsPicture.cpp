@@ -23,16 +23,8 @@ constexpr int32_t kSkillDisabledTint = D3DColorARGB(255, 100, 100, 100);
 constexpr int32_t kTextRimColour = 1;
 constexpr int32_t kFontRimColour = static_cast<int32_t>(0xFF373737u);
 
-void Report(bool add, const TexturePtr& texture) {
-    if (!UIState.LogOn) return;
-    if (add)
-        AddTextureMemory(texture);
-    else
-        SubTextureMemory(texture);
-}
-
 void Release(TexturePtr& texture) {
-    Report(false, texture);
+    if (UIState.LogOn) SubTextureMemory(texture);
     texture.reset();
 }
 
@@ -253,9 +245,9 @@ void UI_clsPicture::StandardDefaults() {
 void UI_clsPicture::ResetTints() { tintRed_ = tintGreen_ = tintBlue_ = 255; }
 
 void UI_clsPicture::ReplacePicture(TexturePtr texture) {
-    Report(false, picInfo_.Texture);
+    Release(picInfo_.Texture);
     picInfo_.Texture = std::move(texture);
-    Report(true, picInfo_.Texture);
+    if (UIState.LogOn) AddTextureMemory(picInfo_.Texture);
 }
 
 void UI_clsPicture::LoadPicture(const std::string& path, int32_t width, int32_t height, int32_t colorKey) {
@@ -370,33 +362,32 @@ void UI_clsPicture::LoadEffectTexture(const std::string& path, int32_t frameWidt
 void UI_clsPicture::LoadEffectTextureEx(TexturePtr texture, int32_t frameWidth, int32_t frameHeight,
                                         int32_t sheetWidth, int32_t sheetHeight, int16_t frameCount, int16_t speed,
                                         int32_t, int32_t srcX, int32_t srcY) {
-    effect_ = std::make_unique<UI_clsAnimation>();
-    effect_->Delete();
-    TakeFrameSize(frameWidth, frameHeight);
-    ResetTints();
-    showEffect_ = true;
-    effect_->CreateSpriteEx(std::move(texture), frameWidth, frameHeight, sheetWidth, sheetHeight, frameCount, speed,
-                            srcX, srcY);
-    effect_->StartAnimation(1);
-    loopEffect_ = true;
-    effect_->IsLoop = true;
-    CentreEffect(*effect_, width_, height_);
+    LoadSheetEffect(effect_, showEffect_, std::move(texture), frameWidth, frameHeight, sheetWidth, sheetHeight,
+                    frameCount, speed, srcX, srcY);
 }
 
 void UI_clsPicture::LoadEffectTexture1(TexturePtr texture, int32_t frameWidth, int32_t frameHeight,
                                        int32_t sheetWidth, int32_t sheetHeight, int16_t frameCount, int16_t speed,
                                        int32_t, int32_t srcX, int32_t srcY) {
-    effect1_ = std::make_unique<UI_clsAnimation>();
-    effect1_->Delete();
+    LoadSheetEffect(effect1_, showEffect1_, std::move(texture), frameWidth, frameHeight, sheetWidth, sheetHeight,
+                    frameCount, speed, srcX, srcY);
+}
+
+// A new animation in the slot from a ready sheet, shown, started and looping.
+void UI_clsPicture::LoadSheetEffect(std::unique_ptr<UI_clsAnimation>& slot, bool& shown, TexturePtr texture,
+                                    int32_t frameWidth, int32_t frameHeight, int32_t sheetWidth, int32_t sheetHeight,
+                                    int16_t frameCount, int16_t speed, int32_t srcX, int32_t srcY) {
+    slot = std::make_unique<UI_clsAnimation>();
+    slot->Delete();
     TakeFrameSize(frameWidth, frameHeight);
     ResetTints();
-    showEffect1_ = true;
-    effect1_->CreateSpriteEx(std::move(texture), frameWidth, frameHeight, sheetWidth, sheetHeight, frameCount,
-                             speed, srcX, srcY);
-    effect1_->StartAnimation(1);
+    shown = true;
+    slot->CreateSpriteEx(std::move(texture), frameWidth, frameHeight, sheetWidth, sheetHeight, frameCount, speed,
+                         srcX, srcY);
+    slot->StartAnimation(1);
     loopEffect_ = true;
-    effect1_->IsLoop = true;
-    CentreEffect(*effect1_, width_, height_);
+    slot->IsLoop = true;
+    CentreEffect(*slot, width_, height_);
 }
 
 void UI_clsPicture::LoadEffectTextureJE(int16_t frameCount, int16_t speed, const std::vector<TexturePtr>& textures,

@@ -266,6 +266,9 @@ private:
     // Effect loaders: what every one does before and after creating its animation.
     void TakeFrameSize(int32_t frameWidth, int32_t frameHeight);
     void CentreEffect(UI_clsAnimation& a, float w, float h) const;
+    void LoadSheetEffect(std::unique_ptr<UI_clsAnimation>& slot, bool& shown, TexturePtr texture, int32_t frameWidth,
+                         int32_t frameHeight, int32_t sheetWidth, int32_t sheetHeight, int16_t frameCount,
+                         int16_t speed, int32_t srcX, int32_t srcY);
     // drawing
     void DrawPicture();
     void ShowEffects();
