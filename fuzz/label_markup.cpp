@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzToolkit.h"
 #include "engine/RAzozodOz.h"
 #include "platform/CodePage.h"
 #include "ui/core/UI_clsInit.h"
@@ -52,12 +53,7 @@ TexturePtr Solid(int w, int h) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    UIDevice = Direct3DDevice8::CreateOffscreen(32, 32);
-    if (!UIDevice) std::abort();
-    UID3DX = std::make_shared<D3DX8>();
-    UISprite = UID3DX->CreateSprite(UIDevice);
-    UIRenderFlag = -1;
-    UIScaleX = UIScaleY = 1;
+    StartOffscreenToolkit(32);
     engine::InstallGlyphBackend(std::make_shared<SmallFonts>());
     LoadResFromTexture({nullptr, Solid(6, 4), Solid(3, 9), Solid(1, 1)}, {0, 6, 3, 1}, {0, 4, 9, 1});
     return 0;

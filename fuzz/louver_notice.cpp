@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/Text.h"
+#include "FuzzToolkit.h"
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -37,12 +38,7 @@ std::string Decode(const std::string& gbk) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    UIDevice = Direct3DDevice8::CreateOffscreen(32, 32);
-    if (!UIDevice) std::abort();
-    UID3DX = std::make_shared<D3DX8>();
-    UISprite = UID3DX->CreateSprite(UIDevice);
-    UIRenderFlag = -1;
-    UIScaleX = UIScaleY = 1;
+    StartOffscreenToolkit(32);
     engine::InstallGlyphBackend(std::make_shared<engine::FakeGlyphBackend>());
     g_clock = std::make_shared<platform::FakeClock>(1000);
     platform::Clock::Install(g_clock);

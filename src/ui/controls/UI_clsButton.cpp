@@ -89,7 +89,13 @@ void UI_clsButton::Picture(const std::string& value) {
     picture_ = value;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(value, ec)) return;
-    TextureInfo loaded = LoadTextureFromFile(value, UIDevice, kMagentaKey);
+    LoadOwnFace(value, kMagentaKey);
+}
+
+// The own face from a picture file; its source offset stays. Textures from
+// files are not added to the texture-memory count.
+void UI_clsButton::LoadOwnFace(const std::string& path, int32_t colorKey) {
+    TextureInfo loaded = LoadTextureFromFile(path, UIDevice, colorKey);
     if (UIState.LogOn) SubTextureMemory(picTexture_.Texture);
     picTexture_.Texture = std::move(loaded.Texture);
     picTexture_.Width = loaded.Width;
@@ -321,13 +327,15 @@ void UI_clsButton::ReplaceTexture(TextureInfo& info, TexturePtr texture) {
     info.Texture = std::move(texture);
 }
 
-void UI_clsButton::Create(const std::string& TexturePath, int32_t Width, int32_t Height, const std::string& FontName,
-                          int32_t fontSize, int32_t FntColor, int32_t colorKey) {
+// What a button with its own face starts with. The rim flag is the button's
+// own; the caption label keeps its.
+void UI_clsButton::OwnFaceDefaults(const std::string& picture, int32_t Width, int32_t Height,
+                                   const std::string& FontName, int32_t fontSize) {
     Visible = true;
     enabled_ = true;
     focusColor_ = Grey(255, 230);
     caption_.clear();
-    picture_ = TexturePath;
+    picture_ = picture;
     fontName_ = FontName;
     fontSize_ = num::CInt(static_cast<double>(fontSize));
     texScaleX_ = texScaleY_ = 1;
@@ -336,15 +344,14 @@ void UI_clsButton::Create(const std::string& TexturePath, int32_t Width, int32_t
     ClickEffect = true;
     isRimFont_ = true;
     transparency_ = 255;
+}
+
+void UI_clsButton::Create(const std::string& TexturePath, int32_t Width, int32_t Height, const std::string& FontName,
+                          int32_t fontSize, int32_t FntColor, int32_t colorKey) {
+    OwnFaceDefaults(TexturePath, Width, Height, FontName, fontSize);
     fontcolor(FntColor);
 
-    TextureInfo loaded = LoadTextureFromFile(TexturePath, UIDevice, colorKey);
-    if (UIState.LogOn) SubTextureMemory(picTexture_.Texture);
-    picTexture_.Texture = std::move(loaded.Texture);
-    picTexture_.Width = loaded.Width;
-    picTexture_.Height = loaded.Height;
-    picTexture_.ColorKey = loaded.ColorKey;
-    picTexture_.Format = loaded.Format;
+    LoadOwnFace(TexturePath, colorKey);
     if (Width == 0) {
         width_ = static_cast<float>(picTexture_.Width);
         originalWidth_ = picTexture_.Width;
@@ -363,19 +370,7 @@ void UI_clsButton::Create(const std::string& TexturePath, int32_t Width, int32_t
 
 void UI_clsButton::CreateEx(TexturePtr texture, int32_t Width, int32_t Height, const std::string& FontName,
                             int32_t fontSize, int32_t FntColor, int32_t /*colorKey*/, int32_t tranX, int32_t tranY) {
-    Visible = true;
-    enabled_ = true;
-    focusColor_ = Grey(255, 230);
-    caption_.clear();
-    picture_.clear();
-    fontName_ = FontName;
-    fontSize_ = num::CInt(static_cast<double>(fontSize));
-    texScaleX_ = texScaleY_ = 1;
-    width_ = static_cast<float>(Width);
-    height_ = static_cast<float>(Height);
-    ClickEffect = true;
-    isRimFont_ = true;
-    transparency_ = 255;
+    OwnFaceDefaults("", Width, Height, FontName, fontSize);
     originalWidth_ = Width;
     originalHeight_ = Height;
     fontcolor(FntColor);

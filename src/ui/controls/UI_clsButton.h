@@ -156,6 +156,9 @@ private:
     void UpdateCaption();
     void PlaceCaption();
     void ReplaceTexture(TextureInfo& info, TexturePtr texture);
+    void OwnFaceDefaults(const std::string& picture, int32_t Width, int32_t Height, const std::string& FontName,
+                         int32_t fontSize);
+    void LoadOwnFace(const std::string& path, int32_t colorKey);
 
     TextureInfo picTexture_, moveTexture_;
     bool bPressShift_ = false, bDownOutside_ = false, bMouseOver_ = false;

@@ -1,7 +1,6 @@
-// The toolkit on a 64 x 64 off-screen target for control tests: fixed-metric
-// glyphs that count and record their renders (ASCII size / 2 wide, others size wide, size
-// high, each cell filled with the text colour), the error log in a temporary
-// folder, solid textures, and frames compared with reference pictures.
+// The toolkit on a 64 x 64 off-screen target for control tests: the counting
+// fake glyphs, the error log in a temporary folder, solid textures, and frames
+// compared with reference pictures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,24 +14,14 @@
 
 #include "base/Mod_Game.h"
 #include "engine/RAzozodOz.h"
+#include "ui/controls/ControlSkin.h"
+#include "ui/controls/CountingGlyphs.h"
 #include "support/FrameCompare.h"
 #include "support/TempDir.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modResTables.h"
 #include "ui/core/UI_modSkin.h"
-
-class CountingGlyphs : public engine::FakeGlyphBackend {
-public:
-    engine::FiBitmap Render(std::string_view key, std::string_view text, uint32_t colour, int32_t style, int32_t rim,
-                            int32_t pointFont, uint32_t rimColour) override {
-        ++renders;
-        texts.emplace_back(text);
-        return FakeGlyphBackend::Render(key, text, colour, style, rim, pointFont, rimColour);
-    }
-    int renders = 0;
-    std::vector<std::string> texts;  // in the order rendered
-};
 
 class ControlFixture : public ToolkitFixture {
 protected:
@@ -56,11 +45,7 @@ protected:
     std::string ErrorLog() const { return testing_support::ReadFileBytes(logDir_ / "log.corvanalog"); }
     void ClearErrorLog() const { std::filesystem::remove(logDir_ / "log.corvanalog"); }
 
-    static TexturePtr Solid(int w, int h, uint32_t argb) {
-        TexturePtr t = D3DXCreateTexture(UIDevice, w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
-        std::fill(t->MutablePixels().begin(), t->MutablePixels().end(), argb);
-        return t;
-    }
+    static TexturePtr Solid(int w, int h, uint32_t argb) { return control_test::SolidTexture(w, h, argb); }
 
     // One frame on a black target: the render pass around draw.
     static void DrawFrame(const std::function<void()>& draw) {

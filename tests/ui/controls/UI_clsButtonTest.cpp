@@ -1,12 +1,15 @@
 // The button: state bits and results over frame sequences, the skin face and
 // caption colour of each state as whole-button images, the pixel pick (also
 // on a texture smaller than its recorded size), buttons without a skin.
+//
+// Sections: states over frames | faces and caption colours | pick | own faces | properties
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/EngineSupport.h"
 #include "ui/controls/ControlFixture.h"
 #include "ui/controls/UI_clsButton.h"
 #include "ui/core/UI_DeviceRecorder.h"
@@ -66,6 +69,8 @@ Step Out(int result, int state, bool down = false) { return {kOutX, kOutY, false
 
 }  // namespace
 
+// ---- states over frames ---------------------------------------------------------------------------
+
 TEST_F(ButtonTest, StateBitsAndResultsOverFrames) {
     struct Case {
         const char* what;
@@ -97,6 +102,8 @@ TEST_F(ButtonTest, StateBitsAndResultsOverFrames) {
     }
     EXPECT_EQ(ErrorLog(), "");
 }
+
+// ---- faces and caption colours ---------------------------------------------------------------------
 
 TEST_F(ButtonTest, SkinFaceAndCaptionColourOfEachState) {
     struct Case {
@@ -131,6 +138,8 @@ TEST_F(ButtonTest, SkinFaceAndCaptionColourOfEachState) {
         EXPECT_TRUE(MatchesReference(std::string("button_") + c.file, 0)) << c.what;
     }
 }
+
+// ---- pick --------------------------------------------------------------------------------------------
 
 TEST_F(ButtonTest, PickByTheFaceAlphaAndSafeOnSmallOrMissingTextures) {
     // 8 x 4: columns 4 and up transparent.
@@ -176,6 +185,8 @@ TEST_F(ButtonTest, PickByTheFaceAlphaAndSafeOnSmallOrMissingTextures) {
     EXPECT_EQ(skin.MouseIn(kOutX, kOutY), kButtonOutside);
 }
 
+// ---- own faces ---------------------------------------------------------------------------------------
+
 TEST_F(ButtonTest, ButtonsWithoutAnySkinLoaded) {
     UnLoadSkin();
     UI_clsButton b;
@@ -204,6 +215,35 @@ TEST_F(ButtonTest, ButtonsWithoutAnySkinLoaded) {
     none.Render();
     EXPECT_TRUE(log.Log.SpriteDraws.empty());
 }
+
+TEST_F(ButtonTest, FaceFromAPictureFileTakesItsSizeAndKeysOutWhite) {
+    // 6 x 4: the left half white, the right half red.
+    std::vector<uint32_t> pixels(24, kRed);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x) pixels[static_cast<size_t>(y * 6 + x)] = 0xFFFFFFFFu;
+    ASSERT_TRUE(testing_support::WritePng(logDir_ / "face.png", 6, 4, pixels));
+    UI_clsButton b;
+    b.Create((logDir_ / "face.png").string());
+    EXPECT_EQ(b.Width(), 6);
+    EXPECT_EQ(b.Height(), 4);
+    EXPECT_EQ(b.OriginalWidth(), 6);
+    EXPECT_EQ(b.PicTexture().Texture->Pixels()[0] >> 24, 0u);  // opaque white keyed out
+    EXPECT_EQ(b.PicTexture().Texture->Pixels()[5], kRed);
+    EXPECT_TRUE(b.Visible);
+    EXPECT_TRUE(b.ClickEffect);
+
+    // A size given keeps the design size; a missing picture keeps the face.
+    UI_clsButton sized;
+    sized.Create((logDir_ / "face.png").string(), 20, 0);
+    EXPECT_EQ(sized.Width(), 20);
+    EXPECT_EQ(sized.OriginalWidth(), 0);
+    EXPECT_EQ(sized.OriginalHeight(), 4);
+    const TexturePtr face = sized.PicTexture().Texture;
+    sized.Picture((logDir_ / "missing.png").string());
+    EXPECT_EQ(sized.PicTexture().Texture, face);
+}
+
+// ---- properties --------------------------------------------------------------------------------------
 
 TEST_F(ButtonTest, PropertiesThatOnlyStoreOrIgnore) {
     UI_clsButton b;

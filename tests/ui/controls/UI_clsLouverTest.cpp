@@ -2,6 +2,8 @@
 // alphas, the scroll queue (groups before the ring, the highest slot first,
 // full groups and ring, dropped groups), 50-character pieces and their clip
 // rectangles, and the Push box rising, holding, fading in 21 steps and hiding.
+//
+// Sections: Fade | Srcoll | Push
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,12 +44,12 @@ protected:
     // speed; returns the texts rendered for them.
     std::vector<std::string> StripsUntilHidden() {
         banner.Srcoll(1000);
-        glyphs_->texts.clear();
+        glyphs_->Texts.clear();
         for (int i = 0; i < 50 && banner.Visible; ++i) {
             banner.Render(false);
             clock->Advance(10);
         }
-        return glyphs_->texts;
+        return glyphs_->Texts;
     }
 
     std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>(5000);
@@ -216,7 +218,7 @@ TEST_F(LouverTest, LoopingBannerRepeatsItsRingMessageAndIgnoresGroups) {
         banner.Render(false);
         clock->Advance(10);
     }
-    EXPECT_EQ(glyphs_->texts, (std::vector<std::string>{"again", "again", "again", "again"}));
+    EXPECT_EQ(glyphs_->Texts, (std::vector<std::string>{"again", "again", "again", "again"}));
     EXPECT_EQ(banner.GroupSlots()[20], "group");
     EXPECT_TRUE(banner.Visible);
 }

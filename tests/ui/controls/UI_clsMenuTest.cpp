@@ -107,14 +107,14 @@ TEST_F(MenuTest, ClicksOnItemsAndBetweenThem) {
 TEST_F(MenuTest, EnablingRendersTheCaptionOnlyOnAChange) {
     UI_clsMenu m;
     Make(m, {{"one", 10}});
-    const int before = glyphs_->renders;
+    const int before = glyphs_->Renders;
     m.SetEnabledItem("one", true);
-    EXPECT_EQ(glyphs_->renders, before);
+    EXPECT_EQ(glyphs_->Renders, before);
     m.SetEnabledItem("one", false);
-    EXPECT_EQ(glyphs_->renders, before + 1);
+    EXPECT_EQ(glyphs_->Renders, before + 1);
     EXPECT_EQ(m.Items()[1].Texture->Pixels()[0], 0xFF646464u);
     m.SetEnabledItem("missing", true);
-    EXPECT_EQ(glyphs_->renders, before + 1);
+    EXPECT_EQ(glyphs_->Renders, before + 1);
 }
 
 TEST_F(MenuTest, TranslucentBackgroundCaptionsAndBlueHoverBar) {

@@ -9,27 +9,12 @@
 #include <string>
 
 #include "../controls/ControlSkin.h"
+#include "../controls/CountingGlyphs.h"
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_modSkin.h"
 #include "ui/richtext/UI_clsCmdFormat.h"
-
-// Counts and records the texts the engine is asked to render. (Its own name:
-// the control fixture has a CountingGlyphs in the same test program.)
-class MarkupGlyphs : public engine::FakeGlyphBackend {
-public:
-    engine::FiBitmap Render(std::string_view key, std::string_view text, uint32_t colour, int32_t style, int32_t rim,
-                            int32_t pointFont, uint32_t rimColour) override {
-        ++Renders;
-        Texts.emplace_back(text);
-        Rims.push_back(rim);
-        return FakeGlyphBackend::Render(key, text, colour, style, rim, pointFont, rimColour);
-    }
-    int Renders = 0;
-    std::vector<std::string> Texts;
-    std::vector<int32_t> Rims;
-};
 
 class CmdFormatFixture : public ToolkitFixture {
 protected:
@@ -66,7 +51,7 @@ protected:
 
     std::shared_ptr<platform::FakeClock> clock_ = std::make_shared<platform::FakeClock>(5000);
     platform::ScopedClock scopedClock_{clock_};
-    std::shared_ptr<MarkupGlyphs> glyphs_ = std::make_shared<MarkupGlyphs>();
+    std::shared_ptr<CountingGlyphs> glyphs_ = std::make_shared<CountingGlyphs>();
     engine::ScopedGlyphBackend scopedGlyphs_{glyphs_};
     UI_clsCmdFormat view;
 };

@@ -1,6 +1,8 @@
 // The label: runs cut from the caption markup, lines cut at the width with
 // the code-page byte allowance, centring, failed layouts logged and kept
 // readable, drawing (a whole label against a reference image) and hit testing.
+//
+// Sections: markup runs | layout | re-layout | drawing | hit test | the toolkit root's debug lines
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -268,7 +270,7 @@ TEST_F(LabelTest, LockWidthWinsAfterEveryLayout) {
 TEST_F(LabelTest, OnlyAChangeLaysTheCaptionOutAgain) {
     UI_clsLabel label;
     Show(label, "abc");
-    ASSERT_EQ(glyphs_->renders, 1);
+    ASSERT_EQ(glyphs_->Renders, 1);
     const TexturePtr texture = label.Runs()[0].Texture;
     label.caption("abc");
     label.Height(50);
@@ -276,24 +278,24 @@ TEST_F(LabelTest, OnlyAChangeLaysTheCaptionOutAgain) {
     label.Left(7);
     label.Top(8);
     label.SetTransparency(300);
-    EXPECT_EQ(glyphs_->renders, 1);
+    EXPECT_EQ(glyphs_->Renders, 1);
     EXPECT_EQ(label.Runs()[0].Texture, texture);
     EXPECT_EQ(label.Height(), 50);
     EXPECT_EQ(label.Alpha(), 44);
 
     label.caption("abd");
-    EXPECT_EQ(glyphs_->renders, 2);
+    EXPECT_EQ(glyphs_->Renders, 2);
     // Stored without CR and LF, so the same text with them is laid out again.
     label.caption("a\r\nb");
     EXPECT_EQ(label.caption(), "ab");
     label.caption("a\r\nb");
-    EXPECT_EQ(glyphs_->renders, 4);
+    EXPECT_EQ(glyphs_->Renders, 4);
     label.color(0xFF102030);
     label.FontName("黑体");
     label.fontSize(12);
     label.Style(8);
     label.Width(500);
-    EXPECT_EQ(glyphs_->renders, 9);
+    EXPECT_EQ(glyphs_->Renders, 9);
     EXPECT_THROW(label.Style(40000), RuntimeError);
 }
 
