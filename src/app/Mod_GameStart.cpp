@@ -207,9 +207,9 @@ bool InitD3D() {
 
 bool InitHall() {
     InstallLabelDebugLines();
+    InstallTipImageTable();
     // The toolkit's input-method bar is the text boxes' one.
     UIImeFactory = [] { return std::make_shared<UI_clsIME>(); };
-    InstallTipImageTable();
     objUIInit.InitDX(objD3DDevice, frmMain.hWnd(), strDataDir + "fonts/simsun.ttc", "", "");
     objUIInit.CreateFont(strDataDir + "fonts/simsun.ttc", "宋体");
     objUIInit.CreateFont(strDataDir + "fonts/simhei.ttf", "黑体");

@@ -35,15 +35,6 @@ std::string Mid(const std::u32string& s, int start, int length) {
     return text::FromChars(std::u32string_view(s).substr(from, static_cast<size_t>(length)));
 }
 
-bool IsNumeric(const std::string& s) {
-    try {
-        num::CDbl(s);
-        return true;
-    } catch (const RuntimeError&) {
-        return false;
-    }
-}
-
 int16_t Int16(int64_t v) { return num::CInt(static_cast<double>(v)); }
 int32_t Int32(int64_t v) { return num::CLng(static_cast<double>(v)); }
 
@@ -51,7 +42,7 @@ bool ParseSpanColour(const std::string& arg, int32_t& colour) {
     const std::vector<std::string> parts = text::Split(arg, ",");
     if (parts.size() != 4) return false;
     for (const std::string& p : parts)
-        if (!IsNumeric(p)) return false;
+        if (!num::IsNumeric(p)) return false;
     int64_t alpha = num::CLng(num::CDbl(parts[0]));
     bool topBit = false;
     if (alpha > 127) {

@@ -21,8 +21,6 @@ bool TagAt(const std::u32string& s, int pos, std::u32string_view tag);
 // The runtime's Mid: a negative length or a start below 1 is an invalid call.
 std::string Mid(const std::u32string& s, int start, int length);
 
-bool IsNumeric(const std::string& s);
-
 // "a,r,g,b": four numeric parts give the colour (the parts are not masked to
 // 8 bits; an alpha above 127 sets the top bit); anything else gives false.
 // A part or a shifted part beyond 32 bits raises overflow.

@@ -2,6 +2,9 @@
 // that follows, the text setter's re-layout rules, both display modes and the
 // tip-texture hand-over, backgrounds and a whole tooltip against reference
 // images, the pointer and the close button, and the inline picture table.
+//
+// Sections: markup and layout | the text setter | display modes and tip
+//           textures | drawing | pointer | inline picture table
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include "support/FrameCompare.h"
 #include "ui/controls/ControlFixture.h"
 #include "ui/controls/UI_clsButton.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/SkinBitmaps.h"
 #include "ui/core/UI_DeviceRecorder.h"
 #include "ui/core/UI_clsFont.h"
@@ -225,10 +229,10 @@ TEST_F(ToolTipTest, FaultyMarkupNeverStallsAndTooLongTextRaisesOverflow) {
 TEST_F(ToolTipTest, TextIsLaidOutOnlyWhenItChanges) {
     UI_clsToolTip tip;
     Show(tip, "<c:1,2,3,4>go <l:0>here</l></c><n>x");
-    const int renders = glyphs_->renders;
+    const int renders = glyphs_->Renders;
     const float width = tip.Width(), height = tip.Height();
     tip.text("<c:1,2,3,4>go <l:0>here</l></c><n>x");
-    EXPECT_EQ(glyphs_->renders, renders);
+    EXPECT_EQ(glyphs_->Renders, renders);
 
     // "" restores the size and link caption of the last layout; the frame
     // loop empties the text every frame, and the same text again is not laid out.
@@ -238,12 +242,12 @@ TEST_F(ToolTipTest, TextIsLaidOutOnlyWhenItChanges) {
     EXPECT_EQ(tip.Width(), width);
     EXPECT_EQ(tip.Height(), height);
     EXPECT_EQ(tip.ActiveText(), "here");
-    const int restored = glyphs_->renders;  // the link label drew "gone" and "here"
+    const int restored = glyphs_->Renders;  // the link label drew "gone" and "here"
     tip.text("<c:1,2,3,4>go <l:0>here</l></c><n>x");
-    EXPECT_EQ(glyphs_->renders, restored);
+    EXPECT_EQ(glyphs_->Renders, restored);
 
     tip.text("other");
-    EXPECT_GT(glyphs_->renders, renders);
+    EXPECT_GT(glyphs_->Renders, renders);
 
     // A width set on a text without tags ends as the text's width + 8.
     tip.Width(150);
@@ -254,10 +258,10 @@ TEST_F(ToolTipTest, GeometrySettersStoreIntegersAndMoveTheBoxWithoutRemakingText
     UI_clsToolTip tip;
     Show(tip, "ab<n>cd", 100.6f);
     EXPECT_EQ(tip.Width(), 101 + 4);
-    const int renders = glyphs_->renders;
+    const int renders = glyphs_->Renders;
     tip.Left(20);
     tip.Top(30);
-    EXPECT_EQ(glyphs_->renders, renders);
+    EXPECT_EQ(glyphs_->Renders, renders);
     EXPECT_EQ(tip.BoxQuads()[0][0].X, 20);
     EXPECT_EQ(tip.BoxQuads()[1][0].Y, 29);  // the top bar straddles the edge
     EXPECT_EQ(tip.BoxQuads()[4][1].X, 20 + 105 - 1 + 2);
@@ -303,12 +307,12 @@ TEST_F(ToolTipTest, TextKeysAndTipTextureAreTheTwoDisplayModes) {
     }
 
     // The same text again: no layout, same texture, the caller's spots left alone.
-    const int renders = glyphs_->renders;
+    const int renders = glyphs_->Renders;
     std::vector<int32_t> untouched{0, 7, 7, 7};
     int32_t w2 = 0, h2 = 0;
     text = original;
     EXPECT_EQ(tip.Text2Texture(text, w2, h2, untouched), texture);
-    EXPECT_EQ(glyphs_->renders, renders);
+    EXPECT_EQ(glyphs_->Renders, renders);
     EXPECT_EQ(untouched, (std::vector<int32_t>{0, 7, 7, 7}));
     EXPECT_EQ(w2, w);
     EXPECT_EQ(h2, h);
@@ -340,7 +344,7 @@ TEST_F(ToolTipTest, ShownTipTextureIsNotMistakenForTheLastLaidOutText) {
     std::string a = "<c:255,255,0,0>ab</c><n>cd";
     int32_t w = 0, h = 0;
     std::vector<int32_t> spots;
-    const TexturePtr first = tip.Text2Texture(a, w, h, spots);
+    tip.Text2Texture(a, w, h, spots);
 
     // Another control's texture shown with its size and picture spot.
     const TexturePtr other = Solid(30, 20, kGreen);
@@ -357,16 +361,68 @@ TEST_F(ToolTipTest, ShownTipTextureIsNotMistakenForTheLastLaidOutText) {
 
     // The first text again is laid out afresh: its own texture and size, no picture spots.
     tip.Width(100);
-    const int renders = glyphs_->renders;
+    const int renders = glyphs_->Renders;
     std::vector<int32_t> again{0, 5, 5, 5};
     const TexturePtr back = tip.Text2Texture(a, w, h, again);
-    EXPECT_GT(glyphs_->renders, renders);
+    EXPECT_GT(glyphs_->Renders, renders);
     ASSERT_TRUE(back);
     EXPECT_NE(back, other);
     EXPECT_EQ(back->Pixels()[4 * back->Width() + 8], kRed);
     EXPECT_EQ(w, 104);
     EXPECT_EQ(again, std::vector<int32_t>{0});
-    (void)first;
+}
+
+TEST_F(ToolTipTest, SharedTipWidthBecomesTheShownTextureWidthWithItsBox) {
+    // The hall's shared panel is 255 wide; a kept texture is shown 269 wide.
+    UI_clsToolTip tip;
+    tip.Create();
+    tip.Width(255);
+    tip.ShowTipTexture(Solid(4, 4, kGreen), 269, 20, {0});
+    EXPECT_EQ(tip.Width(), 269);
+    EXPECT_EQ(tip.BoxQuads()[0][1].X, 1 + 269);
+    EXPECT_EQ(tip.BoxQuads()[4][0].X, 1 + 269 - 1);
+}
+
+TEST_F(ToolTipTest, HoverFramesAllocateNothingWhileTheTipStaysTheSame) {
+    // The hall's frame: the shared tip is emptied and hidden, then the control
+    // under the pointer shows its text (or its kept tip texture) again.
+    auto clock = std::make_shared<platform::FakeClock>(1000);
+    platform::ScopedClock useClock(clock);
+    AddTipImage(Solid(32, 8, kBlue), 5, 5, 32, 8, 8, 8, 4, 50);
+    UI_clsToolTip tip;
+    tip.Create();
+    tip.Width(120);
+    const std::string hover = "<c:255,255,0,0>ab</c><img:5,5,0,0><n>cd";
+    const auto textFrame = [&] {
+        tip.text("");
+        tip.Visible = false;
+        tip.text(hover);
+        tip.Visible = true;
+        tip.MouseIn(5, 5, false, false, false);
+        DrawFrame([&] { tip.Render(); });
+        clock->Advance(60);
+    };
+    textFrame();
+    const int renders = glyphs_->Renders;
+    long before = AllocationCount();
+    textFrame();
+    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(glyphs_->Renders, renders);
+
+    std::string kept = hover;
+    int32_t w = 0, h = 0;
+    std::vector<int32_t> spots;
+    const TexturePtr texture = tip.Text2Texture(kept, w, h, spots);
+    const auto textureFrame = [&] {
+        tip.text("");
+        tip.ShowTipTexture(texture, w, h, spots);
+        DrawFrame([&] { tip.Render(); });
+        clock->Advance(60);
+    };
+    textureFrame();
+    before = AllocationCount();
+    textureFrame();
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 // ---- drawing ---------------------------------------------------------------------------------------
