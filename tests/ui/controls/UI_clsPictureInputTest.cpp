@@ -315,9 +315,9 @@ TEST_F(PictureInputTest, TipTextureIsKeptShownAndReleasedAfterTwoMinutes) {
 
     // The panel lays out something else; the same text again shows the kept texture.
     tip.text("other text");
-    const int renders = glyphs_->renders;
+    const int renders = glyphs_->Renders;
     p.SetTooltip("ab", tip);
-    EXPECT_EQ(glyphs_->renders, renders);
+    EXPECT_EQ(glyphs_->Renders, renders);
     EXPECT_EQ(tip.TipTexture(), kept);
     EXPECT_TRUE(tip.TipTextureMode());
 
@@ -339,7 +339,7 @@ TEST_F(PictureInputTest, TipTextureIsKeptShownAndReleasedAfterTwoMinutes) {
 
     // The next call with the same text lays it out again.
     p.SetTooltip("ab", tip);
-    EXPECT_GT(glyphs_->renders, renders);
+    EXPECT_GT(glyphs_->Renders, renders);
     EXPECT_TRUE(p.tipTexture());
 
     // Another picture takes the texture over; its own last text stays, so it builds its own next time.

@@ -231,12 +231,12 @@ TEST_F(PictureTest, CaptionIsRenderedOnChangeAndSitsInTheCorner) {
     UI_clsPicture p;
     Place(p, 30, 20, 10, 10);
     p.text("ab");  // 10 x 10 in the fixed glyphs
-    const int renders = glyphs_->renders;
+    const int renders = glyphs_->Renders;
     p.text("ab");
     p.fontcolor(D3DColorARGB(255, 255, 0, 0));
-    EXPECT_EQ(glyphs_->renders, renders);
+    EXPECT_EQ(glyphs_->Renders, renders);
     p.fontSize(12);
-    EXPECT_EQ(glyphs_->renders, renders + 1);
+    EXPECT_EQ(glyphs_->Renders, renders + 1);
     EXPECT_EQ(p.CaptionInfo().Width, 12);
 
     auto captionAt = [&] {
