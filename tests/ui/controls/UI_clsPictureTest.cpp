@@ -154,6 +154,21 @@ TEST_F(PictureTest, EffectLoadersCentreTheirAnimation) {
     EXPECT_EQ(bare.Width(), 16);
     EXPECT_EQ(bare.Height(), 12);
     EXPECT_EQ(bare.Effect()->Left(), 0);
+
+    // From a sheet file the bare picture also takes the frame as its source
+    // size; engine frames wait, not started, whatever the show flag says.
+    const auto sheet = folder_ / "sheet.png";
+    ASSERT_TRUE(testing_support::WritePng(sheet, 40, 10, std::vector<uint32_t>(400, kSheet)));
+    UI_clsPicture fromFile;
+    fromFile.LoadEffectTexture(sheet.string(), 10, 10, 40, 10, 4, 100, 0);
+    EXPECT_EQ(fromFile.OriginalWidth(), 10);
+    EXPECT_EQ(Frame(fromFile).SpriteDraws.size(), 1u);
+    UI_clsPicture engineFrames;
+    engineFrames.LoadEffectTextureJE(2, 100, {Solid(6, 4, kSheet), Solid(6, 4, kSheet)}, {0, 0}, {0, 0}, {6, 6},
+                                     {4, 4});
+    EXPECT_TRUE(engineFrames.ShowEffect());
+    EXPECT_EQ(engineFrames.Width(), 6);
+    EXPECT_TRUE(Frame(engineFrames).SpriteDraws.empty());
 }
 
 // ---- properties -----------------------------------------------------------------------------------
