@@ -30,7 +30,7 @@ void FormInfo::ClearControls() {
     ResetArray(Buttons, true);
     ResetArray(Labels, true);
     ResetArray(ListBoxs, true);
-    Pictures.assign(1, nullptr);
+    ResetArray(Pictures, true);
     ResetArray(ProgressBars, true);
     ResetArray(ScrollBars, true);
     ResetArray(TextBoxs, true);

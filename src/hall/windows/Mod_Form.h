@@ -26,6 +26,7 @@
 #include "ui/controls/UI_clsComboBox.h"
 #include "ui/controls/UI_clsLouver.h"
 #include "ui/controls/UI_clsMenu.h"
+#include "ui/controls/UI_clsPicture.h"
 #include "ui/controls/UI_clsProgressBar.h"
 #include "ui/controls/UI_clsScrollBar.h"
 #include "ui/core/UI_clsForm.h"
@@ -37,7 +38,6 @@
 #include "ui/textbox/UI_clsTextBox.h"
 
 // Control classes still to come: their arrays stay empty until then.
-class UI_clsPicture;
 class UI_clsTreeView;
 class UI_clsListView;
 
@@ -59,7 +59,7 @@ struct FormInfo {
     ControlArray<UI_clsButton> Buttons{std::make_shared<UI_clsButton>()};
     ControlArray<UI_clsLabel> Labels{std::make_shared<UI_clsLabel>()};
     ControlArray<UI_clsListBox> ListBoxs{std::make_shared<UI_clsListBox>()};
-    ControlArray<UI_clsPicture> Pictures{nullptr};
+    ControlArray<UI_clsPicture> Pictures{std::make_shared<UI_clsPicture>()};
     ControlArray<UI_clsProgressBar> ProgressBars{std::make_shared<UI_clsProgressBar>()};
     ControlArray<UI_clsScrollBar> ScrollBars{std::make_shared<UI_clsScrollBar>()};
     ControlArray<UI_clsTextBox> TextBoxs{std::make_shared<UI_clsTextBox>()};

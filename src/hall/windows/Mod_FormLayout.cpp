@@ -96,6 +96,44 @@ void CreateLabel(int16_t form, const std::string& caption, int32_t X, int32_t Y,
     label.caption(caption);
 }
 
+namespace {
+
+// What both picture creators do after loading: place, size, flags and the
+// layout's own offsets and size.
+void SetUpPicture(UI_clsPicture& pic, int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, bool visible,
+                  bool movable, const std::string& tooltip, const std::string& text, int32_t goodsId) {
+    pic.Left(static_cast<float>(PlaceX(form, X)));
+    pic.Top(static_cast<float>(PlaceY(form, Y)));
+    pic.Width(static_cast<float>(W));
+    pic.Height(static_cast<float>(H));
+    pic.Visible = visible;
+    pic.canmove = movable;
+    pic.tooltiptext = tooltip;
+    pic.OriginalLeft = static_cast<float>(X);
+    pic.OriginalTop = static_cast<float>(Y);
+    pic.OriginalWidth(W);
+    pic.OriginalHeight(H);
+    pic.Goods_ID = goodsId;
+    pic.text(text);
+}
+
+}  // namespace
+
+void CreatePicture(int16_t form, const std::string& path, int32_t X, int32_t Y, int32_t W, int32_t H, bool visible,
+                   bool movable, const std::string& tooltip, const std::string& text, int32_t goodsId) {
+    UI_clsPicture& pic = Append(Record(form).Pictures);
+    pic.LoadPicture(path, 0, 0, static_cast<int32_t>(0xFFFFFFFFu));
+    SetUpPicture(pic, form, X, Y, W, H, visible, movable, tooltip, text, goodsId);
+}
+
+void CreatePictureFromTexture(int16_t form, TexturePtr texture, int32_t X, int32_t Y, int32_t W, int32_t H,
+                              bool visible, bool movable, const std::string& tooltip, const std::string& text,
+                              int32_t goodsId) {
+    UI_clsPicture& pic = Append(Record(form).Pictures);
+    pic.LoadFromTexture(std::move(texture), W, H, 0, 0);
+    SetUpPicture(pic, form, X, Y, W, H, visible, movable, tooltip, text, goodsId);
+}
+
 void CreateProgressBar(int16_t form, int32_t X, int32_t Y, const std::string& skin, const std::string& style) {
     UI_clsProgressBar& bar = Append(Record(form).ProgressBars);
     bar.CreateFromSkin(skin, style);
@@ -459,6 +497,50 @@ void BuildLabel(Build& b, int16_t) {
     });
 }
 
+void BuildPicture(Build& b, int16_t) {
+    Working(b, "X", b.X);
+    Working(b, "Y", b.Y);
+    Working(b, "W", b.W);
+    Working(b, "H", b.H);
+    if (const auto pic = b.Text("Pic")) b.picture = *pic;
+    auto& pictures = b.Info().Pictures;
+    if (NamesEngine(b.picture)) {
+        const EnginePicture p = FetchPicture(b.picture, false);
+        Step([&] {
+            const auto vi = b.Flag("Vi"), cm = b.Flag("CM");
+            const auto ti = b.Text("Ti");
+            if (!vi || !cm || !ti) return false;
+            CreatePictureFromTexture(b.form, At(p.Textures, 0), b.X, b.Y, num::CLng(At(p.Width, 0)),
+                                     num::CLng(At(p.Height, 0)), *vi, *cm, *ti, "", 0);
+            return true;
+        });
+        Step([&] {
+            const std::vector<std::string> parts = text::Split(b.picture, ":");
+            if (parts.size() < 3) return false;
+            Last(pictures).PicturePath = "UseRes:" + parts[1] + ":" + parts[2];
+            return true;
+        });
+    } else {
+        Step([&] {
+            const auto vi = b.Flag("Vi"), cm = b.Flag("CM");
+            const auto ti = b.Text("Ti");
+            const auto file = ProgramFile(b.picture);
+            if (!vi || !cm || !ti || !file) return false;
+            CreatePicture(b.form, *file, b.X, b.Y, b.W, b.H, *vi, *cm, *ti, "", 0);
+            return true;
+        });
+    }
+    // An engine picture ends at the element's size; its original size stays the frame's.
+    Step([&] {
+        Last(pictures).Width(static_cast<float>(b.W));
+        return true;
+    });
+    Step([&] {
+        Last(pictures).Height(static_cast<float>(b.H));
+        return true;
+    });
+}
+
 void BuildProgressBar(Build& b, int16_t) {
     Working(b, "X", b.X);
     Working(b, "Y", b.Y);
@@ -712,16 +794,16 @@ void BuildSlider(Build& b, int16_t) {
     Property(b.Num16("Va"), [&](int16_t v) { Last(sliders).Value(v); });
 }
 
-// The kinds in counts order. Pictures and tree views wait for their control
-// classes; until then their elements build nothing.
+// The kinds in counts order. Tree views wait for their control class; until
+// then their elements build nothing.
 struct Kind {
     const char* tag;
     void (*build)(Build&, int16_t);
 };
 constexpr Kind kKinds[13] = {
-    {"Btn", BuildButton},    {"Lab", BuildLabel},     {"Pic", nullptr},        {"Pro", BuildProgressBar},
-    {"Tex", BuildTextBox},   {"Lis", BuildListBox},   {"Tre", nullptr},        {"Ani", BuildAnimation},
-    {"Com", BuildComboBox},  {"For", BuildCmdFormat}, {"Lie", BuildListBoxEx}, {"Sub", BuildSub},
+    {"Btn", BuildButton},   {"Lab", BuildLabel},     {"Pic", BuildPicture},   {"Pro", BuildProgressBar},
+    {"Tex", BuildTextBox},  {"Lis", BuildListBox},   {"Tre", nullptr},        {"Ani", BuildAnimation},
+    {"Com", BuildComboBox}, {"For", BuildCmdFormat}, {"Lie", BuildListBoxEx}, {"Sub", BuildSub},
     {"Sli", BuildSlider},
 };
 
