@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "base/Text.h"
 #include "FuzzToolkit.h"
+#include "base/Text.h"
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -38,8 +38,7 @@ std::string Decode(const std::string& gbk) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StartOffscreenToolkit(32);
-    engine::InstallGlyphBackend(std::make_shared<engine::FakeGlyphBackend>());
+    fuzz_support::InitToolkit(std::make_shared<engine::FakeGlyphBackend>());
     g_clock = std::make_shared<platform::FakeClock>(1000);
     platform::Clock::Install(g_clock);
     objUIInit.BeginRender();

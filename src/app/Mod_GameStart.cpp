@@ -35,6 +35,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "ui/core/UI_clsInit.h"
+#include "ui/richtext/TipImageTable.h"
 #include "ui/richtext/UI_clsLabel.h"
 #include "ui/textbox/UI_clsIME.h"
 
@@ -208,6 +209,7 @@ bool InitHall() {
     InstallLabelDebugLines();
     // The toolkit's input-method bar is the text boxes' one.
     UIImeFactory = [] { return std::make_shared<UI_clsIME>(); };
+    InstallTipImageTable();
     objUIInit.InitDX(objD3DDevice, frmMain.hWnd(), strDataDir + "fonts/simsun.ttc", "", "");
     objUIInit.CreateFont(strDataDir + "fonts/simsun.ttc", "宋体");
     objUIInit.CreateFont(strDataDir + "fonts/simhei.ttf", "黑体");
