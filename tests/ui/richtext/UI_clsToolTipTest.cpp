@@ -225,10 +225,10 @@ TEST_F(ToolTipTest, FaultyMarkupNeverStallsAndTooLongTextRaisesOverflow) {
 TEST_F(ToolTipTest, TextIsLaidOutOnlyWhenItChanges) {
     UI_clsToolTip tip;
     Show(tip, "<c:1,2,3,4>go <l:0>here</l></c><n>x");
-    const int renders = glyphs_->renders;
+    const int renders = glyphs_->Renders;
     const float width = tip.Width(), height = tip.Height();
     tip.text("<c:1,2,3,4>go <l:0>here</l></c><n>x");
-    EXPECT_EQ(glyphs_->renders, renders);
+    EXPECT_EQ(glyphs_->Renders, renders);
 
     // "" restores the size and link caption of the last layout; the frame
     // loop empties the text every frame, and the same text again is not laid out.
@@ -238,12 +238,12 @@ TEST_F(ToolTipTest, TextIsLaidOutOnlyWhenItChanges) {
     EXPECT_EQ(tip.Width(), width);
     EXPECT_EQ(tip.Height(), height);
     EXPECT_EQ(tip.ActiveText(), "here");
-    const int restored = glyphs_->renders;  // the link label drew "gone" and "here"
+    const int restored = glyphs_->Renders;  // the link label drew "gone" and "here"
     tip.text("<c:1,2,3,4>go <l:0>here</l></c><n>x");
-    EXPECT_EQ(glyphs_->renders, restored);
+    EXPECT_EQ(glyphs_->Renders, restored);
 
     tip.text("other");
-    EXPECT_GT(glyphs_->renders, renders);
+    EXPECT_GT(glyphs_->Renders, renders);
 
     // A width set on a text without tags ends as the text's width + 8.
     tip.Width(150);
@@ -254,10 +254,10 @@ TEST_F(ToolTipTest, GeometrySettersStoreIntegersAndMoveTheBoxWithoutRemakingText
     UI_clsToolTip tip;
     Show(tip, "ab<n>cd", 100.6f);
     EXPECT_EQ(tip.Width(), 101 + 4);
-    const int renders = glyphs_->renders;
+    const int renders = glyphs_->Renders;
     tip.Left(20);
     tip.Top(30);
-    EXPECT_EQ(glyphs_->renders, renders);
+    EXPECT_EQ(glyphs_->Renders, renders);
     EXPECT_EQ(tip.BoxQuads()[0][0].X, 20);
     EXPECT_EQ(tip.BoxQuads()[1][0].Y, 29);  // the top bar straddles the edge
     EXPECT_EQ(tip.BoxQuads()[4][1].X, 20 + 105 - 1 + 2);
@@ -303,12 +303,12 @@ TEST_F(ToolTipTest, TextKeysAndTipTextureAreTheTwoDisplayModes) {
     }
 
     // The same text again: no layout, same texture, the caller's spots left alone.
-    const int renders = glyphs_->renders;
+    const int renders = glyphs_->Renders;
     std::vector<int32_t> untouched{0, 7, 7, 7};
     int32_t w2 = 0, h2 = 0;
     text = original;
     EXPECT_EQ(tip.Text2Texture(text, w2, h2, untouched), texture);
-    EXPECT_EQ(glyphs_->renders, renders);
+    EXPECT_EQ(glyphs_->Renders, renders);
     EXPECT_EQ(untouched, (std::vector<int32_t>{0, 7, 7, 7}));
     EXPECT_EQ(w2, w);
     EXPECT_EQ(h2, h);
@@ -357,10 +357,10 @@ TEST_F(ToolTipTest, ShownTipTextureIsNotMistakenForTheLastLaidOutText) {
 
     // The first text again is laid out afresh: its own texture and size, no picture spots.
     tip.Width(100);
-    const int renders = glyphs_->renders;
+    const int renders = glyphs_->Renders;
     std::vector<int32_t> again{0, 5, 5, 5};
     const TexturePtr back = tip.Text2Texture(a, w, h, again);
-    EXPECT_GT(glyphs_->renders, renders);
+    EXPECT_GT(glyphs_->Renders, renders);
     ASSERT_TRUE(back);
     EXPECT_NE(back, other);
     EXPECT_EQ(back->Pixels()[4 * back->Width() + 8], kRed);
