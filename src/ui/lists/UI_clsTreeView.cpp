@@ -324,7 +324,8 @@ void UI_clsTreeView::Relink() {
         p.Children.push_back(i);
     }
     // Key edits can leave a ring of nodes that no root reaches; the first
-    // node of such a ring in table order becomes a root.
+    // node of such a ring in table order becomes a root. Depths follow the
+    // links, so a node moved by a key edit is indented under its new parent.
     std::vector<uint8_t> reached(nodes_.size(), 0);
     auto reach = [&](int16_t root) {
         std::vector<int16_t> stack{root};
@@ -333,9 +334,12 @@ void UI_clsTreeView::Relink() {
             stack.pop_back();
             reached[static_cast<size_t>(i)] = 1;
             const TreeNode& n = nodes_[static_cast<size_t>(i)];
-            for (int16_t c = 1; c <= n.ChildCount; ++c)
-                if (!reached[static_cast<size_t>(n.Children[static_cast<size_t>(c)])])
-                    stack.push_back(n.Children[static_cast<size_t>(c)]);
+            for (int16_t c = 1; c <= n.ChildCount; ++c) {
+                const int16_t child = n.Children[static_cast<size_t>(c)];
+                if (reached[static_cast<size_t>(child)]) continue;
+                nodes_[static_cast<size_t>(child)].Depth = To16(n.Depth + 1);
+                stack.push_back(child);
+            }
         }
     };
     for (int16_t i = 1; i <= count; ++i)
