@@ -2,7 +2,8 @@
 // relayout (tree order, indentation, visibility); bringing a node on screen;
 // text fitting with the cut flag; MouseIn over a frame sequence (hover,
 // tooltip of a cut row, select, switch by row and by mark, the wheel,
-// auto-scroll on open); zero row height and use after Delete; drawing.
+// auto-scroll on open); a frame without changes; zero row height and use
+// after Delete; drawing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ui/controls/UI_clsScrollBar.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/lists/ListsFixture.h"
 #include "ui/lists/UI_clsTreeView.h"
 #include "ui/richtext/UI_clsToolTip.h"
@@ -302,6 +304,25 @@ TEST_F(TreeViewTest, TheWheelScrollsOnlyWithThePointerOverTheTree) {
     const int16_t start = static_cast<int16_t>(2 + tree.ScrollBar().WheelValue());
     EXPECT_EQ(tree.Get_StartRow(), start);
     EXPECT_EQ(tree.RowEntries()[0].substr(0, 3), "r" + std::to_string(start) + '\0');
+}
+
+// Resting on a cut row with its tooltip showing, frame after frame.
+TEST_F(TreeViewTest, AFrameWithoutChangesAllocatesNothing) {
+    UI_clsTreeView tree;
+    Make(tree);
+    tree.Add_Node("", "L", std::string(30, 'W'), -1, 0);
+    tree.Add_Node("", "P", "Parent", -1, 0);
+    tree.Add_Node("P", "c", "child", -1, 0);
+    tree.Node_OpenClose("P", -1);
+    auto frame = [&] {
+        Frame(tree, 50, 4, false);
+        tree.Render();
+    };
+    frame();
+    ASSERT_TRUE(tree.ToolTip().Visible);
+    const long before = AllocationCount();
+    frame();
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 // ---- faults ------------------------------------------------------------------------------------
