@@ -206,6 +206,24 @@ TEST_F(TreeViewTest, TextsAreCutToTheRowArea) {
     EXPECT_EQ(tree.Nodes()[1].RowRect.right, 110);
 }
 
+// Width counts the scroll bar; once the bar stands right of the row area the
+// pointer over it is outside the tree, yet the wheel is allowed there.
+TEST_F(TreeViewTest, WidthIncludesTheScrollBar) {
+    UI_clsTreeView tree;
+    Make(tree);
+    EXPECT_EQ(tree.ScrollBar().Left(), 84);  // inside the row area after creation
+    EXPECT_EQ(tree.Width(200), 0);
+    EXPECT_EQ(tree.Width(), 200);
+    EXPECT_EQ(tree.ScrollBar().Left(), 184);
+    EXPECT_EQ(tree.Width(16), 0);  // not wider than the bar: ignored
+    EXPECT_EQ(tree.Width(), 200);
+
+    int32_t result = 0;
+    EXPECT_EQ(Frame(tree, 190, 50, false, &result), 0);
+    EXPECT_EQ(result, treeview::kOutside);
+    EXPECT_TRUE(tree.ScrollBar().MouseWheel);
+}
+
 // ---- pointer -----------------------------------------------------------------------------------
 
 // Roots P (children c1, c2), L (its text cut) and s, rows 16 apart, text 10
