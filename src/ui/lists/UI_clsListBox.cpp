@@ -1,6 +1,7 @@
 // Sections: helpers | inner objects | properties | items | columns | sort |
 //           clearing and deleting | construction
 #include "ui/lists/UI_clsListBox.h"
+#include "ui/lists/MemberStatus.h"
 
 #include <algorithm>
 
@@ -19,16 +20,13 @@
 
 namespace {
 
+using member_status::To16;
+
 constexpr int32_t kOpaqueWhite = -1;
 constexpr int32_t kOpaqueBlack = D3DColorARGB(255, 0, 0, 0);
 constexpr int32_t kMinSide = 48;
 constexpr int32_t kCheckBoxClear = 73, kCheckBoxSet = 74;
 constexpr int kButtonStyles = 165;
-
-int16_t To16(int64_t v) {
-    if (v < -32768 || v > 32767) throw RuntimeError(kErrOverflow);
-    return static_cast<int16_t>(v);
-}
 
 int16_t Quotient16(int32_t a, int32_t b) {
     if (b == 0) throw RuntimeError(kErrDivisionByZero);
@@ -93,7 +91,7 @@ bool UI_clsListBox::OverflowRule() {
 }
 
 int32_t UI_clsListBox::Left(int32_t value) {
-    return Trap([&] {
+    return member_status::Run([&] {
         if (value == left_) return;
         left_ = value;
         PlaceQuadKeepingColours();
@@ -102,7 +100,7 @@ int32_t UI_clsListBox::Left(int32_t value) {
 }
 
 int32_t UI_clsListBox::Top(int32_t value) {
-    return Trap([&] {
+    return member_status::Run([&] {
         if (value == top_) return;
         top_ = value;
         PlaceQuadKeepingColours();
@@ -111,7 +109,7 @@ int32_t UI_clsListBox::Top(int32_t value) {
 }
 
 int32_t UI_clsListBox::Width(int32_t value) {
-    return Trap([&] {
+    return member_status::Run([&] {
         if (value == width_) return;
         width_ = std::max(value, kMinSide);
         PlaceQuadKeepingColours();
@@ -120,7 +118,7 @@ int32_t UI_clsListBox::Width(int32_t value) {
 }
 
 int32_t UI_clsListBox::Height(int32_t value) {
-    return Trap([&] {
+    return member_status::Run([&] {
         value = std::max(value, kMinSide);
         if (value == height_) return;
         height_ = value;
@@ -132,7 +130,7 @@ int32_t UI_clsListBox::Height(int32_t value) {
 }
 
 int32_t UI_clsListBox::ItemHeight(int16_t value) {
-    return Trap([&] {
+    return member_status::Run([&] {
         itemHeight_ = value;
         CountRows();
         OverflowRule();
@@ -146,21 +144,24 @@ void UI_clsListBox::MeasureFont() {
     itemHeight_ = To16(int32_t{charHeight_} + 4);
 }
 
+// After a font change: rows measured and counted again, then the overflow rule.
+bool UI_clsListBox::Remeasure() {
+    MeasureFont();
+    CountRows();
+    return OverflowRule();
+}
+
 int32_t UI_clsListBox::FontName(const std::string& value) {
-    return Trap([&] {
+    return member_status::Run([&] {
         fontName_ = value;
-        MeasureFont();
-        CountRows();
-        OverflowRule();
+        Remeasure();
     });
 }
 
 int32_t UI_clsListBox::fontSize(int16_t value) {
-    return Trap([&] {
+    return member_status::Run([&] {
         fontSize_ = value;
-        MeasureFont();
-        CountRows();
-        if (OverflowRule()) ScrollBar().Value(ScrollBar().Max());
+        if (Remeasure()) ScrollBar().Value(ScrollBar().Max());
     });
 }
 
@@ -170,7 +171,7 @@ int32_t UI_clsListBox::FirstCurCount(int16_t value) {
 }
 
 int32_t UI_clsListBox::AlphaColor(int32_t value) {
-    return Trap([&] {
+    return member_status::Run([&] {
         alphaColor_ = value;
         const int32_t c = MakeARGB(transparency_, alphaColor_);
         PlaceQuad(c, c, c, c);
@@ -178,14 +179,14 @@ int32_t UI_clsListBox::AlphaColor(int32_t value) {
 }
 
 int32_t UI_clsListBox::Sort(bool value) {
-    return Trap([&] {
+    return member_status::Run([&] {
         sort_ = value;
         if (value) SortTexts();
     });
 }
 
 int32_t UI_clsListBox::SetTransparency(int16_t value) {
-    return Trap([&] {
+    return member_status::Run([&] {
         transparency_ = static_cast<int16_t>(value % 256);
         const int32_t status = AlphaColor(MakeARGB(transparency_, alphaColor_));
         if (status != 0) throw RuntimeError(status);
@@ -195,7 +196,7 @@ int32_t UI_clsListBox::SetTransparency(int16_t value) {
 // ---- items -------------------------------------------------------------------------------------------
 
 int32_t UI_clsListBox::add(const std::string& ItemText, int32_t IconResID, const std::string& Key, int32_t color) {
-    return Trap([&] {
+    return member_status::Run([&] {
         if (Count() == 32767) throw RuntimeError(kErrOverflow);
         // An icon index outside the resource table gives the item no icon.
         const int32_t icon =
@@ -243,7 +244,7 @@ void UI_clsListBox::ResetWhenEmpty() {
 }
 
 int32_t UI_clsListBox::ReMove(int16_t Index) {
-    return Trap([&] {
+    return member_status::Run([&] {
         const int16_t count = Count();
         if (Index >= 1 && Index <= count) {
             // Texts, colours, icon and key move up; check marks and build delays stay with their position.
@@ -277,7 +278,7 @@ std::string UI_clsListBox::list(int16_t Index) const {
 }
 
 int32_t UI_clsListBox::Selected(int16_t Index) {
-    return Trap([&] {
+    return member_status::Run([&] {
         if (Index > Count()) return;
         selectedItem_ = Index;
         if (Index > visibleRows_) {
@@ -292,45 +293,29 @@ int32_t UI_clsListBox::Selected(int16_t Index) {
 
 int16_t UI_clsListBox::MoveItem() const { return hoverRow_ >= 1 ? To16(hoverRow_ + firstCurCount_) : 0; }
 
-namespace {
-
-// A getter's value, with its status reported where the caller asked for it.
-template <typename T, typename Body>
-T Checked(int32_t* status, Body&& body) {
-    try {
-        T v = body();
-        if (status) *status = 0;
-        return v;
-    } catch (const RuntimeError& e) {
-        if (status) *status = e.Number();
-        return T{};
-    }
-}
-
-}  // namespace
 
 std::string UI_clsListBox::GetItemKey(int16_t Index, int32_t* status) const {
-    return Checked<std::string>(status, [&] { return At(itemData_, Index).Key; });
+    return member_status::Value<std::string>(status, [&] { return At(itemData_, Index).Key; });
 }
 
 int32_t UI_clsListBox::SetItemKey(int16_t Index, const std::string& NewString) {
-    return Trap([&] { At(itemData_, Index).Key = NewString; });
+    return member_status::Run([&] { At(itemData_, Index).Key = NewString; });
 }
 
 int16_t UI_clsListBox::GetCheckBoxValue(int16_t Index, int32_t* status) const {
-    return Checked<int16_t>(status, [&] { return At(itemData_, Index).Checked; });
+    return member_status::Value<int16_t>(status, [&] { return At(itemData_, Index).Checked; });
 }
 
 int32_t UI_clsListBox::SetCheckBoxValue(int16_t Index, int16_t Value) {
-    return Trap([&] { At(itemData_, Index).Checked = Value; });
+    return member_status::Run([&] { At(itemData_, Index).Checked = Value; });
 }
 
 int32_t UI_clsListBox::SetIconColor(int16_t itemIndex, int32_t color) {
-    return Trap([&] { At(itemData_, itemIndex).IconColor = color; });
+    return member_status::Run([&] { At(itemData_, itemIndex).IconColor = color; });
 }
 
 int32_t UI_clsListBox::SwitchItem(int16_t Item1, int16_t Item2) {
-    return Trap([&] {
+    return member_status::Run([&] {
         ListItemInfo &a = At(itemData_, Item1), &b = At(itemData_, Item2);
         TextureInfo &ia = At(itemImages_, Item1 - 1), &ib = At(itemImages_, Item2 - 1);
         std::swap(ia, ib);
@@ -342,7 +327,7 @@ int32_t UI_clsListBox::SwitchItem(int16_t Item1, int16_t Item2) {
 }
 
 int32_t UI_clsListBox::ShowItemNum(int16_t itemnum) {
-    return Trap([&] {
+    return member_status::Run([&] {
         if (itemnum < 0 || itemnum > Count()) return;
         showLimit_ = itemnum;
         limitSet_ = true;
@@ -356,14 +341,14 @@ int32_t UI_clsListBox::ShowItemNum(int16_t itemnum) {
 }
 
 int32_t UI_clsListBox::AddItemIcon(TexturePtr iconTexture, int16_t Left, int16_t Width, int16_t Height) {
-    return Trap([&] {
+    return member_status::Run([&] {
         stripIcons_.push_back(StripIconInfo{std::move(iconTexture), Left, Width, Height});
         hasStripIcons_ = true;
     });
 }
 
 int32_t UI_clsListBox::ClearItemIcon() {
-    return Trap([&] {
+    return member_status::Run([&] {
         for (size_t k = 1; k < stripIcons_.size(); ++k)
             if (UIState.LogOn) SubTextureMemory(stripIcons_[k].Texture);
         stripIcons_.resize(1);
@@ -384,7 +369,7 @@ void UI_clsListBox::RecomputeFirstColumnWidth() {
 }
 
 int32_t UI_clsListBox::SetColumn(int16_t ColumnIndex, int16_t ColumnWidth, int16_t) {
-    return Trap([&] {
+    return member_status::Run([&] {
         if (ColumnIndex < 0) throw RuntimeError(kErrSubscript);
         hasColumns_ = true;
         const auto size = static_cast<size_t>(ColumnIndex) + 1;
@@ -400,7 +385,7 @@ int32_t UI_clsListBox::SetColumn(int16_t ColumnIndex, int16_t ColumnWidth, int16
 
 int32_t UI_clsListBox::AddColumnText(int16_t listindex, int16_t ColumnIndex, const std::string& ItemText,
                                      int32_t color) {
-    return Trap([&] {
+    return member_status::Run([&] {
         ListItemInfo& item = At(itemData_, listindex);
         At(item.ColumnTexts, ColumnIndex) = ItemText;
         At(item.ColumnColors, ColumnIndex) = color == 0 ? fontcolor : color;
@@ -408,32 +393,32 @@ int32_t UI_clsListBox::AddColumnText(int16_t listindex, int16_t ColumnIndex, con
 }
 
 std::string UI_clsListBox::GetColumnText(int16_t listindex, int16_t ColumnIndex, int32_t* status) const {
-    return Checked<std::string>(status, [&] { return At(At(itemData_, listindex).ColumnTexts, ColumnIndex); });
+    return member_status::Value<std::string>(status, [&] { return At(At(itemData_, listindex).ColumnTexts, ColumnIndex); });
 }
 
 int32_t UI_clsListBox::SetColumnText(int16_t listindex, int16_t ColumnIndex, const std::string& NewText) {
-    return Trap([&] {
+    return member_status::Run([&] {
         At(At(itemData_, listindex).ColumnTexts, ColumnIndex) = NewText;
         BuildItemImage(listindex);
     });
 }
 
 int32_t UI_clsListBox::SetColumnColor(int16_t listindex, int16_t ColumnIndex, int32_t color) {
-    return Trap([&] {
+    return member_status::Run([&] {
         At(At(itemData_, listindex).ColumnColors, ColumnIndex) = color;
         BuildItemImage(listindex);
     });
 }
 
 int32_t UI_clsListBox::SetColumnIcon(int16_t listindex, int16_t IconKey) {
-    return Trap([&] {
+    return member_status::Run([&] {
         At(itemData_, listindex).Icon = IconKey;
         BuildItemImage(listindex);
     });
 }
 
 int16_t UI_clsListBox::GetColumnWidth(int16_t Index, int32_t* status) const {
-    return Checked<int16_t>(status, [&]() -> int16_t {
+    return member_status::Value<int16_t>(status, [&]() -> int16_t {
         if (Index >= 0 && static_cast<size_t>(Index) >= columnWidths_.size()) return 0;
         if (Index == 0) return To16(int64_t{width_} - ColumnsWidth());
         return At(columnWidths_, Index);
@@ -493,7 +478,7 @@ void UI_clsListBox::ReleaseImage(TextureInfo& image) {
 }
 
 int32_t UI_clsListBox::Clear() {
-    return Trap([&] {
+    return member_status::Run([&] {
         itemTexts_.clear();
         textLines_.assign(1, "");
         selectedItem_ = 0;
@@ -504,7 +489,7 @@ int32_t UI_clsListBox::Clear() {
 }
 
 int32_t UI_clsListBox::Delete() {
-    return Trap([&] {
+    return member_status::Run([&] {
         textLines_.assign(1, "");
         jumpMatches_.assign(1, 0);
         ReleaseImage(backgroundImage_);
@@ -556,22 +541,30 @@ void UI_clsListBox::Construct(int16_t checkBox) {
     CheckBoxType = checkBox;
 }
 
+// The rest of Create and CreateEx once the scroll bar exists: 宋体 at the
+// given size (the rows measured at size 12 in both), a side x side list at
+// (0, 0), resource check boxes.
+void UI_clsListBox::ConstructPlain(int16_t size, int32_t side, int32_t AlphaColor, int16_t checkBox) {
+    fontName_ = "宋体";
+    fontSize_ = size;
+    MeasureFont();
+    itemHeight_ = To16(int32_t{ListFont().Compute_Y("我", "宋体", 12, 0, 0, 0, 0)} + 4);
+    left_ = top_ = 0;
+    width_ = height_ = side;
+    CountRows();
+    fontcolor = kOpaqueBlack;
+    alphaColor_ = AlphaColor;
+    Construct(checkBox);
+    ScrollBar().Left(left_ + width_ - ScrollBar().Width());
+    LoadResourceCheckBoxes(checkBox);
+}
+
 int32_t UI_clsListBox::Create(const std::string& TexScrollTop, const std::string& TexScrollBot,
                               const std::string& TexScrollMid, const std::string& TexScrollSlot,
                               const std::string& TexList, int32_t AlphaColor, int16_t checkBox) {
-    return Trap([&] {
+    return member_status::Run([&] {
         ScrollBar().Create(TexScrollTop, TexScrollBot, TexScrollMid, TexScrollSlot, 0, false);
-        fontName_ = "宋体";
-        fontSize_ = 12;
-        MeasureFont();
-        left_ = top_ = 0;
-        width_ = height_ = 60;
-        CountRows();
-        fontcolor = kOpaqueBlack;
-        alphaColor_ = AlphaColor;
-        Construct(checkBox);
-        ScrollBar().Left(left_ + width_ - ScrollBar().Width());
-        LoadResourceCheckBoxes(checkBox);
+        ConstructPlain(12, 60, AlphaColor, checkBox);
         if (!TexList.empty()) {
             const TextureInfo loaded = LoadTextureFromFile(TexList, UIDevice, D3DColorARGB(255, 255, 0, 255));
             backgroundImage_.Texture = loaded.Texture;
@@ -584,21 +577,9 @@ int32_t UI_clsListBox::Create(const std::string& TexScrollTop, const std::string
 
 int32_t UI_clsListBox::CreateEx(FIBITMAP* TexScrollTop, FIBITMAP* TexScrollBot, FIBITMAP* TexScrollMid,
                                 FIBITMAP* TexScrollSlot, TexturePtr TexList, int32_t AlphaColor, int16_t checkBox) {
-    return Trap([&] {
+    return member_status::Run([&] {
         ScrollBar().CreateEx(TexScrollTop, TexScrollBot, TexScrollMid, TexScrollSlot, 0);
-        fontName_ = "宋体";
-        fontSize_ = 10;
-        MeasureFont();
-        // The row height is measured at size 12 as for Create.
-        itemHeight_ = To16(int32_t{ListFont().Compute_Y("我", "宋体", 12, 0, 0, 0, 0)} + 4);
-        left_ = top_ = 0;
-        width_ = height_ = 48;
-        CountRows();
-        fontcolor = kOpaqueBlack;
-        alphaColor_ = AlphaColor;
-        Construct(checkBox);
-        ScrollBar().Left(left_ + width_ - ScrollBar().Width());
-        LoadResourceCheckBoxes(checkBox);
+        ConstructPlain(10, 48, AlphaColor, checkBox);
         if (TexList) backgroundImage_.Texture = std::move(TexList);
         PlaceQuad(alphaColor_, alphaColor_, alphaColor_, alphaColor_);
     });
@@ -609,7 +590,7 @@ int32_t UI_clsListBox::CreateFromSkin(const std::string& SkinName, const std::st
                                       const std::string& SB_ButtonSlotName, int32_t Width, int32_t Height,
                                       const std::string& BackGroundName, const std::string& CheckBoxName,
                                       const std::string& CheckBoxSelectName, int16_t CheckBoxType) {
-    return Trap([&] {
+    return member_status::Run([&] {
         skinName_ = SkinName;
         backGroundName_ = BackGroundName;
         checkBoxName_ = CheckBoxName;

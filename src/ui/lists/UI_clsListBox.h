@@ -24,12 +24,10 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/RuntimeError.h"
 #include "engine/D3D8.h"
 #include "ui/core/UI_modFuns.h"
 
@@ -190,6 +188,7 @@ public:
     int16_t ShowLimit() const { return showLimit_; }
     int16_t FirstColumnWidth() const { return firstColumnWidth_; }
     int16_t CheckBoxState() const { return checkBoxState_; }
+    int32_t CheckBoxLeftReserve() const { return checkBoxLeftReserve_; }
     int16_t ColumnCount() const { return columnCount_; }
     // Element n belongs to item n; element 0 is the column template.
     const std::vector<ListItemInfo>& ItemData() const { return itemData_; }
@@ -198,27 +197,15 @@ public:
     const std::vector<std::string>& ItemTexts() const { return itemTexts_; }
 
 private:
-    // Runs one member body: 0, or the error number that ended it.
-    template <typename Body>
-    static int32_t Trap(Body&& body) {
-        try {
-            body();
-            return 0;
-        } catch (const RuntimeError& e) {
-            return e.Number();
-        } catch (const std::exception&) {
-            return kErrInternal;
-        }
-    }
-    static constexpr int32_t kErrInternal = 51;
-
     UI_clsFont& ListFont();
     void Construct(int16_t checkBox);
+    void ConstructPlain(int16_t size, int32_t side, int32_t AlphaColor, int16_t checkBox);
     void CountRows();
     bool OverflowRule();
     void PlaceQuad(int32_t c0, int32_t c1, int32_t c2, int32_t c3);
     void PlaceQuadKeepingColours();
     void MeasureFont();
+    bool Remeasure();
     void LoadResourceCheckBoxes(int16_t checkBox);
     void ResetWhenEmpty();
     void SortTexts();

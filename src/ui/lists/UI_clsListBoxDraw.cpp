@@ -10,19 +10,17 @@
 #include "ui/core/UI_modResTables.h"
 #include "ui/core/UI_modSkin.h"
 #include "ui/lists/UI_clsListBox.h"
+#include "ui/lists/MemberStatus.h"
 
 namespace {
+
+using member_status::To16;
 
 constexpr int32_t kOpaqueWhite = -1;
 constexpr int32_t kCheckBoxClear = 73, kCheckBoxSet = 74;
 constexpr int64_t kRestMillis = 500;
 constexpr int64_t kIdleReleaseMillis = 60000;
 constexpr int16_t kKeyDown = 40, kKeyUp = 38;
-
-int16_t To16(int64_t v) {
-    if (v < -32768 || v > 32767) throw RuntimeError(kErrOverflow);
-    return static_cast<int16_t>(v);
-}
 
 void DrawQuad(const UIVertex (&quad)[4]) {
     if (UIDevice) UIDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(UIVertex));
@@ -90,7 +88,7 @@ void UI_clsListBox::DrawBar(UIVertex (&left)[4], UIVertex (&right)[4], int32_t r
 }
 
 int32_t UI_clsListBox::Render() {
-    return Trap([&] {
+    return member_status::Run([&] {
         if (!Visible) return;
         if (UIRenderFlag != 0) {
             if (UIDevice) UIDevice->SetTexture(0, nullptr);
@@ -180,7 +178,7 @@ void UI_clsListBox::DrawItems() {
 
 int32_t UI_clsListBox::MouseIn(int32_t x, int32_t y, bool click, bool down, bool dblClick) {
     int32_t result = listbox::kNothing;
-    const int32_t status = Trap([&] {
+    const int32_t status = member_status::Run([&] {
         UI_clsScrollBar& bar = ScrollBar();
         if (Visible && active_ && UIRenderFlag != 0) {
             const int32_t w = bar.Width();
@@ -311,7 +309,7 @@ void UI_clsListBox::FindByInitial(int16_t KeyCode) {
 }
 
 int32_t UI_clsListBox::CheckKey(int16_t KeyCode) {
-    return Trap([&] {
+    return member_status::Run([&] {
         if (selectedItem_ == 0) return;
         UI_clsScrollBar& bar = ScrollBar();
         if (KeyCode == kKeyDown) {
@@ -337,7 +335,7 @@ int32_t UI_clsListBox::CheckKey(int16_t KeyCode) {
 // ---- idle release ------------------------------------------------------------------------------------
 
 int32_t UI_clsListBox::CheckAutoRelease(bool bRender) {
-    return Trap([&] {
+    return member_status::Run([&] {
         if (bRender) {
             released_ = false;
             idleSince_ = 0;

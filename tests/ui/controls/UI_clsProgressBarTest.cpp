@@ -12,6 +12,7 @@
 #include "engine/RAzozodOz.h"
 #include "support/FrameCompare.h"
 #include "ui/controls/UI_clsProgressBar.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_modSkin.h"
 
@@ -367,4 +368,26 @@ TEST_F(ProgressBarTest, BarsOfEveryKindMatchTheirReference) {
     for (auto& b : bars) b->Render();
     objUIInit.EndRender();
     EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/controls/references/progress_bars.png", 0));
+}
+
+TEST_F(ProgressBarTest, SteadyFrameAllocatesNothing) {
+    UI_clsProgressBar gradient, disc;
+    gradient.Create();
+    gradient.Border = 1;
+    gradient.TextType(1);
+    gradient.Value(40);
+    disc.Create();
+    disc.LoadPictureEx(Picture(20, 20, [](int, int) { return kWhite; }), 20, 20, 0, 0, 0);
+    disc.Style(3);
+    disc.Value(70);
+    auto frame = [&] {
+        objUIInit.BeginRender();
+        gradient.Render();
+        disc.Render();
+        objUIInit.EndRender();
+    };
+    frame();
+    const long before = AllocationCount();
+    frame();
+    EXPECT_EQ(AllocationCount() - before, 0);
 }

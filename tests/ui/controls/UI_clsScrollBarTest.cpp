@@ -12,6 +12,7 @@
 #include "support/FrameCompare.h"
 #include "support/TempDir.h"
 #include "ui/controls/UI_clsScrollBar.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/SkinBitmaps.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_modSkin.h"
@@ -511,4 +512,19 @@ TEST_F(ScrollBarTest, HoveredAndHeldFacesMatchTheirReference) {
     h.Render();
     objUIInit.EndRender();
     EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/controls/references/scroll_bars.png", 0));
+}
+
+TEST_F(ScrollBarTest, SteadyFrameAllocatesNothing) {
+    UI_clsScrollBar bar;
+    Make(bar, 0, 5);
+    auto frame = [&] {
+        objUIInit.BeginRender();
+        bar.MouseIn(8, 150, false, false);
+        bar.Render();
+        objUIInit.EndRender();
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    const long before = AllocationCount();
+    frame();
+    EXPECT_EQ(AllocationCount() - before, 0);
 }

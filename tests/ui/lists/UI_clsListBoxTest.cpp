@@ -9,11 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "base/RuntimeError.h"
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "support/EngineSupport.h"
 #include "support/FrameCompare.h"
+#include "support/TempDir.h"
+#include "ui/core/SkinBitmaps.h"
 #include "ui/controls/ControlSkin.h"
+#include "ui/controls/CountingGlyphs.h"
 #include "ui/controls/UI_clsScrollBar.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_modResTables.h"
 #include "ui/core/UI_modSkin.h"
@@ -27,16 +34,6 @@ using control_test::SolidTexture;
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu, kInk = 0xFF2040A0u;
-
-class CountingGlyphs : public engine::FakeGlyphBackend {
-public:
-    engine::FiBitmap Render(std::string_view key, std::string_view text, uint32_t colour, int32_t style, int32_t rim,
-                            int32_t pointFont, uint32_t rimColour) override {
-        ++renders;
-        return FakeGlyphBackend::Render(key, text, colour, style, rim, pointFont, rimColour);
-    }
-    int renders = 0;
-};
 
 // A list made as the hall makes it: from skin "S" (scroll-bar styles 16 wide,
 // check box "Box" 12 x 12 with pieces 0..3), 120 x 73 at (0, 0), font 宋体 9 of
@@ -118,6 +115,54 @@ TEST_F(ListBoxTest, ConstructionFromTheSkin) {
     EXPECT_EQ(list.ScrollBarName(), "Up|Down|Roll|Slot");
     EXPECT_TRUE(list.Visible);
     EXPECT_TRUE(list.Active());
+}
+
+TEST_F(ListBoxTest, ConstructionFromFilesAndBitmaps) {
+    testing_support::TempDir dir;
+    auto png = [&](const std::string& name, int w, int h) {
+        const auto file = dir / name;
+        EXPECT_TRUE(testing_support::WritePng(file, w, h, std::vector<uint32_t>(static_cast<size_t>(w * h), kWhite)));
+        return file.string();
+    };
+    const std::string up = png("up.png", 14, 14), down = png("down.png", 14, 14), mid = png("mid.png", 14, 20),
+                      slot = png("slot.png", 14, 10), back = png("back.png", 60, 60);
+    auto a = skin_test::Solid(14, 14, kWhite), b = skin_test::Solid(14, 14, kWhite),
+         c = skin_test::Solid(14, 20, kWhite), d = skin_test::Solid(14, 10, kWhite);
+    ResTextures[73].Width = 11;
+
+    UI_clsListBox files;
+    EXPECT_EQ(files.Create(up, down, mid, slot, back, 0x11223344, 1), 0);
+    UI_clsListBox bitmaps;
+    EXPECT_EQ(bitmaps.CreateEx(a.Get(), b.Get(), c.Get(), d.Get(), nullptr, 0x55667788, 2), 0);
+    struct Case {
+        UI_clsListBox* list;
+        int32_t side;
+        int16_t fontSize, rows;
+        int32_t corner;
+    } cases[] = {{&files, 60, 12, 3, 0x11223344}, {&bitmaps, 48, 10, 3, 0x55667788}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(k.list->Width(), k.side);
+        EXPECT_EQ(k.list->fontSize(), k.fontSize);
+        EXPECT_EQ(k.list->ItemHeight(), 16);  // 宋体 12 in both
+        EXPECT_EQ(k.list->VisibleRows(), k.rows);
+        EXPECT_EQ(k.list->ScrollBar().Left(), k.side - 14);
+        EXPECT_EQ(k.list->Background().Vertex[3].Color, k.corner);
+        EXPECT_EQ(k.list->Background().Vertex[3].X, static_cast<float>(k.side));
+    }
+    EXPECT_EQ(files.CheckBoxLeftReserve(), 11);
+    EXPECT_EQ(bitmaps.CheckBoxLeftReserve(), 0);
+    EXPECT_TRUE(files.Background().Texture);
+
+    // A background file that cannot be loaded ends the construction with an
+    // error; the background quad is left unfilled.
+    auto box = std::make_shared<platform::FakeMessageBox>();
+    platform::MessageBox::Install(box);
+    UI_clsListBox broken;
+    EXPECT_NE(broken.Create(up, down, mid, slot, (dir / "none.png").string(), -1, 0), 0);
+    platform::MessageBox::Install(nullptr);
+    ASSERT_EQ(box->Texts.size(), 1u);
+    EXPECT_EQ(broken.VisibleRows(), 3);
+    EXPECT_EQ(broken.Background().Vertex[3].X, 0);
 }
 
 TEST_F(ListBoxTest, ItemTablesAfterEachOperation) {
@@ -254,12 +299,12 @@ TEST_F(ListBoxTest, ScrollingBySelectAddLimitAndProperties) {
     list.ShowItemNum(0);
     EXPECT_EQ(list.ShowLimit(), 0);
     DrawFrame(list);
-    const int rendersBefore = glyphs_->renders;
+    const int rendersBefore = glyphs_->Renders;
     EXPECT_EQ(Built(list), 10);
     list.Clear();
     DrawFrame(list);  // a limit of 0 draws no rows, so nothing is built
     EXPECT_EQ(Built(list), 0);
-    EXPECT_EQ(glyphs_->renders, rendersBefore);
+    EXPECT_EQ(glyphs_->Renders, rendersBefore);
 
     list.SetTransparency(300);
     EXPECT_EQ(list.Transparency(), 44);
@@ -434,10 +479,10 @@ TEST_F(ListBoxTest, ItemImagesAreBuiltAboutThreeRowsAFrameAndOnlyOnce) {
         DrawFrame(list);
         EXPECT_EQ(Built(list), expected[frame]) << "frame " << frame + 1;
     }
-    const int renders = glyphs_->renders;
+    const int renders = glyphs_->Renders;
     const TexturePtr first = list.ItemImages()[0].Texture;
     DrawFrame(list);
-    EXPECT_EQ(glyphs_->renders, renders);  // nothing changed, nothing rendered
+    EXPECT_EQ(glyphs_->Renders, renders);  // nothing changed, nothing rendered
     EXPECT_EQ(list.ItemImages()[0].Texture, first);
 
     // Sixty seconds without drawing give the images back; the next frames build them again.
@@ -515,4 +560,21 @@ TEST_F(ListBoxTest, ListsMatchTheirReference) {
         objUIInit.EndRender();
     }
     EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/lists/references/lists.png", 0));
+}
+
+TEST_F(ListBoxTest, SteadyFrameAllocatesNothing) {
+    UI_clsListBox list;
+    Make(list, 1);
+    Fill(list, {"1", "2", "3", "4", "5", "6", "7"});
+    list.Selected(2);
+    auto frame = [&] {
+        objUIInit.BeginRender();
+        list.MouseIn(30, 30, false, false, false);
+        list.Render();
+        objUIInit.EndRender();
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    const long before = AllocationCount();
+    frame();
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
