@@ -8,7 +8,11 @@
 #include "ui/controls/UI_clsScrollBar.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFreeType.h"
+#include "ui/lists/MemberStatus.h"
 #include "ui/richtext/UI_clsToolTip.h"
+
+using member_status::Run;
+using member_status::To16;
 
 // ---- helpers -------------------------------------------------------------------------------
 
@@ -17,11 +21,6 @@ namespace {
 int32_t To32(int64_t v) {
     if (v < INT32_MIN || v > INT32_MAX) throw RuntimeError(kErrOverflow);
     return static_cast<int32_t>(v);
-}
-
-int16_t To16(int64_t v) {
-    if (v < -32768 || v > 32767) throw RuntimeError(kErrOverflow);
-    return static_cast<int16_t>(v);
 }
 
 // A label's text is drawn without rim; this is the rim colour it would have.
@@ -53,7 +52,7 @@ UI_clsToolTip& UI_clsListView::Tip() {
 // ---- geometry --------------------------------------------------------------------------------
 
 int32_t UI_clsListView::Left(int32_t value) {
-    return Trap([&] {
+    return Run([&] {
         const bool changed = value != left_;
         left_ = value;
         if (changed) PlaceItems();
@@ -61,7 +60,7 @@ int32_t UI_clsListView::Left(int32_t value) {
 }
 
 int32_t UI_clsListView::Top(int32_t value) {
-    return Trap([&] {
+    return Run([&] {
         const bool changed = value != top_;
         top_ = value;
         if (changed) PlaceItems();
@@ -69,7 +68,7 @@ int32_t UI_clsListView::Top(int32_t value) {
 }
 
 int32_t UI_clsListView::Height(int32_t value) {
-    return Trap([&] {
+    return Run([&] {
         const bool changed = value != height_;
         height_ = value;
         if (changed) PlaceItems();
@@ -98,31 +97,32 @@ ListViewItem* UI_clsListView::Keyed(const std::string& itemkey) {
     return i == 0 ? nullptr : &items_[static_cast<size_t>(i)];
 }
 
+// The bar's range over a page of that height, in scroll steps; the new page
+// texture is counted.
+void UI_clsListView::ScrollOverPage(int32_t pageHeight) {
+    UI_clsScrollBar& bar = VScroll();
+    bar.Max(To16((int64_t{pageHeight} - height_) / listview::kScrollStep));
+    bar.Value(bar.Max() == 1 ? int16_t{1} : int16_t{0});
+    bar.WheelValue(listview::kScrollStep);
+    bar.ChangePerClick = listview::kScrollStep;
+    if (UIState.LogOn) AddTextureMemory(background_.Texture);
+}
+
 int32_t UI_clsListView::LoadPicture(const std::string& FilePath, int32_t Width, int32_t Height) {
     (void)Width;  // the page is drawn at the loaded picture's width
-    return Trap([&] {
+    return Run([&] {
         background_ = LoadTextureFromFile(FilePath, UIDevice, listview::kColorKey);
-        UI_clsScrollBar& bar = VScroll();
-        bar.Max(To16((int64_t{Height} - height_) / listview::kScrollStep));
-        bar.Value(bar.Max() == 1 ? int16_t{1} : int16_t{0});
-        bar.WheelValue(listview::kScrollStep);
-        bar.ChangePerClick = listview::kScrollStep;
-        if (UIState.LogOn) AddTextureMemory(background_.Texture);
+        ScrollOverPage(Height);
     });
 }
 
 int32_t UI_clsListView::LoadPictureEx(TexturePtr Texture, int32_t Width, int32_t Height) {
-    return Trap([&] {
+    return Run([&] {
         if (UIState.LogOn) SubTextureMemory(background_.Texture);
         background_.Texture = std::move(Texture);
         background_.Width = Width;
         background_.Height = Height;
-        UI_clsScrollBar& bar = VScroll();
-        bar.Max(To16((int64_t{Height} - height_) / listview::kScrollStep));
-        bar.Value(bar.Max() == 1 ? int16_t{1} : int16_t{0});
-        bar.WheelValue(listview::kScrollStep);
-        bar.ChangePerClick = listview::kScrollStep;
-        if (UIState.LogOn) AddTextureMemory(background_.Texture);
+        ScrollOverPage(Height);
     });
 }
 
@@ -143,7 +143,7 @@ void UI_clsListView::AppendItem(TextureInfo picture, const std::string& itemkey,
 int32_t UI_clsListView::AddItem(const std::string& FilePath, const std::string& itemkey,
                                 const std::string& tooltiptext, int32_t Left, int32_t Top, int32_t Width,
                                 int32_t Height, int32_t TextureColor) {
-    return Trap([&] {
+    return Run([&] {
         To16(static_cast<int64_t>(items_.size()));
         items_.emplace_back();
         labels_.emplace_back();
@@ -154,7 +154,7 @@ int32_t UI_clsListView::AddItem(const std::string& FilePath, const std::string& 
 
 int32_t UI_clsListView::AddItemEx(TexturePtr Texture, const std::string& itemkey, const std::string& tooltiptext,
                                   int32_t Left, int32_t Top, int32_t Width, int32_t Height, int32_t TextureColor) {
-    return Trap([&] {
+    return Run([&] {
         To16(static_cast<int64_t>(items_.size()));
         items_.emplace_back();
         labels_.emplace_back();
@@ -167,7 +167,7 @@ int32_t UI_clsListView::AddItemEx(TexturePtr Texture, const std::string& itemkey
 
 int32_t UI_clsListView::SetItemText(const std::string& itemkey, const std::string& Text, int32_t Left, int32_t Top,
                                     int16_t TextSize, int32_t TextColor) {
-    return Trap([&] {
+    return Run([&] {
         const int16_t i = FindIndex(itemkey);
         if (i == 0 || static_cast<size_t>(i) >= labels_.size()) return;
         const ListViewItem& item = items_[static_cast<size_t>(i)];
@@ -201,7 +201,7 @@ void UI_clsListView::ReplacePicture(ListViewItem& item, TextureInfo picture, int
 
 int32_t UI_clsListView::SetItemTexture(const std::string& itemkey, const std::string& FilePath, int32_t Left,
                                        int32_t Top, int32_t Width, int32_t Height, int32_t TextureColor) {
-    return Trap([&] {
+    return Run([&] {
         ListViewItem* item = Keyed(itemkey);
         if (!item) return;
         ReplacePicture(*item, LoadTextureFromFile(FilePath, UIDevice, listview::kColorKey), Left, Top, Width, Height,
@@ -211,7 +211,7 @@ int32_t UI_clsListView::SetItemTexture(const std::string& itemkey, const std::st
 
 int32_t UI_clsListView::SetItemTextureEx(const std::string& itemkey, TexturePtr Texture, int32_t Left, int32_t Top,
                                          int32_t Width, int32_t Height, int32_t TextureColor) {
-    return Trap([&] {
+    return Run([&] {
         ListViewItem* item = Keyed(itemkey);
         if (!item) return;
         if (UIState.LogOn) {
@@ -307,7 +307,7 @@ void UI_clsListView::PlaceItems() {
 // ---- drawing ---------------------------------------------------------------------------------
 
 int32_t UI_clsListView::Render() {
-    return Trap([&] {
+    return Run([&] {
         if (!Visible) return;
         if (!layoutValid_) LayoutItems();
         DrawSprite(background_.Texture, 0, static_cast<float>(scrollOffset_), static_cast<float>(background_.Width),
@@ -345,7 +345,7 @@ void UI_clsListView::ShowTip(const ListViewItem& item) {
 
 int32_t UI_clsListView::MouseIn(int32_t x, int32_t y, bool MouseDown, bool IsClick) {
     int32_t result = listview::kNothing;
-    const int32_t status = Trap([&] {
+    const int32_t status = Run([&] {
         if (!Visible || UIRenderFlag == 0) return;
         UI_clsScrollBar& bar = VScroll();
         const int16_t before = bar.Value();
@@ -410,7 +410,7 @@ void UI_clsListView::StyleTip(FIBITMAP* background, bool ownFont) {
 int32_t UI_clsListView::Create(const std::string& ScrollTop, const std::string& ScrollBot,
                                const std::string& ScrollMid, const std::string& ScrollSlot, int32_t Left, int32_t Top,
                                int32_t Width, int32_t Height) {
-    return Trap([&] {
+    return Run([&] {
         VScroll().Create(ScrollTop, ScrollBot, ScrollMid, ScrollSlot, 0, false);
         Construct(Left, Top, Width, Height);
         StyleTip(nullptr, false);
@@ -419,7 +419,7 @@ int32_t UI_clsListView::Create(const std::string& ScrollTop, const std::string& 
 
 int32_t UI_clsListView::CreateEx(FIBITMAP* ScrollTop, FIBITMAP* ScrollBot, FIBITMAP* ScrollMid, FIBITMAP* ScrollSlot,
                                  int32_t Left, int32_t Top, int32_t Width, int32_t Height, FIBITMAP* TipBackground) {
-    return Trap([&] {
+    return Run([&] {
         VScroll().CreateEx(ScrollTop, ScrollBot, ScrollMid, ScrollSlot, 0);
         Construct(Left, Top, Width, Height);
         StyleTip(TipBackground, true);
@@ -430,7 +430,7 @@ int32_t UI_clsListView::CreateFromSkin(const std::string& SkinName, const std::s
                                        const std::string& DownName, const std::string& RollName,
                                        const std::string& SlotName, int32_t Left, int32_t Top, int32_t Width,
                                        int32_t Height, FIBITMAP* TipBackground) {
-    return Trap([&] {
+    return Run([&] {
         VScroll().CreateFromSkin(SkinName, UpName, DownName, RollName, SlotName, 0);
         Construct(Left, Top, Width, Height);
         StyleTip(TipBackground, true);
@@ -438,7 +438,7 @@ int32_t UI_clsListView::CreateFromSkin(const std::string& SkinName, const std::s
 }
 
 int32_t UI_clsListView::Delete() {
-    return Trap([&] {
+    return Run([&] {
         Release(background_);
         if (vScroll_) vScroll_->Delete();
         vScroll_.reset();

@@ -19,12 +19,10 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/RuntimeError.h"
 #include "engine/D3D8.h"
 #include "ui/core/UI_modFuns.h"
 
@@ -154,24 +152,12 @@ public:
     UI_clsToolTip& Tip();
 
 private:
-    template <typename Body>
-    static int32_t Trap(Body&& body) {
-        try {
-            body();
-            return 0;
-        } catch (const RuntimeError& e) {
-            return e.Number();
-        } catch (const std::exception&) {
-            return kErrInternal;
-        }
-    }
-    static constexpr int32_t kErrInternal = 51;
-
     // The item with the key, or nullptr.
     ListViewItem* Keyed(const std::string& itemkey);
     void Construct(int32_t Left, int32_t Top, int32_t Width, int32_t Height);
     void StyleTip(FIBITMAP* background, bool ownFont);
     void PlaceBar();
+    void ScrollOverPage(int32_t pageHeight);
     void LayoutItems();
     void Clip(ListViewItem& e) const;
     void PlaceItems();

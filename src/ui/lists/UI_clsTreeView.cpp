@@ -10,15 +10,14 @@
 #include "base/Text.h"
 #include "ui/controls/UI_clsScrollBar.h"
 #include "ui/core/UI_clsFont.h"
+#include "ui/lists/MemberStatus.h"
+
+using member_status::Run;
+using member_status::To16;
 
 // ---- helpers -------------------------------------------------------------------------------
 
 namespace {
-
-int16_t To16(int64_t v) {
-    if (v < -32768 || v > 32767) throw RuntimeError(kErrOverflow);
-    return static_cast<int16_t>(v);
-}
 
 std::string WithoutLineBreaks(const std::string& s) {
     return text::Replace(text::Replace(text::Replace(s, "\r\n", ""), "\r", ""), "\n", "");
@@ -45,7 +44,7 @@ void UI_clsTreeView::MeasureNode(TreeNode& node) {
 
 int32_t UI_clsTreeView::Add_Node(const std::string& strKey_Parent, const std::string& strKey_Self,
                                  const std::string& strText, int16_t iPicture_Node, uint8_t bEffectMouse) {
-    return Trap([&] {
+    return Run([&] {
         const std::string cleaned = WithoutLineBreaks(strText);
         if (strKey_Self.empty() || NodeKey2Index(strKey_Self) > 0 || cleaned.empty()) return;
         const int16_t parent = strKey_Parent.empty() ? 0 : NodeKey2Index(strKey_Parent);
@@ -76,7 +75,7 @@ int32_t UI_clsTreeView::Add_Node(const std::string& strKey_Parent, const std::st
 }
 
 int32_t UI_clsTreeView::Remove_Node(const std::string& Parameter, uint8_t bFlag) {
-    return Trap([&] {
+    return Run([&] {
         const int16_t count = CountNode();
         std::vector<uint8_t> marks(nodes_.size(), 0);
         // Marks a node and, through the child lists, its whole subtree.
@@ -117,7 +116,7 @@ int32_t UI_clsTreeView::Remove_Node(const std::string& Parameter, uint8_t bFlag)
 }
 
 int32_t UI_clsTreeView::Node_OpenClose(const std::string& strKey, int16_t bState) {
-    return Trap([&] {
+    return Run([&] {
         const int16_t index = NodeKey2Index(strKey);
         if (index == 0) return;
         TreeNode& node = nodes_[static_cast<size_t>(index)];
@@ -167,7 +166,7 @@ int16_t UI_clsTreeView::NumChildNode(const std::string& strKey) const {
 }
 
 int32_t UI_clsTreeView::SetNodeTextColor(const std::string& strKey, int32_t lngColor) {
-    return Trap([&] {
+    return Run([&] {
         const int16_t i = NodeKey2Index(strKey);
         if (i == 0) return;
         nodes_[static_cast<size_t>(i)].Color = lngColor;
@@ -200,31 +199,15 @@ int32_t UI_clsTreeView::Clear() {
 
 // ---- node properties -------------------------------------------------------------------------
 
-namespace {
-
-// A getter's body: the value, or the default with the error in status.
-template <typename T, typename Body>
-T Read(int32_t* status, T fallback, Body&& body) {
-    if (status) *status = 0;
-    try {
-        return body();
-    } catch (const RuntimeError& e) {
-        if (status) *status = e.Number();
-        return fallback;
-    }
-}
-
-}  // namespace
-
 std::string UI_clsTreeView::TextNode(int16_t iIndex, int32_t* status) const {
-    return Read<std::string>(status, "", [&] {
+    return member_status::Value<std::string>(status, [&] {
         const TreeNode* n = NodeAt(iIndex);
         return n ? n->Text : std::string();
     });
 }
 
 int32_t UI_clsTreeView::TextNode(int16_t iIndex, const std::string& value) {
-    return Trap([&] {
+    return Run([&] {
         TreeNode* n = NodeAt(iIndex);
         if (!n) return;
         n->Text = value;
@@ -234,72 +217,72 @@ int32_t UI_clsTreeView::TextNode(int16_t iIndex, const std::string& value) {
 }
 
 std::string UI_clsTreeView::Tag(int16_t iIndex, int32_t* status) const {
-    return Read<std::string>(status, "", [&] {
+    return member_status::Value<std::string>(status, [&] {
         const TreeNode* n = NodeAt(iIndex);
         return n ? n->Tag : std::string();
     });
 }
 
 int32_t UI_clsTreeView::Tag(int16_t iIndex, const std::string& value) {
-    return Trap([&] {
+    return Run([&] {
         if (TreeNode* n = NodeAt(iIndex)) n->Tag = value;
     });
 }
 
 std::string UI_clsTreeView::KeyNodeSelf(int16_t iIndex, int32_t* status) const {
-    return Read<std::string>(status, "", [&] {
+    return member_status::Value<std::string>(status, [&] {
         const TreeNode* n = NodeAt(iIndex);
         return n ? n->KeySelf : std::string();
     });
 }
 
 int32_t UI_clsTreeView::KeyNodeSelf(int16_t iIndex, const std::string& value) {
-    return Trap([&] {
+    return Run([&] {
         if (TreeNode* n = NodeAt(iIndex)) n->KeySelf = value;
     });
 }
 
 std::string UI_clsTreeView::KeyNodeParent(int16_t iIndex, int32_t* status) const {
-    return Read<std::string>(status, "", [&] {
+    return member_status::Value<std::string>(status, [&] {
         const TreeNode* n = NodeAt(iIndex);
         return n ? n->KeyParent : std::string();
     });
 }
 
 int32_t UI_clsTreeView::KeyNodeParent(int16_t iIndex, const std::string& value) {
-    return Trap([&] {
+    return Run([&] {
         if (TreeNode* n = NodeAt(iIndex)) n->KeyParent = value;
     });
 }
 
 int16_t UI_clsTreeView::IconNode(int16_t iIndex, int32_t* status) const {
-    return Read<int16_t>(status, 0, [&] {
+    return member_status::Value<int16_t>(status, [&] {
         const TreeNode* n = NodeAt(iIndex);
         return n ? n->Icon : int16_t{0};
     });
 }
 
 int32_t UI_clsTreeView::IconNode(int16_t iIndex, int16_t iIcon) {
-    return Trap([&] {
+    return Run([&] {
         if (TreeNode* n = NodeAt(iIndex)) n->Icon = iIcon;
     });
 }
 
 int16_t UI_clsTreeView::IndexParentNode(int16_t iIndex, int32_t* status) const {
-    return Read<int16_t>(status, 0, [&] {
+    return member_status::Value<int16_t>(status, [&] {
         const TreeNode* n = NodeAt(iIndex);
         return n ? n->ParentIndex : int16_t{0};
     });
 }
 
 int32_t UI_clsTreeView::IndexParentNode(int16_t iIndex, int16_t iIndexParentNode) {
-    return Trap([&] {
+    return Run([&] {
         if (TreeNode* n = NodeAt(iIndex)) n->ParentIndex = iIndexParentNode;
     });
 }
 
 std::string UI_clsTreeView::Get_NodeSelfKey(int16_t iIndex, int32_t* status) const {
-    return Read<std::string>(status, "", [&] { return At(nodes_, iIndex).KeySelf; });
+    return member_status::Value<std::string>(status, [&] { return At(nodes_, iIndex).KeySelf; });
 }
 
 // ---- relink and reorder ----------------------------------------------------------------------

@@ -25,12 +25,10 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/RuntimeError.h"
 #include "engine/D3D8.h"
 #include "ui/core/UI_modFuns.h"
 
@@ -198,19 +196,6 @@ public:
     UI_clsFont& TextFont();
 
 private:
-    template <typename Body>
-    static int32_t Trap(Body&& body) {
-        try {
-            body();
-            return 0;
-        } catch (const RuntimeError& e) {
-            return e.Number();
-        } catch (const std::exception&) {
-            return kErrInternal;
-        }
-    }
-    static constexpr int32_t kErrInternal = 51;
-
     // A node by position for a property: nullptr for a negative position, error 9 above the count.
     const TreeNode* NodeAt(int16_t iIndex) const;
     TreeNode* NodeAt(int16_t iIndex);
@@ -222,6 +207,7 @@ private:
     void LayoutPass();
     void PlaceNode(TreeNode& node, int32_t y);
     void ClearRects();
+    void ShiftRects(int32_t dx, int32_t dy);
     void ScreenPlacement();
     void FitTexts();
     void BuildRowEntries();

@@ -9,8 +9,11 @@
 #include "ui/controls/UI_clsScrollBar.h"
 #include "ui/core/UI_clsFont.h"
 #include "ui/core/UI_clsInit.h"
+#include "ui/lists/MemberStatus.h"
 #include "ui/lists/UI_clsTreeView.h"
 #include "ui/richtext/UI_clsToolTip.h"
+
+using member_status::Run;
 
 // ---- helpers -------------------------------------------------------------------------------
 
@@ -54,35 +57,36 @@ UI_clsFont& UI_clsTreeView::TextFont() {
 
 // ---- properties ------------------------------------------------------------------------------
 
-int32_t UI_clsTreeView::Left(int16_t value) {
-    return Trap([&] {
-        if (value == left_) return;
-        const int32_t d = value - left_;
-        left_ = value;
-        for (TreeNode& n : nodes_) {
-            n.MarkRect.left += d;
-            n.MarkRect.right += d;
-            n.IconRect.left += d;
-            n.RowRect.left += d;
-            n.RowRect.right += d;
+// Moves every node's mark, icon and row rectangles, also the cleared ones of
+// rows off the screen; an icon rectangle's right and bottom stay 0.
+void UI_clsTreeView::ShiftRects(int32_t dx, int32_t dy) {
+    for (TreeNode& n : nodes_) {
+        for (RECT* r : {&n.MarkRect, &n.RowRect}) {
+            r->left += dx;
+            r->right += dx;
+            r->top += dy;
+            r->bottom += dy;
         }
+        n.IconRect.left += dx;
+        n.IconRect.top += dy;
+    }
+}
+
+int32_t UI_clsTreeView::Left(int16_t value) {
+    return Run([&] {
+        if (value == left_) return;
+        ShiftRects(value - left_, 0);
+        left_ = value;
         BuildRowEntries();
         ScrollBar().Left(left_ + width_);
     });
 }
 
 int32_t UI_clsTreeView::Top(int16_t value) {
-    return Trap([&] {
+    return Run([&] {
         if (value == top_) return;
-        const int32_t d = value - top_;
+        ShiftRects(0, value - top_);
         top_ = value;
-        for (TreeNode& n : nodes_) {
-            n.MarkRect.top += d;
-            n.MarkRect.bottom += d;
-            n.IconRect.top += d;
-            n.RowRect.top += d;
-            n.RowRect.bottom += d;
-        }
         BuildRowEntries();
         ScrollBar().Top(top_);
     });
@@ -91,7 +95,7 @@ int32_t UI_clsTreeView::Top(int16_t value) {
 int16_t UI_clsTreeView::Width() { return static_cast<int16_t>(width_ + ScrollBar().Width()); }
 
 int32_t UI_clsTreeView::Width(int16_t value) {
-    return Trap([&] {
+    return Run([&] {
         const int32_t bar = ScrollBar().Width();
         if (value == width_ + bar || value - bar <= 0) return;
         width_ = static_cast<int16_t>(value - bar);
@@ -102,7 +106,7 @@ int32_t UI_clsTreeView::Width(int16_t value) {
 }
 
 int32_t UI_clsTreeView::Height(int16_t value) {
-    return Trap([&] {
+    return Run([&] {
         if (value == height_) return;
         height_ = value;
         screenRows_ = RowsThatFit(height_);
@@ -113,7 +117,7 @@ int32_t UI_clsTreeView::Height(int16_t value) {
 }
 
 int32_t UI_clsTreeView::iRow_Height(float value) {
-    return Trap([&] {
+    return Run([&] {
         const int16_t rounded = num::CInt(value);
         if (rounded == rowHeight_) return;
         rowHeight_ = rounded;
@@ -124,7 +128,7 @@ int32_t UI_clsTreeView::iRow_Height(float value) {
 }
 
 int32_t UI_clsTreeView::iDistance_Shrink(float value) {
-    return Trap([&] {
+    return Run([&] {
         shrink_ = num::CInt(value);
         LayoutPass();
         FitTexts();
@@ -132,7 +136,7 @@ int32_t UI_clsTreeView::iDistance_Shrink(float value) {
 }
 
 int32_t UI_clsTreeView::TextColor(int32_t vNewValue) {
-    return Trap([&] {
+    return Run([&] {
         textColor_ = vNewValue;
         BuildRowEntries();
     });
@@ -197,7 +201,7 @@ void UI_clsTreeView::DrawMark(const TreeNode& node) {
 }
 
 int32_t UI_clsTreeView::Render() {
-    return Trap([&] {
+    return Run([&] {
         if (!visible_) return;
         if (dirty_) {
             dirty_ = false;
@@ -232,7 +236,7 @@ int32_t UI_clsTreeView::Render() {
 
 int32_t UI_clsTreeView::MouseIn(float sigX, float sigY, bool MouseDown, bool iClick, int16_t& MoveNode) {
     int32_t result = treeview::kOutside;
-    const int32_t status = Trap([&] {
+    const int32_t status = Run([&] {
         if (!visible_ || UIRenderFlag == 0) return;
         UI_clsScrollBar& bar = ScrollBar();
         const int16_t before = bar.Value();
@@ -360,7 +364,7 @@ void UI_clsTreeView::PlaceBarAfterCreate() {
 int32_t UI_clsTreeView::Create(const std::string& /*Texture_Array*/, const std::string& TexScrollTop,
                                const std::string& TexScrollBot, const std::string& TexScrollMid,
                                const std::string& TexScrollSlot) {
-    return Trap([&] {
+    return Run([&] {
         Construct();
         ScrollBar().Create(TexScrollTop, TexScrollBot, TexScrollMid, TexScrollSlot, 0, false);
         PlaceBarAfterCreate();
@@ -369,7 +373,7 @@ int32_t UI_clsTreeView::Create(const std::string& /*Texture_Array*/, const std::
 
 int32_t UI_clsTreeView::CreateEx(const std::string& /*Texture_Array*/, FIBITMAP* TexScrollTop,
                                  FIBITMAP* TexScrollBot, FIBITMAP* TexScrollMid, FIBITMAP* TexScrollSlot) {
-    return Trap([&] {
+    return Run([&] {
         Construct();
         ScrollBar().CreateEx(TexScrollTop, TexScrollBot, TexScrollMid, TexScrollSlot, 0);
         PlaceBarAfterCreate();
@@ -379,7 +383,7 @@ int32_t UI_clsTreeView::CreateEx(const std::string& /*Texture_Array*/, FIBITMAP*
 int32_t UI_clsTreeView::CreateFromSkin(const std::string& SkinName, const std::string& SB_ButtonUpName,
                                        const std::string& SB_ButtonDownName, const std::string& SB_ButtonRollName,
                                        const std::string& SB_ButtonSlotName) {
-    return Trap([&] {
+    return Run([&] {
         Construct();
         ScrollBar().CreateFromSkin(SkinName, SB_ButtonUpName, SB_ButtonDownName, SB_ButtonRollName,
                                    SB_ButtonSlotName, 0);
@@ -388,7 +392,7 @@ int32_t UI_clsTreeView::CreateFromSkin(const std::string& SkinName, const std::s
 }
 
 int32_t UI_clsTreeView::Delete() {
-    return Trap([&] {
+    return Run([&] {
         if (font_) font_->Delete();
         font_.reset();
         if (toolTip_) toolTip_->Delete();

@@ -1,5 +1,5 @@
-// A toolkit on a 160 x 120 off-screen target with skin "S" (four scroll-bar
-// styles 16 wide) and the counting fake glyphs (ASCII 5 x 10 at size 10),
+// A toolkit on a 160 x 120 off-screen target with skin "S" (four square
+// scroll-bar styles 16 wide) and the counting fake glyphs (ASCII 5 x 10 at size 10),
 // shared by the tree view and list view tests; a render pass is open
 // throughout each test.
 #pragma once
@@ -19,17 +19,7 @@ protected:
         ControlFixture::SetUp();
         UIDevice = Direct3DDevice8::CreateOffscreen(kTargetWidth, kTargetHeight);
         UISprite = UID3DX->CreateSprite(UIDevice);
-        Skins.clear();
-        Skins.emplace_back();
-        SkinInfo& skin = Skins.emplace_back();
-        skin.Name = "S";
-        const char* names[] = {"Up", "Down", "Roll", "Slot"};
-        for (int i = 1; i <= 4; ++i) {
-            skin.Buttons[i].Name = names[i - 1];
-            for (int k = 0; k < 4; ++k)
-                control_test::SetPiece(skin.Buttons[i], k, 16, i == 3 ? 20 : 16,
-                                       0xFF000000u | static_cast<uint32_t>(i * 50) << 8 | static_cast<uint32_t>(k * 40));
-        }
+        control_test::LoadScrollBarSkin(16, 0xFF306030u);
         objUIInit.BeginRender();  // the vertex format and blending the controls' quads rely on
     }
     void TearDown() override {
