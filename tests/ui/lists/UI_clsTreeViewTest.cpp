@@ -4,6 +4,8 @@
 // tooltip of a cut row, select, switch by row and by mark, the wheel,
 // auto-scroll on open); a frame without changes; zero row height and use
 // after Delete; drawing.
+//
+// Sections: nodes | pointer | faults | drawing
 #include <gtest/gtest.h>
 
 #include <functional>
