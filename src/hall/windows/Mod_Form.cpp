@@ -36,7 +36,7 @@ void FormInfo::ClearControls() {
     ResetArray(TextBoxs, true);
     ResetArray(ComboBoxs, true);
     ResetArray(CmdFormats, true);
-    TreeViews.assign(1, nullptr);
+    ResetArray(TreeViews, true);
     ResetArray(Louvers, true);
     ListViews.assign(1, nullptr);
     ResetArray(Animations, true);

@@ -32,13 +32,13 @@
 #include "ui/core/UI_clsForm.h"
 #include "ui/lists/UI_clsListBox.h"
 #include "ui/lists/UI_clsListBoxEx.h"
+#include "ui/lists/UI_clsTreeView.h"
 #include "ui/richtext/UI_clsCmdFormat.h"
 #include "ui/richtext/UI_clsLabel.h"
 #include "ui/richtext/UI_clsToolTip.h"
 #include "ui/textbox/UI_clsTextBox.h"
 
 // Control classes still to come: their arrays stay empty until then.
-class UI_clsTreeView;
 class UI_clsListView;
 
 // ---- window table -------------------------------------------------------------------------------
@@ -65,7 +65,7 @@ struct FormInfo {
     ControlArray<UI_clsTextBox> TextBoxs{std::make_shared<UI_clsTextBox>()};
     ControlArray<UI_clsComboBox> ComboBoxs{std::make_shared<UI_clsComboBox>()};
     ControlArray<UI_clsCmdFormat> CmdFormats{std::make_shared<UI_clsCmdFormat>()};
-    ControlArray<UI_clsTreeView> TreeViews{nullptr};
+    ControlArray<UI_clsTreeView> TreeViews{std::make_shared<UI_clsTreeView>()};
     ControlArray<UI_clsLouver> Louvers{std::make_shared<UI_clsLouver>()};
     ControlArray<UI_clsListView> ListViews{nullptr};
     ControlArray<UI_clsAnimation> Animations{std::make_shared<UI_clsAnimation>()};

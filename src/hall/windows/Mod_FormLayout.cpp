@@ -206,6 +206,28 @@ void CreateCmdFormat(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, c
     view.Width(num::CInt(W));
 }
 
+namespace {
+
+// The tree view reports a failure as a status; a creator ends at it.
+void Check(int32_t status) {
+    if (status != 0) throw RuntimeError(status);
+}
+
+}  // namespace
+
+void CreateTreeView(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, const std::string& skin,
+                    const std::string& up, const std::string& down, const std::string& thumb,
+                    const std::string& track) {
+    UI_clsTreeView& tree = Append(Record(form).TreeViews);
+    Check(tree.CreateFromSkin(skin, up, down, thumb, track));
+    Check(tree.Left(num::CInt(PlaceX(form, X))));
+    Check(tree.Top(num::CInt(PlaceY(form, Y))));
+    Check(tree.Height(num::CInt(H)));
+    Check(tree.Width(num::CInt(W)));
+    Check(tree.iRow_Height(20));
+    Check(tree.iDistance_Shrink(10));
+}
+
 void CreateAnimation(int16_t form, const std::string& path, int32_t X, int32_t Y, int32_t W, int32_t H,
                      int32_t sheetWidth, double sheetHeight, double frames, int16_t speed, int32_t colorKey) {
     UI_clsAnimation& ani = Append(Record(form).Animations);
@@ -643,6 +665,26 @@ void BuildListBox(Build& b, int16_t n) {
     });
 }
 
+void BuildTreeView(Build& b, int16_t) {
+    Working(b, "X", b.X);
+    Working(b, "Y", b.Y);
+    Working(b, "W", b.W);
+    Working(b, "H", b.H);
+    Step([&] {
+        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
+                   slot = b.Text("SB_Slot");
+        if (!sn || !up || !down || !roll || !slot) return false;
+        CreateTreeView(b.form, b.X, b.Y, b.W, b.H, *sn, *up, *down, *roll, *slot);
+        return true;
+    });
+    auto& trees = b.Info().TreeViews;
+    Property(b.Flag("Vi"), [&](bool v) { Last(trees).Visible(v); });
+    Property(b.Flag("RF"), [&](bool v) { Last(trees).IsRimFont(v); });
+    Property(b.Text("FN"), [&](const std::string& v) { Last(trees).FontName(v); });
+    Property(b.Num16("FS"), [&](int16_t v) { Last(trees).fontSize(v); });
+    Property(b.Colour("FC"), [&](int32_t v) { Last(trees).TextColor(v); });
+}
+
 void BuildAnimation(Build& b, int16_t) {
     Working(b, "X", b.X);
     Working(b, "Y", b.Y);
@@ -794,15 +836,14 @@ void BuildSlider(Build& b, int16_t) {
     Property(b.Num16("Va"), [&](int16_t v) { Last(sliders).Value(v); });
 }
 
-// The kinds in counts order. Tree views wait for their control class; until
-// then their elements build nothing.
+// The kinds in counts order.
 struct Kind {
     const char* tag;
     void (*build)(Build&, int16_t);
 };
 constexpr Kind kKinds[13] = {
     {"Btn", BuildButton},   {"Lab", BuildLabel},     {"Pic", BuildPicture},   {"Pro", BuildProgressBar},
-    {"Tex", BuildTextBox},  {"Lis", BuildListBox},   {"Tre", nullptr},        {"Ani", BuildAnimation},
+    {"Tex", BuildTextBox},  {"Lis", BuildListBox},   {"Tre", BuildTreeView},  {"Ani", BuildAnimation},
     {"Com", BuildComboBox}, {"For", BuildCmdFormat}, {"Lie", BuildListBoxEx}, {"Sub", BuildSub},
     {"Sli", BuildSlider},
 };
@@ -830,7 +871,6 @@ int16_t CreateFormFromXML(const std::string& name, pugi::xml_node root, int16_t 
     BuildWindow(b);
     for (size_t k = 0; k < pieces.size() && k < 13; ++k) {
         const int count = layout::Number16(pieces[k]).value_or(0);
-        if (!kKinds[k].build) continue;
         for (int n = 1; n <= count; ++n) {
             // A missing element leaves the previous element's attributes in use.
             const std::string path = name + "/" + kKinds[k].tag + std::to_string(n);

@@ -68,6 +68,11 @@ void CreateButton(int16_t form, const std::string& skin, const std::string& styl
 void CreateCmdFormat(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, const std::string& skin,
                      const std::string& up, const std::string& down, const std::string& thumb,
                      const std::string& track);
+// Rows of 20 pixels, 10 pixels of indentation per level; the width counts
+// the scroll bar.
+void CreateTreeView(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, const std::string& skin,
+                    const std::string& up, const std::string& down, const std::string& thumb,
+                    const std::string& track);
 // Animations: a sheet in an image file, a sheet in one texture, or one
 // texture per frame (an engine picture of several frames; nothing is appended
 // when it has fewer frames than asked for).

@@ -181,6 +181,34 @@ TEST_F(LayoutControls, EachKindReadsItsElement) {
              EXPECT_EQ(f.ListBoxs[2]->GetColumnWidth(1), 60);
              EXPECT_EQ(f.ListBoxs[3]->ColumnCount(), 1);
          }},
+        {"tree views: a second lacking SB_Slot changes the first", "0,0,0,0,0,0,2",
+         "<Tre1 X='4' Y='5' W='90' H='60' SN='S'" + kBar + " Vi='0' FS='12'/>"
+         "<Tre2 SN='S' SB_Up='Up' SB_Down='Down' SB_Roll='Roll' Vi='1' RF='1' FN='黑体' FS='14' FC='&HFF00'/>",
+         [](const FormInfo& f) {
+             ASSERT_EQ(f.TreeViews.size(), 2u);
+             UI_clsTreeView& t = *f.TreeViews[1];
+             EXPECT_EQ(t.Left(), 104);
+             EXPECT_EQ(t.Top(), 55);
+             EXPECT_EQ(t.Width(), 90);
+             EXPECT_EQ(t.Height(), 60);
+             EXPECT_EQ(t.iRow_Height(), 20);
+             EXPECT_EQ(t.iDistance_Shrink(), 10);
+             EXPECT_TRUE(t.Visible());
+             EXPECT_TRUE(t.IsRimFont());
+             EXPECT_EQ(t.FontName(), "黑体");
+             EXPECT_EQ(t.fontSize(), 14);
+             EXPECT_EQ(t.TextColor(), -256);
+         }},
+        {"tree view placed beyond 16 bits: kept as far as built, its Vi applies", "0,0,0,0,0,0,1",
+         "<Tre1 X='40000' W='90' H='60' SN='S'" + kBar + " Vi='0'/>",
+         [](const FormInfo& f) {
+             ASSERT_EQ(f.TreeViews.size(), 2u);
+             UI_clsTreeView& t = *f.TreeViews[1];
+             EXPECT_EQ(t.Left(), 0);
+             EXPECT_NE(t.Height(), 60);
+             EXPECT_NE(t.iRow_Height(), 20);
+             EXPECT_FALSE(t.Visible());
+         }},
         {"markup views with and without content", "0,0,0,0,0,0,0,0,0,2",
          "<For1 X='4' Y='4' W='120' H='40' SN='S'" + kBar + " Vi='1' SS='1' CS='&lt;body size=12;font=宋体&gt;hello&lt;/body&gt;'/>"
          "<For2 SN='S'" + kBar + " SS='0'/>",
@@ -282,6 +310,8 @@ TEST_F(LayoutControls, EveryCreateAttributeIsRequired) {
          [](const FormInfo& f) { return f.TextBoxs.size() - 1; }},
         {"Lis", "0,0,0,0,0,1", with({{"SN", "S"}, {"CBN", ""}, {"CBSN", ""}, {"CBT", "0"}}, bar), {},
          [](const FormInfo& f) { return f.ListBoxs.size() - 1; }},
+        {"Tre", "0,0,0,0,0,0,1", with({{"SN", "S"}}, bar), {},
+         [](const FormInfo& f) { return f.TreeViews.size() - 1; }},
         {"Com", "0,0,0,0,0,0,0,0,1",
          with({{"SN", "S"}, {"CBN", "C"}, {"DBN", "B"}, {"LBN", ""}, {"Vi", "1"}}, bar), {},
          [](const FormInfo& f) { return f.ComboBoxs.size() - 1; }},
