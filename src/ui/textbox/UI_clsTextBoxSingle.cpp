@@ -17,9 +17,9 @@ using textbox::Rnd;
 
 // ---- cell making ------------------------------------------------------------------------------
 
-void UI_clsTextBox::MakeCharCell(CharCell& cell, const std::string& ch, int32_t colour, bool linkStyle) {
+void UI_clsTextBox::MakeCharCell(CharCell& cell, const std::string& ch, int32_t colour, bool linkStyle, bool rim) {
     int32_t w = 0, h = 0, glyphTop = 0;
-    cell.Texture = CharToTexture(ch, fontName_, fontSize_, colour, w, h, glyphTop, false, linkStyle);
+    cell.Texture = CharToTexture(ch, fontName_, fontSize_, colour, w, h, glyphTop, false, linkStyle, rim);
     cell.Width = w;
     cell.Height = h;
     cell.GlyphTop = glyphTop;
