@@ -364,6 +364,7 @@ private:
     void RelayoutMulti();
     void KeepCaretRowVisible(bool flag);
     void UpdateScrollMaxMulti();
+    void SetScrollMaxMulti(int32_t max);
     void MakePastedCell(CharCell& cell, const std::string& unit);
     void InputCharMulti(int16_t KeyAscii, bool isLink = false, bool linkStart = false, int16_t linkLength = 0,
                         const std::string& linkKey = {}, int32_t linkColor = 0, bool keepLink = false);

@@ -180,7 +180,7 @@ void UI_clsTextBox::KeepCaretRowVisible(bool flag) {
     showRows_ = RowsFromBottom(INT32_MAX, 2, sum, overflow);
     const int16_t last = LastIndex();
     UI_clsScrollBar& bar = ScrollBar();
-    bar.Max(num::CInt(cells_[last].Row + 1 - showRows_));
+    SetScrollMaxMulti(cells_[last].Row + 1 - showRows_);
     const int32_t value = bar.Value(), caretRow = Cell(cursorPosMulti_).Row;
     auto startsRow = [&](int32_t i) { return i == 1 || cells_[i].Row != cells_[i - 1].Row; };
     int32_t needed = 0;
@@ -216,7 +216,16 @@ void UI_clsTextBox::UpdateScrollMaxMulti() {
     int32_t sum = 0;
     bool overflow = false;
     const int16_t count = RowsFromBottom(INT32_MAX, 0, sum, overflow);
-    ScrollBar().Max(num::CInt(cells_[LastIndex()].Row + 1 - count));
+    SetScrollMaxMulti(cells_[LastIndex()].Row + 1 - count);
+}
+
+// A smaller maximum can pull the first shown row up: the rows are then laid
+// out again from it, so that no row keeps the place of the old window.
+void UI_clsTextBox::SetScrollMaxMulti(int32_t max) {
+    UI_clsScrollBar& bar = ScrollBar();
+    const int16_t before = bar.Value();
+    bar.Max(num::CInt(max));
+    if (bar.Value() != before) LayoutShownRows();
 }
 
 // ---- typing -----------------------------------------------------------------------------------------
@@ -303,7 +312,7 @@ int16_t UI_clsTextBox::ConvertFaceKeysMulti() {
     cells_[0].Row = 0;
     FlowFrom(1);
     LayoutShownRows();
-    ScrollBar().Max(num::CInt(cells_[LastIndex()].Row + 1 - showRows_));
+    SetScrollMaxMulti(cells_[LastIndex()].Row + 1 - showRows_);
     UpdateCaretColumn();
     return 1;
 }
