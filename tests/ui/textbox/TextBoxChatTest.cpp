@@ -148,7 +148,9 @@ TEST_F(TextBoxChatTest, RunsSplitAtTheRightEdgeAndAlwaysFinish) {
         EXPECT_EQ(PieceTexts(view), c.texts);
         EXPECT_EQ(PieceRows(view), c.rows);
         for (size_t i = 1; i < view.ChatCells().size(); ++i) {
-            if (view.ChatCells()[i].FaceIndex == 0) EXPECT_EQ(view.ChatCells()[i].X, 0);
+            if (view.ChatCells()[i].FaceIndex == 0) {
+                EXPECT_EQ(view.ChatCells()[i].X, 0);
+            }
         }
     }
 }
