@@ -555,7 +555,9 @@ void UI_clsTextBox::CaretRightMulti() {
     const int16_t last = LastIndex();
     const int32_t cell = cursorPosMulti_;
     const int32_t r = cursorPos_ != 0 ? Cell(cell).Row : (cell == 0 ? 0 : Cell(cell).Row + 1);
-    if (cursorPos_ < CellsOnRow(r, last)) {
+    // The caret never passes the last cell, even with a column out of step
+    // with its cell (SelLength sets the column alone).
+    if (cursorPos_ < CellsOnRow(r, last) && cell < last) {
         ++cursorPos_;
         ++cursorPosMulti_;
     } else if (r < showRows_ - 1) {
@@ -570,7 +572,7 @@ void UI_clsTextBox::CaretRightMulti() {
 void UI_clsTextBox::CaretLeftMulti() {
     if (cursorPos_ >= 1) {
         --cursorPos_;
-        --cursorPosMulti_;
+        if (cursorPosMulti_ > 0) --cursorPosMulti_;
         return;
     }
     UI_clsScrollBar& bar = ScrollBar();
