@@ -427,6 +427,22 @@ LinkHeader UI_clsTextBox::ParseLinkHeader(const std::string& key, int32_t defaul
     return h;
 }
 
+bool UI_clsTextBox::ReadEditLink(std::u32string_view chars, size_t i, EditLink& link) const {
+    const size_t p = chars.find(U'\x1F', i);
+    if (p == std::u32string_view::npos) return false;
+    const std::u32string_view content = chars.substr(i + 1, p - i - 1);
+    const size_t sep = content.rfind(U'\x1C');
+    if (sep == std::u32string_view::npos) return false;
+    link.Key = text::FromChars(content.substr(0, sep));
+    const LinkHeader h = ParseLinkHeader(link.Key, 0);
+    if (!h.WellFormed) return false;
+    link.Text = std::u32string(content.substr(sep + 1));
+    link.Length = num::CInt(static_cast<double>(link.Text.size()));
+    link.Color = h.Color;
+    link.End = p;
+    return true;
+}
+
 void UI_clsTextBox::RemoveZeroLinks() {
     if (style_ != 1) return;
     for (int32_t i = 1; i <= LastIndex();) {

@@ -322,6 +322,21 @@ private:
     // Chat views: mode and delta as RelayoutChat takes them.
     void GeometryChanged(int16_t chatMode, int16_t delta = 0);
     void RemoveZeroLinks();
+    // A link of an edit box's text starting at chars[i] (Chr(30)): its key,
+    // text, colour and the index of its Chr(31). False when the end marker or
+    // the separator is missing or the key is not accepted.
+    struct EditLink {
+        size_t End = 0;
+        std::string Key;
+        std::u32string Text;
+        int32_t Color = 0;
+        int16_t Length = 0;
+    };
+    bool ReadEditLink(std::u32string_view chars, size_t i, EditLink& link) const;
+    // Single-line: 1 + the cell at which a walk back from lastShown first
+    // passes the text width; 0 when everything fits.
+    int32_t FirstShownBackFrom(int32_t lastShown) const;
+    void PlaceBarAndTextArea(float extraLeft);
 
     // ---- cells ----
     int16_t LastIndex() const;  // raises 6 beyond 32,767 cells

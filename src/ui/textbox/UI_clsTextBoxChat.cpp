@@ -349,23 +349,8 @@ void UI_clsTextBox::SetRowWindow(int16_t mode, bool AutoScollFlag) {
 // Mode 1 moved sideways by delta, 2 moved up or down, 3 width changed (every
 // message is laid out again), 4 height changed.
 void UI_clsTextBox::RelayoutChat(int16_t mode, int16_t delta) {
+    PlaceBarAndTextArea(widthFrame_);
     UI_clsScrollBar& bar = ScrollBar();
-    switch (ScrollBarStyle) {
-        case 1:
-            bar.Left(Rnd(left_));
-            textLeft_ = left_ + scrollBarSpace_ + widthFrame_;
-            textWidth_ = width_ - scrollBarSpace_ - widthFrame_;
-            break;
-        case 2:
-            bar.Left(Rnd(left_ + width_ - static_cast<float>(bar.Width())));
-            textLeft_ = left_;
-            textWidth_ = width_ - scrollBarSpace_ - widthFrame_;
-            break;
-        default:
-            textLeft_ = left_;
-            textWidth_ = width_;
-            break;
-    }
     textTop_ = top_ + widthFrame_;
     textHeight_ = height_ - 2.0f * widthFrame_;
     bar.Top(Rnd(top_));

@@ -387,14 +387,7 @@ void UI_clsTextBox::PasteSingle() {
     if (firstShowCell_ == 0) firstShowCell_ = 1;
     if (lastShowCell_ < lo + n) {
         lastShowCell_ = static_cast<int16_t>(lo + n);
-        int32_t sum = 0;
-        for (int32_t i = lastShowCell_; i >= 1; --i) {
-            sum = Rnd(sum + Advance(i));
-            if (sum > textWidth_) {
-                firstShowCell_ = static_cast<int16_t>(i + 1);
-                break;
-            }
-        }
+        if (const int32_t first = FirstShownBackFrom(lastShowCell_)) firstShowCell_ = static_cast<int16_t>(first);
         Cell(firstShowCell_).X = Rnd(textLeft_);
         for (int32_t i = firstShowCell_ + 1; i <= lastShowCell_; ++i) cells_[i].X = Rnd(Right(i - 1));
     }

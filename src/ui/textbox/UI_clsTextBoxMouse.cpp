@@ -136,15 +136,8 @@ void UI_clsTextBox::DragSelection(int32_t x, int32_t y) {
         } else if (rightOf) {
             selEnd_ = cursorPos_ = last;
             lastShowCell_ = last;
-            firstShowCell_ = 1;
-            int32_t sum = 0;
-            for (int32_t i = last; i >= 1; --i) {
-                sum = Rnd(sum + Advance(i));
-                if (sum > textWidth_) {
-                    firstShowCell_ = static_cast<int16_t>(i + 1);
-                    break;
-                }
-            }
+            const int32_t first = FirstShownBackFrom(last);
+            firstShowCell_ = static_cast<int16_t>(first > 0 ? first : 1);
         } else {
             return;
         }

@@ -135,12 +135,14 @@ void UI_clsTextBox::LayoutShownRows() {
     close(last);
 }
 
-void UI_clsTextBox::RelayoutMulti() {
+// The scroll bar at its side and the text area beside it; extraLeft moves
+// the text area's left edge further right when the bar is on the left.
+void UI_clsTextBox::PlaceBarAndTextArea(float extraLeft) {
     UI_clsScrollBar& bar = ScrollBar();
     switch (ScrollBarStyle) {
         case 1:
             bar.Left(Rnd(left_));
-            textLeft_ = left_ + scrollBarSpace_;
+            textLeft_ = left_ + scrollBarSpace_ + extraLeft;
             textWidth_ = width_ - scrollBarSpace_ - widthFrame_;
             break;
         case 2:
@@ -153,6 +155,11 @@ void UI_clsTextBox::RelayoutMulti() {
             textWidth_ = width_;
             break;
     }
+}
+
+void UI_clsTextBox::RelayoutMulti() {
+    PlaceBarAndTextArea(0);
+    UI_clsScrollBar& bar = ScrollBar();
     textTop_ = top_;
     textHeight_ = height_;
     bar.Top(Rnd(top_));
@@ -496,30 +503,20 @@ void UI_clsTextBox::SetTextMulti(const std::string& value) {
                 continue;
             }
         } else if (ch == linkStart_) {
-            const size_t p = chars.find(U'\x1F', i);
-            if (p != std::u32string::npos) {
-                const std::u32string_view content = std::u32string_view(chars).substr(i + 1, p - i - 1);
-                const size_t sep = content.rfind(U'\x1C');
-                if (sep != std::u32string_view::npos) {
-                    const std::string key = text::FromChars(content.substr(0, sep));
-                    const std::u32string_view linkText = content.substr(sep + 1);
-                    const LinkHeader h = ParseLinkHeader(key, 0);
-                    if (h.WellFormed) {
-                        const int16_t length = num::CInt(static_cast<double>(linkText.size()));
-                        for (size_t j = 0; j < linkText.size(); ++j) {
-                            CharCell& c = append();
-                            c.Text = text::FromChar(linkText[j]);
-                            MakeCharCell(c, c.Text, h.Color, true, true);
-                            c.IsLink = true;
-                            c.IsLinkStart = j == 0;
-                            c.LinkLength = length;
-                            c.LinkKey = key;
-                            FlowFrom(LastIndex());
-                        }
-                        i = p;
-                        continue;
-                    }
+            EditLink link;
+            if (ReadEditLink(chars, i, link)) {
+                for (size_t j = 0; j < link.Text.size(); ++j) {
+                    CharCell& c = append();
+                    c.Text = text::FromChar(link.Text[j]);
+                    MakeCharCell(c, c.Text, link.Color, true, true);
+                    c.IsLink = true;
+                    c.IsLinkStart = j == 0;
+                    c.LinkLength = link.Length;
+                    c.LinkKey = link.Key;
+                    FlowFrom(LastIndex());
                 }
+                i = link.End;
+                continue;
             }
         }
         CharCell& c = append();
