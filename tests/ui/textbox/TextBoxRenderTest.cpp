@@ -260,3 +260,27 @@ TEST_F(TextBoxRenderTest, UnchangedFramesAllocateNothing) {
     }
     EXPECT_EQ(AllocationCount(), before);
 }
+
+TEST_F(TextBoxRenderTest, UnchangedPointerFramesOfMultiLineAndChatBoxesAllocateNothing) {
+    UI_clsTextBox multi, chat;
+    MakeMulti(multi, 40, 36);
+    MakeChat(chat, 100, 36);
+    for (UI_clsTextBox* box : {&multi, &chat}) {
+        box->LoadSpriteTexture("/1", Sheet(8, 8, {kRed, kBlack}), 8, 8, 16, 8, 2, 100, 0);
+        box->text("abcdefgh/1ijklmnop\x1E" "2\x1C" "k\x1C" "link\x1F");
+    }
+    multi.SelStart(2);
+    multi.SelLength(9);
+    for (UI_clsTextBox* box : {&multi, &chat}) {
+        SCOPED_TRACE(box->Style());
+        box->MouseIn(20, 10, false, false);
+        box->Render();
+        const long before = AllocationCount();
+        for (int frame = 0; frame < 3; ++frame) {
+            clock->Advance(400);
+            box->MouseIn(20, 10, false, false);
+            box->Render();
+        }
+        EXPECT_EQ(AllocationCount(), before);
+    }
+}
