@@ -1,6 +1,7 @@
 // One hall-sized frame on the software renderer against a plain copy of one
 // 1024 × 728 ARGB frame: 300 tinted 64 × 64 sprites (a tenth turned), 60
 // wrap-tiled window edges and 40 text-sized textures.
+#include "FrameCopy.h"
 #include "engine/D3D8.h"
 
 #include <benchmark/benchmark.h>
@@ -96,19 +97,6 @@ void BM_PlainFrameCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFrameCopy)->Unit(benchmark::kMillisecond);
 
-// Measures the copy again with a plain clock so the frame can report the ratio.
-double MeasureCopyNs() {
-    std::vector<uint32_t> src(static_cast<size_t>(kW) * kH, 0xFF336699u), dst(src.size());
-    auto t0 = std::chrono::steady_clock::now();
-    constexpr int kRounds = 200;
-    for (int i = 0; i < kRounds; ++i) {
-        src[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
-        std::memcpy(dst.data(), src.data(), src.size() * 4);
-        benchmark::DoNotOptimize(dst.data());
-    }
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / kRounds;
-}
-
 void BM_Frame(benchmark::State& state) {
     Scene scene;
     if (!scene.dev) {
@@ -116,7 +104,7 @@ void BM_Frame(benchmark::State& state) {
         return;
     }
     scene.Frame();  // first frame uploads the textures
-    if (gCopyNs == 0) gCopyNs = MeasureCopyNs();
+    if (gCopyNs == 0) gCopyNs = bench_ref::MeasureFrameCopyNs();
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) scene.Frame();
     double perFrameNs =

@@ -215,7 +215,7 @@ bool Between(float v, float low, float high) { return low < v && v < high; }
 
 int16_t UI_clsScrollBar::MouseInVertical(int32_t X, int32_t y, bool IsClick, bool MouseDown) {
     const int16_t v0 = value_;
-    const TextureInfo &up = parts_[Part::kUpArrow], &down = parts_[Part::kDownArrow], &thumb = parts_[Part::kThumb];
+    const TextureInfo &up = parts_[Part::kUpArrow], &down = parts_[Part::kDownArrow];
     const float fx = static_cast<float>(X), fy = static_cast<float>(y);
     const float bottom = top_ + static_cast<float>(height_);
 
@@ -268,43 +268,12 @@ int16_t UI_clsScrollBar::MouseInVertical(int32_t X, int32_t y, bool IsClick, boo
         states_[Part::kDownArrow].State == PartState::Pressed)
         GoTo(Part::kDownArrow, PartState::Normal);
 
-    if (Within(fx, left_, left_ + static_cast<float>(thumb.Width)) &&
-        Within(fy, thumbPos_, thumbPos_ + static_cast<float>(thumb.Height))) {
-        GoTo(Part::kThumb, PartState::Hover);
-        if (MouseDown) {
-            dragging_ = true;
-            GoTo(Part::kThumb, PartState::Pressed);
-        }
-    } else if (states_[Part::kThumb].State != PartState::Normal) {
-        GoTo(Part::kThumb, PartState::Normal);
-    }
-
-    if (!MouseDown) {
-        dragging_ = false;
-        holdFlag_ = false;
-    }
-    if (dragging_)
-        DragVertical(y);
-    else
-        holdFlag_ = false;
-
-    const bool onTrack = Between(fx, left_, left_ + static_cast<float>(up.Width)) &&
-                         (Between(fy, top_ + static_cast<float>(up.Height), thumbPos_) ||
-                          Between(fy, thumbPos_ + static_cast<float>(thumb.Height),
-                                  bottom - static_cast<float>(down.Height)));
-    if (onTrack) {
-        GoTo(Part::kTrack, MouseDown ? PartState::Pressed : PartState::Hover);
-        if (IsClick) ClickTrackVertical(y);
-    } else if (states_[Part::kTrack].State != PartState::Normal) {
-        GoTo(Part::kTrack, PartState::Normal);
-    }
-    return Finish(v0);
+    return ThumbAndTrack(v0, X, y, IsClick, MouseDown);
 }
 
 int16_t UI_clsScrollBar::MouseInHorizontal(int32_t X, int32_t y, bool IsClick, bool MouseDown) {
     const int16_t v0 = value_;
-    const TextureInfo &up = parts_[Part::kUpArrow], &down = parts_[Part::kDownArrow], &thumb = parts_[Part::kThumb],
-                      &track = parts_[Part::kTrack];
+    const TextureInfo &up = parts_[Part::kUpArrow], &down = parts_[Part::kDownArrow];
     const float fx = static_cast<float>(X), fy = static_cast<float>(y);
     const float right = left_ + static_cast<float>(width_);
 
@@ -335,8 +304,40 @@ int16_t UI_clsScrollBar::MouseInHorizontal(int32_t X, int32_t y, bool IsClick, b
             GoTo(a.part, PartState::Normal);
     }
 
-    if (Within(fx, thumbPos_, thumbPos_ + static_cast<float>(thumb.Width)) &&
-        Within(fy, top_, top_ + static_cast<float>(thumb.Height))) {
+    return ThumbAndTrack(v0, X, y, IsClick, MouseDown);
+}
+
+// Where the pointer is, along and across the bar, for the thumb and the track.
+bool UI_clsScrollBar::OnThumb(float fx, float fy) const {
+    const TextureInfo& thumb = parts_[Part::kThumb];
+    if (Horizontal())
+        return Within(fx, thumbPos_, thumbPos_ + static_cast<float>(thumb.Width)) &&
+               Within(fy, top_, top_ + static_cast<float>(thumb.Height));
+    return Within(fx, left_, left_ + static_cast<float>(thumb.Width)) &&
+           Within(fy, thumbPos_, thumbPos_ + static_cast<float>(thumb.Height));
+}
+
+// The track before or after the thumb, edges excluded; across a vertical bar
+// as wide as the up arrow, across a horizontal one as high as the track.
+bool UI_clsScrollBar::OnTrack(float fx, float fy) const {
+    const TextureInfo &up = parts_[Part::kUpArrow], &down = parts_[Part::kDownArrow], &thumb = parts_[Part::kThumb];
+    if (Horizontal()) {
+        const float right = left_ + static_cast<float>(width_);
+        return Between(fy, top_, top_ + static_cast<float>(parts_[Part::kTrack].Height)) &&
+               (Between(fx, left_ + static_cast<float>(up.Width), thumbPos_) ||
+                Between(fx, thumbPos_ + static_cast<float>(thumb.Width), right - static_cast<float>(down.Width)));
+    }
+    const float bottom = top_ + static_cast<float>(height_);
+    return Between(fx, left_, left_ + static_cast<float>(up.Width)) &&
+           (Between(fy, top_ + static_cast<float>(up.Height), thumbPos_) ||
+            Between(fy, thumbPos_ + static_cast<float>(thumb.Height), bottom - static_cast<float>(down.Height)));
+}
+
+// The steps after the arrows, the same for both orientations: the thumb's face
+// and a press on it, the drag, the track, then the end correction.
+int16_t UI_clsScrollBar::ThumbAndTrack(int16_t v0, int32_t X, int32_t y, bool IsClick, bool MouseDown) {
+    const float fx = static_cast<float>(X), fy = static_cast<float>(y);
+    if (OnThumb(fx, fy)) {
         GoTo(Part::kThumb, PartState::Hover);
         if (MouseDown) {
             dragging_ = true;
@@ -350,18 +351,16 @@ int16_t UI_clsScrollBar::MouseInHorizontal(int32_t X, int32_t y, bool IsClick, b
         dragging_ = false;
         holdFlag_ = false;
     }
-    if (dragging_)
+    if (!dragging_)
+        holdFlag_ = false;
+    else if (Horizontal())
         DragHorizontal(X);
     else
-        holdFlag_ = false;
+        DragVertical(y);
 
-    const bool onTrack = Between(fy, top_, top_ + static_cast<float>(track.Height)) &&
-                         (Between(fx, left_ + static_cast<float>(up.Width), thumbPos_) ||
-                          Between(fx, thumbPos_ + static_cast<float>(thumb.Width),
-                                  right - static_cast<float>(down.Width)));
-    if (onTrack) {
+    if (OnTrack(fx, fy)) {
         GoTo(Part::kTrack, MouseDown ? PartState::Pressed : PartState::Hover);
-        if (IsClick) ClickTrackHorizontal(X);
+        if (IsClick) Horizontal() ? ClickTrackHorizontal(X) : ClickTrackVertical(y);
     } else if (states_[Part::kTrack].State != PartState::Normal) {
         GoTo(Part::kTrack, PartState::Normal);
     }

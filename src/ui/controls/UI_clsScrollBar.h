@@ -150,6 +150,9 @@ private:
     void ClampHorizontal();
     int16_t MouseInVertical(int32_t X, int32_t y, bool IsClick, bool MouseDown);
     int16_t MouseInHorizontal(int32_t X, int32_t y, bool IsClick, bool MouseDown);
+    bool OnThumb(float fx, float fy) const;
+    bool OnTrack(float fx, float fy) const;
+    int16_t ThumbAndTrack(int16_t v0, int32_t X, int32_t y, bool IsClick, bool MouseDown);
     void DragVertical(int32_t y);
     void DragHorizontal(int32_t X);
     void ClickTrackVertical(int32_t y);

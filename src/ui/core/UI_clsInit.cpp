@@ -300,8 +300,12 @@ void UI_clsInit::SetRenderState() {
 }
 
 void UI_clsInit::BeginRender() {
+    RecordingDevice(UIDevice).BeginScene();
+    ApplyDrawingState();
+}
+
+void ApplyDrawingState() {
     RecordingDevice dev(UIDevice);
-    dev.BeginScene();
     dev.SetVertexShader(D3DFVF_TLVERTEX);
     dev.SetRenderState(D3DRS_ALPHABLENDENABLE, -1);
     dev.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);

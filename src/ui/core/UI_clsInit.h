@@ -58,6 +58,10 @@ extern std::vector<FaceInfo> SpeakFaceTable;
 
 // The D3DX object, made when still empty.
 D3DX8& EnsureD3DX();
+// The device states every toolkit drawing call relies on (vertex format,
+// alpha blending, stage 0 modulating texture by diffuse, Gouraud shading);
+// set at the start of the render pass and after anyone else changed them.
+void ApplyDrawingState();
 
 // ---- neighbours above the core -------------------------------------------------------
 // The input-method bar and the labels live in layers above the core; those

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +30,22 @@ inline void SetPiece(SkinStyle& s, int k, int w, int h, uint32_t argb) {
     s.Height[k] = static_cast<int16_t>(h);
 }
 
+// Skins holds element 0 and skin "S" with the square scroll-bar styles Up,
+// Down, Roll and Slot (Buttons 1 to 4, pieces 0 to 3); the skin is returned
+// for further styles.
+inline SkinInfo& LoadScrollBarSkin(int side, uint32_t argb = 0xFF808080u) {
+    Skins.clear();
+    Skins.emplace_back();
+    SkinInfo& skin = Skins.emplace_back();
+    skin.Name = "S";
+    const char* names[] = {"Up", "Down", "Roll", "Slot"};
+    for (int i = 1; i <= 4; ++i) {
+        skin.Buttons[i].Name = names[i - 1];
+        for (int k = 0; k < 4; ++k) SetPiece(skin.Buttons[i], k, side, side, argb);
+    }
+    return skin;
+}
+
 // An expected frame, painted like the target: opaque rectangles over a background.
 class Frame {
 public:
@@ -35,6 +53,13 @@ public:
     Frame& Fill(int x, int y, int w, int h, uint32_t argb) {
         for (int j = std::max(y, 0); j < std::min(y + h, h_); ++j)
             for (int i = std::max(x, 0); i < std::min(x + w, w_); ++i) px_[static_cast<size_t>(j * w_ + i)] = argb;
+        return *this;
+    }
+    // Each pixel of the rectangle from its offset (i, j) inside it.
+    Frame& Paint(int x, int y, int w, int h, const std::function<uint32_t(int, int)>& argb) {
+        for (int j = std::max(y, 0); j < std::min(y + h, h_); ++j)
+            for (int i = std::max(x, 0); i < std::min(x + w, w_); ++i)
+                px_[static_cast<size_t>(j * w_ + i)] = argb(i - x, j - y);
         return *this;
     }
     uint32_t At(int x, int y) const { return px_[static_cast<size_t>(y * w_ + x)]; }

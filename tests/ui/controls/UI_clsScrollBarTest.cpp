@@ -9,8 +9,10 @@
 
 #include "ControlSkin.h"
 #include "support/EngineSupport.h"
+#include "support/FrameCompare.h"
 #include "support/TempDir.h"
 #include "ui/controls/UI_clsScrollBar.h"
+#include "ui/core/AllocationCounter.h"
 #include "ui/core/SkinBitmaps.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_modSkin.h"
@@ -483,4 +485,46 @@ TEST_F(ScrollBarTest, RendersTrackArrowsAndCentredThumb) {
     h.Delete();
     frame();
     EXPECT_TRUE(FrameIs(Frame(128, 120, kBlack)));
+}
+
+// Faces in use: the vertical bar with the pointer on its up arrow, the
+// horizontal one with its thumb held; the whole frame against its reference.
+TEST_F(ScrollBarTest, HoveredAndHeldFacesMatchTheirReference) {
+    UI_clsScrollBar v, h;
+    v.CreateFromSkin("S", "Up", "Down", "Narrow", "Slot", 0);
+    v.Left(10);
+    v.Top(5);
+    v.Height(100);
+    v.Value(3);
+    h.CreateFromSkin("S", "Up", "Down", "Narrow", "Slot", 1);
+    h.Left(30);
+    h.Top(30);
+    h.Width(90);
+    h.Value(7);
+    v.MouseIn(18, 10, false, false);
+    const int32_t thumbX = static_cast<int32_t>(h.ThumbPos()) + 4;
+    h.MouseIn(thumbX, 32, false, true);
+    h.MouseIn(thumbX - 10, 32, false, true);
+
+    UIDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 0, 0);
+    objUIInit.BeginRender();
+    v.Render();
+    h.Render();
+    objUIInit.EndRender();
+    EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/controls/references/scroll_bars.png", 0));
+}
+
+TEST_F(ScrollBarTest, SteadyFrameAllocatesNothing) {
+    UI_clsScrollBar bar;
+    Make(bar, 0, 5);
+    auto frame = [&] {
+        objUIInit.BeginRender();
+        bar.MouseIn(8, 150, false, false);
+        bar.Render();
+        objUIInit.EndRender();
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    const long before = AllocationCount();
+    frame();
+    EXPECT_EQ(AllocationCount() - before, 0);
 }

@@ -9,26 +9,12 @@
 #include <string>
 
 #include "../controls/ControlSkin.h"
+#include "../controls/CountingGlyphs.h"
 #include "engine/RAzozodOz.h"
 #include "platform/Clock.h"
 #include "ui/core/ToolkitFixture.h"
 #include "ui/core/UI_modSkin.h"
 #include "ui/richtext/UI_clsCmdFormat.h"
-
-// Counts the texts the engine is asked to render.
-class CountingGlyphs : public engine::FakeGlyphBackend {
-public:
-    engine::FiBitmap Render(std::string_view key, std::string_view text, uint32_t colour, int32_t style, int32_t rim,
-                            int32_t pointFont, uint32_t rimColour) override {
-        ++Renders;
-        Texts.emplace_back(text);
-        Rims.push_back(rim);
-        return FakeGlyphBackend::Render(key, text, colour, style, rim, pointFont, rimColour);
-    }
-    int Renders = 0;
-    std::vector<std::string> Texts;
-    std::vector<int32_t> Rims;
-};
 
 class CmdFormatFixture : public ToolkitFixture {
 protected:

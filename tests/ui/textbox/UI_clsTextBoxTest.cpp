@@ -133,15 +133,7 @@ class TextBoxBarTest : public TextBoxFixture {
 protected:
     void SetUp() override {
         TextBoxFixture::SetUp();
-        Skins.clear();
-        Skins.emplace_back();
-        SkinInfo& skin = Skins.emplace_back();
-        skin.Name = "S";
-        const char* names[] = {"Up", "Down", "Roll", "Slot"};
-        for (int i = 1; i <= 4; ++i) {
-            skin.Buttons[i].Name = names[i - 1];
-            for (int k = 0; k < 4; ++k) control_test::SetPiece(skin.Buttons[i], k, 15, 15, 0xFF808080u);
-        }
+        control_test::LoadScrollBarSkin(15);
         for (FIBITMAP*& b : images) b = FreeImage_Allocate(15, 15, 32);
     }
     void TearDown() override {
