@@ -155,6 +155,24 @@ TEST_F(TextBoxChatTest, RunsSplitAtTheRightEdgeAndAlwaysFinish) {
     }
 }
 
+TEST_F(TextBoxChatTest, MessagesWithoutPiecesAreTrimmedLikeOthers) {
+    chat.Width(-5);  // narrower than nothing: a run of control characters places no piece
+    chat.TypeRoll = 2;
+    chat.MaxLine = 1;
+    ASSERT_EQ(Add(chat, "\t"), 0);
+    ASSERT_EQ(chat.ChatCells().size(), 1u);
+    EXPECT_EQ(chat.ChatMessages()[1].FirstCell, 0);
+    ASSERT_EQ(Add(chat, "a"), 0);
+    ASSERT_EQ(chat.ChatMessages().size() - 1, 1u);
+    EXPECT_EQ(chat.ChatMessages()[1].FirstCell, 1);
+    EXPECT_EQ(PieceTexts(chat), std::vector<std::string>{"a"});
+    ASSERT_EQ(Add(chat, "\t"), 0);
+    ASSERT_EQ(chat.ChatMessages().size() - 1, 1u);
+    EXPECT_EQ(chat.ChatCells().size(), 1u) << "the piece went with its message";
+    EXPECT_EQ(chat.ChatMessages()[1].FirstCell, 0);
+    EXPECT_EQ(chat.ChatMessages()[1].LastCell, 0);
+}
+
 TEST_F(TextBoxChatTest, LinkKeysChooseColourAndEveryLinkIsLaidOut) {
     const std::string eight = "1\x1C" "a\x1C" "b\x1C" "c\x1C" "8\x1C" "x\x1C" "y\x1C" "z";
     struct Case {
