@@ -206,6 +206,14 @@ TEST_F(TextBoxMultiTest, TypedKeysBecomeEmoticonsInTableOrder) {
     box.InsertPicture("/9");
     EXPECT_EQ(box.Cells().size(), 5u);
 
+    // Put in the middle, it pushes the cells behind it onto the next row.
+    box.text("abcd");
+    Key(kLeft, 3);
+    box.InsertPicture("/1");
+    EXPECT_EQ(Texts(box), (std::vector<std::string>{"a", "/1", "b", "c", "d"}));
+    EXPECT_EQ(Rows(box), (std::vector<int>{0, 0, 0, 1, 1}));
+    EXPECT_EQ(box.Cells()[4].Y, 12);
+
     UI_clsTextBox single;
     MakeSingle(single);
     single.LoadSpriteTexture("/1", Sheet(8, 8, {0xFFFF0000u}), 8, 8, 8, 8, 1, 100, 0);
