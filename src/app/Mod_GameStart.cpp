@@ -37,6 +37,7 @@
 #include "platform/MessagePump.h"
 #include "platform/ProcessService.h"
 #include "ui/core/UI_clsInit.h"
+#include "ui/richtext/TipImageTable.h"
 #include "ui/richtext/UI_clsLabel.h"
 #include "ui/textbox/UI_clsIME.h"
 
@@ -250,6 +251,7 @@ XmlNode LoadLayoutDocument() {
 
 bool InitHall() {
     InstallLabelDebugLines();
+    InstallTipImageTable();
     // The toolkit's input-method bar is the text boxes' one.
     UIImeFactory = [] { return std::make_shared<UI_clsIME>(); };
     objUIInit.InitDX(objD3DDevice, frmMain.hWnd(), strDataDir + "fonts/simsun.ttc", "", "");
