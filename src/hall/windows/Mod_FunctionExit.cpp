@@ -21,6 +21,8 @@ void ShowExitQuery(std::string_view kind) {
     TrapStep("ShowExitQuery", kModule, [&] {
         TraceEnter("ShowExitQuery", "  ExitFlag=  " + std::string(kind));
         if (kind != "ExitRoom" || bExitPending) return;
+        // Before the hall's windows are built there is no question to show.
+        if (FormIndexExitQuery <= 0) return;
         FormInfo& query = At(FormTable, FormIndexExitQuery);
         if (query.Form->Visible()) return;
         query.Form->Visible(true);
