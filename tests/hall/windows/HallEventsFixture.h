@@ -27,11 +27,8 @@ protected:
         for (int i = 0; i < 2; ++i) {
             SkinButtonStyle& s = skin.Buttons[6 + i];
             s.Name = styles[i];
-            for (int k = 0; k < 4; ++k) {
-                s.Texture[k] = Solid(16, 16, 0xFF000000u | static_cast<uint32_t>(0x20 * (i + 1) + k));
-                s.Width[k] = 16;
-                s.Height[k] = 16;
-            }
+            for (int k = 0; k < 4; ++k)
+                control_test::SetPiece(s, k, 16, 16, 0xFF000000u | static_cast<uint32_t>(0x20 * (i + 1) + k));
         }
         for (int16_t* index : kAllWindows) {
             CreateFormInfo({}, 0);
