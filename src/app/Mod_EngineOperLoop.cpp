@@ -16,6 +16,7 @@
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/frmSplash.h"
 #include "hall/rooms/Mod_RoomData.h"
+#include "hall/windows/HallBackground.h"
 #include "hall/windows/Mod_Form.h"
 #include "platform/Clock.h"
 #include "platform/MessagePump.h"
@@ -113,22 +114,7 @@ void OneSecondsTimer() {
     if (t - lngLastSecTick <= 1000) return;
     auto step = [](const std::function<void()>& fn) { TrapStep("OneSecondsTimer", kModule, fn); };
 
-    step([t] {
-        // The hall background's timed change: 2, 3, 4, 2, ...
-        auto& combo = *At(At(FormTable, FormIndexPiFu).ComboBoxs, 1);
-        const double v = num::Val(combo.Tag);
-        if (!(v > 0 && static_cast<double>(t) - v > static_cast<double>(lngBackgroundPeriod))) return;
-        UI_clsForm& hall = *At(FormTable, FormIndexHall).Form;
-        int16_t n = num::CInt(num::Val(hall.Tag) + 1);
-        if (n > 4) n = 2;
-        EnginePicture raw = GetPictureRaw(2, n);
-        hall.RenderToFormEx(At(raw.Bitmaps, 0), 0, 0, true);
-        EnginePicture pic = GetPicture(2, n);
-        hall.LoadPicFormTexture(At(pic.Textures, 0), num::CLng(At(pic.Width, 0)), num::CLng(At(pic.Height, 0)), 0,
-                                0);
-        hall.Tag = num::CStr(static_cast<int32_t>(n));
-        combo.Tag = num::CStr(platform::Clock::Now());
-    });
+    step(TimedBackgroundChange);
     step(CheckLoadDown);
     step([] {
         if (!(bExitPending && platform::Clock::Now() - lngExitTime >= 2000 && lngExitTime > 0)) return;

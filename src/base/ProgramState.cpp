@@ -61,6 +61,8 @@ void ResetPlatform() {
     platform::DocumentsFolder::Install(nullptr);
     platform::MachineIdentity::Install(nullptr);
     platform::WindowSystem::Get().SetScreenSizeForTests(0, 0);
+    platform::WindowSystem::Get().SetWorkAreaForTests({});
+    platform::WindowSystem::Get().CaptionPointer = nullptr;
 }
 
 }  // namespace

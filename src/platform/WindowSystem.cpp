@@ -229,6 +229,26 @@ Rect Window::GetClientRect() const {
     return rc;
 }
 
+// The caption press of a borderless window: the window follows the pointer
+// until the left button is let go. The move takes the release, so the window
+// sees no button-up afterwards.
+void Window::CaptionMove() {
+    WindowSystem& system = WindowSystem::Get();
+    PointerSample p = system.SamplePointer();
+    const Rect start = GetWindowRect();
+    const int32_t x0 = p.X, y0 = p.Y;
+    int t = 0, l = 0, b = 0, r = 0;
+    SDL_GetWindowBordersSize(sdl_, &t, &l, &b, &r);
+    while (p.Held && sdl_) {
+        p = system.SamplePointer();
+        SDL_SetWindowPosition(sdl_, start.Left + p.X - x0 + l, start.Top + p.Y - y0 + t);
+    }
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEBUTTONUP);
+    heldButtons_ &= ~1;
+    pressedInside_[0] = false;
+}
+
 void Window::Refresh() {
     if (sdl_) SendMessage(WM_PAINT, 0, 0);
 }
@@ -353,6 +373,9 @@ int32_t Window::DefWindowProc(uint32_t msg, int32_t wParam, int32_t lParam) {
             return 0;
         case WM_ACTIVATE:
             if (wParam == WA_ACTIVE) SetForeground();
+            return 0;
+        case WM_NCLBUTTONDOWN:
+            if (wParam == HTCAPTION) CaptionMove();
             return 0;
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
@@ -595,5 +618,26 @@ void WindowSystem::SetScreenSizeForTests(int32_t width, int32_t height) {
     screenW_ = width;
     screenH_ = height;
 }
+
+Rect WindowSystem::WorkArea() const {
+    if (workArea_.Width() > 0 && workArea_.Height() > 0) return workArea_;
+    SDL_Rect r;
+    if (videoReady_ && SDL_GetDisplayUsableBounds(0, &r) == 0) return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+    return Rect{0, 0, ScreenWidth(), ScreenHeight()};
+}
+
+void WindowSystem::SetWorkAreaForTests(const Rect& area) { workArea_ = area; }
+
+PointerSample WindowSystem::SamplePointer() const {
+    if (CaptionPointer) return CaptionPointer();
+    PointerSample p;
+    SDL_PumpEvents();
+    const Uint32 buttons = SDL_GetGlobalMouseState(&p.X, &p.Y);
+    p.Held = (buttons & SDL_BUTTON_LMASK) != 0;
+    if (p.Held) SDL_Delay(10);
+    return p;
+}
+
+void ReleaseCapture() { SDL_CaptureMouse(SDL_FALSE); }
 
 }  // namespace platform

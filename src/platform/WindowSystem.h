@@ -29,6 +29,7 @@ constexpr uint32_t WM_SIZE = 0x0005;
 constexpr uint32_t WM_ACTIVATE = 0x0006;
 constexpr uint32_t WM_PAINT = 0x000F;
 constexpr uint32_t WM_CLOSE = 0x0010;
+constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;
@@ -44,6 +45,9 @@ constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
 constexpr uint32_t WM_MBUTTONUP = 0x0208;
 constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
+
+// wParam of WM_NCLBUTTONDOWN: a press on the caption, which moves the window.
+constexpr int32_t HTCAPTION = 2;
 
 constexpr int32_t SC_MINIMIZE = 0xF020;
 constexpr int32_t SC_MAXIMIZE = 0xF030;
@@ -190,6 +194,7 @@ private:
     int32_t DefWindowProc(uint32_t msg, int32_t wParam, int32_t lParam);
     void Destroy();
     void RaiseResize();
+    void CaptionMove();
 
     int32_t hWnd_ = 0;
     SDL_Window* sdl_ = nullptr;
@@ -204,11 +209,20 @@ private:
     int heldButtons_ = 0;
 };
 
+// Lets the pointer go that a press captured.
+void ReleaseCapture();
+
 // Brings a window of any process to the front: ours directly, another
 // process's through a posted WM_ACTIVATE.
 bool SetForegroundWindow(int32_t hWnd);
 
 // ---- WindowSystem ------------------------------------------------------------
+// The pointer in screen pixels and whether the left button is still held.
+struct PointerSample {
+    int32_t X = 0, Y = 0;
+    bool Held = false;
+};
+
 class WindowSystem {
 public:
     static WindowSystem& Get();
@@ -230,6 +244,15 @@ public:
     int32_t ScreenWidth() const;
     int32_t ScreenHeight() const;
     void SetScreenSizeForTests(int32_t width, int32_t height);
+    // The screen less the desktop's panels, in pixels; tests may set their own
+    // (an empty rectangle restores the display's).
+    Rect WorkArea() const;
+    void SetWorkAreaForTests(const Rect& area);
+
+    // The pointer as a caption move follows it; empty reads the real pointer.
+    // Tests install a script of samples.
+    std::function<PointerSample()> CaptionPointer;
+    PointerSample SamplePointer() const;
 
     bool VideoReady() const { return videoReady_; }
 
@@ -243,6 +266,7 @@ private:
     std::vector<std::unique_ptr<Window>> graveyard_;
     bool videoReady_ = false;
     int32_t screenW_ = 0, screenH_ = 0;
+    Rect workArea_;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,43 @@ TEST_F(WindowSystemTest, RestoreCommandAndResizeEvents) {
     EXPECT_EQ(rc.Width(), 400);
     EXPECT_EQ(rc.Height(), 300);
     EXPECT_EQ(resized, 3);
+}
+
+TEST_F(WindowSystemTest, CaptionPressMovesWithThePointerAndTakesTheRelease) {
+    window->Move(200, 100, 320, 200);
+    const Rect before = window->GetWindowRect();
+    std::vector<PointerSample> script = {{500, 400, true}, {520, 390, true}, {560, 380, false}};
+    size_t next = 0;
+    WindowSystem::Get().CaptionPointer = [&] { return script.at(std::min(next++, script.size() - 1)); };
+    Feed({Button(true, SDL_BUTTON_LEFT, 1, 10, 20)});
+    SDL_Event release = Button(false, SDL_BUTTON_LEFT, 1, 70, 0);
+    ASSERT_EQ(SDL_PushEvent(&release), 1);
+
+    window->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
+
+    EXPECT_EQ(next, script.size());  // returned only when the button was let go
+    const Rect after = window->GetWindowRect();
+    EXPECT_EQ(after.Left - before.Left, 60);
+    EXPECT_EQ(after.Top - before.Top, -20);
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONUP), 0);
+    // A late release of the same press raises no Click either.
+    events.clear();
+    Feed({Button(false, SDL_BUTTON_LEFT, 1, 70, 0)});
+    EXPECT_EQ(std::count(events.begin(), events.end(), "click"), 0);
+    WindowSystem::Get().CaptionPointer = nullptr;
+}
+
+TEST_F(WindowSystemTest, WorkAreaLiesOnTheScreenAndTestsMaySetTheirOwn) {
+    WindowSystem& system = WindowSystem::Get();
+    const Rect real = system.WorkArea();
+    EXPECT_GT(real.Width(), 0);
+    EXPECT_LE(real.Right, system.ScreenWidth());
+    EXPECT_LE(real.Bottom, system.ScreenHeight());
+    system.SetWorkAreaForTests({0, 0, 1280, 984});
+    EXPECT_EQ(system.WorkArea().Bottom, 984);
+    system.SetWorkAreaForTests({});
+    EXPECT_EQ(system.WorkArea().Bottom, real.Bottom);
 }
 
 }  // namespace

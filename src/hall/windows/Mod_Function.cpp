@@ -1,4 +1,4 @@
-// Sections: selection | tooltips and menus | leaving the hall | exit question |
+// Sections: selection | tooltips and menus | leaving the hall |
 //           picture resources | window icon
 #include "hall/windows/Mod_Function.h"
 
@@ -295,12 +295,6 @@ void HideForm() {
         if (FormIndexPiFu > 0) At(At(FormTable, FormIndexPiFu).ComboBoxs, 1)->text("");
     });
 }
-
-// ---- exit question ------------------------------------------------------------------------------
-
-// The exit question window is built with the hall's windows; until then
-// there is nothing to show.
-void ShowExitQuery(std::string_view) {}
 
 // ---- picture resources --------------------------------------------------------------------------
 

@@ -1,10 +1,11 @@
 // Window helpers of the hall: the selection name and its hit test, the shared
 // tooltips and the menus' hit test, sounds, leaving the hall's pop-ups, the
-// exit question's entry point and the executable's picture resources (button
-// faces, ticks, marks, backgrounds, the logo) for the ordinary windows.
+// exit question and Esc, the main window's frame (the border strips) and the
+// executable's picture resources (button faces, ticks, marks, backgrounds,
+// the logo) for the ordinary windows.
 //
 // Sections: selection | tooltips and menus | sounds | leaving the hall |
-//           exit question | picture resources | window icon
+//           exit question | window frame | picture resources | window icon
 #pragma once
 
 #include <array>
@@ -83,8 +84,51 @@ void HideForm();
 
 // ---- exit question ------------------------------------------------------------------------------
 
-// Shows the exit question for the kind "ExitRoom".
+// Opens the exit question "是否退出大厅？" for the kind "ExitRoom", unless an
+// exit is on its way or the question is open already; any other kind opens
+// nothing.
 void ShowExitQuery(std::string_view kind);
+// A button of the exit question (or of the window FormIndex): buttons 1 and 2
+// of an open "ExitRoom" question leave the hall (1 quits, 2 goes back to the
+// login window, both 2000 ms later); every button hides the window and
+// empties its Tag.
+void ExitQuery_ButtonClick(int16_t FormIndex, int16_t ButtonIndex);
+// Esc: closes the exit question, lottery, warehouse and shop that are open
+// (the message box is asked too and stays); with none open and no exit on its
+// way, asks whether to leave the hall.
+void EscEvent();
+
+// ---- window frame -------------------------------------------------------------------------------
+
+// Twips per pixel of the screen, both ways.
+constexpr int32_t kTwipsPerPixel = 15;
+
+// 0 not switched yet, 1 last switched to the normal size, 2 to the maximised one.
+extern int32_t lngMaxSizeState;
+
+// A held press on a border strip: sets the edge flags of the side and corner
+// under the pointer; on the top strip away from its buttons and top edge,
+// moves the main window with the pointer until the release.
+void FormMouseDown(int16_t window, int32_t x, int32_t y);
+// A double click on the top strip away from its buttons and top edge switches
+// between the maximised and the normal size.
+void FormMouseDCLICK(int16_t window, int32_t x, int32_t y);
+// Whether the point lies on one of the top strip's buttons (edges included).
+bool IsBianKuangTopButton(int32_t x, int32_t y);
+// Whether the point lies in the top strip's top six rows.
+bool IsInBianKuangTop(int32_t x, int32_t y);
+// The top strip's buttons: 1 asks to leave the hall, 2 minimises the main
+// window, 3 opens the skin window.
+void BianKuangTop_ButtonClick(int16_t index);
+// Switches the main window between the largest 1024:728 size the work area
+// holds and the normal size, centred in the work area, and re-skins the top
+// strip's button 2 ("还原" while maximised, "最大化" while normal). A window
+// the system holds minimised or maximised does not move.
+void SwitchMaxSize();
+// The main window's size rule, in twips: at least 1024 x 728 pixels, else the
+// proportion 1024:728 within the work area, led by the width (changetype 1) or
+// the height. Rounds halves to even.
+void ChangeFormSize(int32_t& width, int32_t& height, uint8_t changetype);
 
 // ---- picture resources --------------------------------------------------------------------------
 
