@@ -18,44 +18,11 @@
 #include "ui/core/UI_modResTables.h"
 #include "ui/richtext/UI_clsLabel.h"
 
-namespace {
-
-// Fixed-metric glyphs for the sizes the engine registers; other sizes have no font.
-class SmallFonts : public engine::FakeGlyphBackend {
-public:
-    int32_t Measure(std::string_view key, std::string_view text, int32_t style, int32_t rim, int32_t pointFont,
-                    int32_t& width, int32_t& height) override {
-        if (!Registered(key)) return -1;
-        return FakeGlyphBackend::Measure(key, text, style, rim, pointFont, width, height);
-    }
-    engine::FiBitmap Render(std::string_view key, std::string_view text, uint32_t colour, int32_t style, int32_t rim,
-                            int32_t pointFont, uint32_t rimColour) override {
-        if (!Registered(key)) return {};
-        return FakeGlyphBackend::Render(key, text, colour, style, rim, pointFont, rimColour);
-    }
-
-private:
-    static bool Registered(std::string_view key) {
-        size_t i = key.size();
-        while (i > 0 && key[i - 1] >= '0' && key[i - 1] <= '9') --i;
-        if (i == key.size() || key.size() - i > 2) return false;
-        const int size = std::stoi(std::string(key.substr(i)));
-        return size >= 9 && size <= 24;
-    }
-};
-
-TexturePtr Solid(int w, int h) {
-    TexturePtr t = D3DXCreateTexture(UIDevice, w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
-    std::fill(t->MutablePixels().begin(), t->MutablePixels().end(), 0xFF336699u);
-    return t;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     StartOffscreenToolkit(32);
     engine::InstallGlyphBackend(std::make_shared<SmallFonts>());
-    LoadResFromTexture({nullptr, Solid(6, 4), Solid(3, 9), Solid(1, 1)}, {0, 6, 3, 1}, {0, 4, 9, 1});
+    LoadResFromTexture({nullptr, SolidTexture(6, 4), SolidTexture(3, 9), SolidTexture(1, 1)}, {0, 6, 3, 1},
+                       {0, 4, 9, 1});
     return 0;
 }
 

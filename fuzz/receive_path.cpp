@@ -1,9 +1,11 @@
 // Arbitrary byte streams, in arbitrary arrival splits, fed to the receive
 // path of the connection class (no socket: arrivals are injected).
 //
-// Input: byte 0 gives the number of cuts (0..15), then two bytes per cut give
-// the length of each arrival; the rest is the stream. Besides not crashing,
-// the events raised must not depend on how the stream was split.
+// Input: the low four bits of byte 0 give the number of cuts (0..15), the high
+// four bits how often the stream repeats (1, 17, .. 241 times, so that short
+// inputs make streams far longer than the receive ring); then two bytes per
+// cut give the length of each arrival; the rest is the stream. Besides not
+// crashing, the events raised must not depend on how the stream was split.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -60,16 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     platform::ScopedPump pump(std::make_shared<platform::QueuePump>());
     if (size < 1) return 0;
-    size_t cuts = data[0] % 16;
+    size_t cuts = data[0] & 15;
     size_t pos = 1;
     std::vector<size_t> lengths;
     for (size_t i = 0; i < cuts && pos + 1 < size; ++i, pos += 2) lengths.push_back(1 + data[pos] + 256 * data[pos + 1]);
     if (pos > size) pos = size;
-    const uint8_t* stream = data + pos;
-    const size_t streamSize = size - pos;
+    const size_t repeats = 1 + 16 * (data[0] >> 4);
+    std::vector<uint8_t> stream;
+    stream.reserve((size - pos) * repeats);
+    for (size_t r = 0; r < repeats; ++r) stream.insert(stream.end(), data + pos, data + size);
 
-    std::vector<std::string> whole = Deliver(stream, streamSize, {});
-    std::vector<std::string> split = Deliver(stream, streamSize, lengths);
+    std::vector<std::string> whole = Deliver(stream.data(), stream.size(), {});
+    std::vector<std::string> split = Deliver(stream.data(), stream.size(), lengths);
     if (whole != split) std::abort();
     return 0;
 }

@@ -24,10 +24,25 @@ mkdir -p "$run/data/fonts"
 [ -e "$run/data/fonts/simsun.ttc" ] || ln -s /usr/share/fonts/truetype/arphic/uming.ttc "$run/data/fonts/simsun.ttc"
 [ -e "$run/data/fonts/simhei.ttf" ] || ln -s /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc "$run/data/fonts/simhei.ttf"
 
-# The scripted hall server on the hall's port.
-build/demo/tools/hallserver/hallserver --port 9527 &
+# The scripted hall server on the hall's port; the hall starts only once it listens.
+port=9527
+serverlog="$run/hallserver.log"
+build/demo/tools/hallserver/hallserver --port "$port" >"$serverlog" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  grep -q '^hallserver listening' "$serverlog" && break
+  if ! kill -0 "$server" 2>/dev/null; then
+    cat "$serverlog" >&2
+    echo "The demo hall server could not listen on 127.0.0.1:$port (is another program using that port?); the hall was not started." >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! grep -q '^hallserver listening' "$serverlog"; then
+  echo "The demo hall server did not start listening on 127.0.0.1:$port; the hall was not started." >&2
+  exit 1
+fi
 
 echo "Starting the hall from $run (version $version)."
 (cd "$run" && ./launch.exe)

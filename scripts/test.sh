@@ -35,6 +35,20 @@ for program in build/test/tests/test_*; do
     fi
   done
 done
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in a folder of its own; the first report of either ends the program that made it.
+# Leaks inside system libraries are suppressed by name (scripts/sanitizer/lsan.supp).
+sanitized_start=$SECONDS
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALL_SANITIZE=ON >/dev/null
+cmake --build build/asan -j "$(nproc)"
+asan_log=build/asan/ctest.log
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$(nproc)" --timeout 600 | tee "$asan_log" || status=$?
+sanitized_seconds=$((SECONDS - sanitized_start))
+
 # Fuzz targets, each for a bounded time.
 if [ -d fuzz ] && [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
   bash scripts/fuzz.sh 30
@@ -45,6 +59,13 @@ total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
 failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
 skipped=$(grep -c '(Skipped)' "$log" || true)
 total=${total:-0} failed=${failed:-0}
-echo "tests: $((total - failed - skipped)) passed, ${failed} failed, ${skipped} skipped;" \
-  "shuffled runs (seeds ${seeds}): $((shuffled_runs - shuffled_failed)) passed, ${shuffled_failed} failed"
+asan_total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$asan_log" | tail -n 1)
+asan_failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$asan_log" | tail -n 1)
+asan_skipped=$(grep -c '(Skipped)' "$asan_log" || true)
+asan_total=${asan_total:-0} asan_failed=${asan_failed:-0}
+echo "normal build: $((total - failed - skipped)) passed, ${failed} failed, ${skipped} skipped;" \
+  "shuffled runs (seeds ${seeds}): $((shuffled_runs - shuffled_failed)) passed, ${shuffled_failed} failed;" \
+  "under sanitizers: $((asan_total - asan_failed - asan_skipped)) passed, ${asan_failed} failed," \
+  "${asan_skipped} skipped (${sanitized_seconds} s with the build)"
+echo "tests: $((total - failed - skipped)) passed, $((failed + shuffled_failed + asan_failed)) failed, ${skipped} skipped"
 exit "$status"

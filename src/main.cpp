@@ -25,10 +25,13 @@ int main(int argc, char** argv) {
         strCommand += argv[i];
     }
 
+    platform::SetProgramTitle(kAppTitle);
     platform::MessagePump::Install(std::make_shared<platform::WindowThreadPump>());
     InstallMainFormEvents();
     try {
         Main();
+        // A refusal to start is told apart by the exit status.
+        if (StartRefused()) return 1;
     } catch (const RuntimeError& e) {
         // A failure the start procedure does not trap ends the program.
         platform::MsgBox("Run-time error '" + std::to_string(e.Number()) + "':\n\n" + e.Description(), kAppTitle);

@@ -57,7 +57,7 @@ void HallFrame() {
     step(PeekMsg);
     step([&] { frameStart = EngineNow(); });
     step([] {
-        objToolTip.text.clear();
+        objToolTip.text("");
         objToolTip.Visible = false;
     });
     step(OneSecondsTimer);

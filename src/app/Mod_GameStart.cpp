@@ -16,6 +16,7 @@
 #include "base/clsOperXML.h"
 #include "base/mod_RAzozodOz.h"
 #include "crypto/Mod_MD5.h"
+#include "engine/ImageFile.h"
 #include "engine/RAzozodOz.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/UserInfo.h"
@@ -34,7 +35,9 @@
 #include "platform/DocumentsFolder.h"
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
+#include "platform/ProcessService.h"
 #include "ui/core/UI_clsInit.h"
+#include "ui/richtext/TipImageTable.h"
 #include "ui/richtext/UI_clsLabel.h"
 #include "ui/textbox/UI_clsIME.h"
 
@@ -54,7 +57,13 @@ const bool kStateReset = RegisterStateReset(StateLayer::App, [] {
 
 constexpr const char* kModule = "Mod_Game";
 
-void Stop(const std::string& text) { platform::MsgBox(text, kAppTitle); }
+bool startRefused = false;
+
+// Refuses to start, telling the player why.
+void Stop(const std::string& text) {
+    startRefused = true;
+    platform::MsgBox(text, kAppTitle);
+}
 
 void Note(const char* step) {
     if (pShutdownRecord) pShutdownRecord->push_back(step);
@@ -70,7 +79,10 @@ std::string DefaultServerAddress() {
 }
 
 // ---- start procedure ----------------------------------------------------------------
+bool StartRefused() { return startRefused; }
+
 void Main() {
+    startRefused = false;
     // 1 - 5: started by the launcher with the current version text only.
     strLaunchExe = InAppFolder("launch.exe");
     strCmdLine = text::Trim(strCommand);
@@ -81,8 +93,10 @@ void Main() {
     objVerIni.INIFileName(InAppFolder("ver.ini"));
     if (!text::EqualsNoCase(objVerIni.GetIniKey("ver", "ver"), strCmdLine)) return Stop("请从launch.exe启动游戏！");
 
-    // 6 - 7: one instance only.
-    if (Countproc(strExeName + ".exe") > 1) return Stop("大厅 " + strExeName + ".exe" + "已启动！");
+    // 6 - 7: one instance only. The per-user lock decides at once between
+    // copies started together; the caption finds a copy under another name.
+    if (!platform::ProcessService::Current().HoldInstanceLock(strExeName))
+        return Stop("大厅 " + strExeName + ".exe" + "已启动！");
     if (const int32_t other = platform::CaptionRegistry::Current().FindWindow(" Lumvex")) {
         Stop(std::string(" Lumvex") + " 已启动！");
         RestoreWindow(other);
@@ -123,6 +137,10 @@ void Main() {
     frmSplash.btn_login.Tag = "301";
     platform::MessagePump::Current().DoEvents();
     InitLogFolder();
+    // Pictures refused for their size leave a line in the run's log.
+    engine::SetImageRefusalReport([](const std::string& what) {
+        LogError(RuntimeError(kErrInvalidPicture, what), "LoadPicture", "Engine");
+    });
 
     // 17 - 19: the engine, the toolkit, the frame loop.
     if (!StartEngine()) return;
@@ -194,7 +212,7 @@ bool StartEngine() {
         return true;
     } catch (const std::exception&) {
         // The program ends here: no loop and no shutdown sequence.
-        platform::MsgBox("请更新您的显卡驱动！", "Lumvex");
+        Stop("请更新您的显卡驱动！");
         return false;
     }
 }
@@ -204,8 +222,36 @@ bool InitD3D() {
     return true;
 }
 
+namespace {
+
+// A base64 file of the data folder, decoded; a missing file or one that
+// decodes to nothing is written to the error log.
+std::string ReadLayoutFile(const std::string& name) {
+    const std::string path = strDataDir + name;
+    if (!fs::is_regular_file(path)) {
+        LogError(RuntimeError(kErrFileNotFound, "data/" + name + " is missing"), "InitHall", kModule);
+        return {};
+    }
+    std::string text = ReadBase64Text(path);
+    if (text.empty()) LogError(RuntimeError(0, "data/" + name + " decodes to nothing"), "InitHall", kModule);
+    return text;
+}
+
+}  // namespace
+
+std::string ReadSkinText() { return ReadLayoutFile("UI/Skin.xml"); }
+
+XmlNode LoadLayoutDocument() {
+    const std::string layout = ReadLayoutFile("UI/Lumvex.xml");
+    XmlNode root = objXML.LoadXMLString(layout);
+    if (!layout.empty() && !root)
+        LogError(RuntimeError(0, "data/UI/Lumvex.xml does not parse"), "InitHall", kModule);
+    return root;
+}
+
 bool InitHall() {
     InstallLabelDebugLines();
+    InstallTipImageTable();
     // The toolkit's input-method bar is the text boxes' one.
     UIImeFactory = [] { return std::make_shared<UI_clsIME>(); };
     objUIInit.InitDX(objD3DDevice, frmMain.hWnd(), strDataDir + "fonts/simsun.ttc", "", "");
@@ -213,10 +259,10 @@ bool InitHall() {
     objUIInit.CreateFont(strDataDir + "fonts/simhei.ttf", "黑体");
     objNetWork.SetLogPath(strLogDir);
 
-    const std::string skin = ReadBase64Text(strDataDir + "UI/Skin.xml");
+    const std::string skin = ReadSkinText();
     EnginePicture skinPicture = GetPictureRaw(2, 1);
     objUIInit.LoadSkinEx("Lumvex", skin, std::move(At(skinPicture.Bitmaps, 0)));
-    objLayoutRoot = objXML.LoadXMLString(ReadBase64Text(strDataDir + "UI/Lumvex.xml"));
+    objLayoutRoot = LoadLayoutDocument();
 
     InitFormTable();
     InitGlobals();

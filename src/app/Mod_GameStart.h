@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/clsOperXML.h"
+
 // Set by the entry point before Main: the command line (the arguments joined
 // by one blank) and the executable's file name without folder.
 extern std::string strCommand;
@@ -20,9 +22,18 @@ inline constexpr const char* kDefaultServer = "127.0.0.1";
 std::string DefaultServerAddress();
 
 void Main();
+// True when the last Main stopped before the frame loop: a refusal to start
+// (launcher hand-off, configuration, a running copy) or no engine.
+bool StartRefused();
 bool StartEngine();
 bool InitD3D();
 bool InitHall();
+// The decoded text of data/UI/Skin.xml; a missing file or one that decodes to
+// nothing is written to the error log.
+std::string ReadSkinText();
+// The root of data/UI/Lumvex.xml; a missing file, one that decodes to nothing
+// and one that does not parse are written to the error log.
+XmlNode LoadLayoutDocument();
 void InitGlobals();
 void InitFormTable();
 void ReleaseHall();

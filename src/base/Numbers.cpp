@@ -118,6 +118,15 @@ double CDbl(std::string_view s) {
 int16_t CInt(std::string_view s) { return CInt(CDbl(s)); }
 int32_t CLng(std::string_view s) { return CLng(CDbl(s)); }
 
+bool IsNumeric(std::string_view s) {
+    try {
+        CDbl(s);
+        return true;
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
 int32_t ValLong(std::string_view s) {
     double v = Val(s);
     double r = RoundHalfEven(v);

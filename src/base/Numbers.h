@@ -24,6 +24,8 @@ int32_t CLng(double v);
 double CDbl(std::string_view s);
 int16_t CInt(std::string_view s);
 int32_t CLng(std::string_view s);
+// Whether the whole text reads as a number (CDbl would not raise).
+bool IsNumeric(std::string_view s);
 
 // A configuration value or message field read as a number: its leading
 // number rounded halves-to-even; 0 when there is none or it overflows.

@@ -8,6 +8,7 @@
 #include "base/clsIniFile.h"
 #include "base/clsOperXML.h"
 #include "base/mod_RAzozodOz.h"
+#include "engine/ImageFile.h"
 #include "engine/RAzozodOz.h"
 #include "platform/CaptionRegistry.h"
 #include "platform/Clock.h"
@@ -46,6 +47,7 @@ void ResetEngine() {
     JE_EndEngine();
     engine::ClearCallLog();
     engine::InstallGlyphBackend(nullptr);
+    engine::SetImageRefusalReport(nullptr);
 }
 
 void ResetPlatform() {

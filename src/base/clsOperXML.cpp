@@ -191,6 +191,9 @@ XmlNode clsOperXML::Adopt(std::string_view utf8) {
     return root_;
 }
 
+pugi::xml_node XmlPathNode(pugi::xml_node from, std::string_view path) { return Walk(from, path); }
+std::string XmlNodeText(pugi::xml_node node) { return NodeText(node); }
+
 XmlNode clsOperXML::Owned(pugi::xml_node node) const {
     if (!node) return {};
     const pugi::xml_node document = node.root();

@@ -115,6 +115,12 @@ private:
     std::string path_;
 };
 
+// The first element, in document order, that a path of element names reaches
+// below `from` (no node for an empty path or step).
+pugi::xml_node XmlPathNode(pugi::xml_node from, std::string_view path);
+// The text of a node and all its descendants, in document order.
+std::string XmlNodeText(pugi::xml_node node);
+
 // The start procedure's XML reader; it parses the layout document.
 extern clsOperXML objXML;
 // The layout document's root element.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/D3D8.h"
+#include "engine/ImageFile.h"
 
 // The renderer a device draws with. Textures hold it weakly: once the device is
 // gone the renderer has destroyed their SDL textures itself.
@@ -34,7 +35,7 @@ namespace engine::detail {
 
 [[noreturn]] inline void Fail(HRESULT code, const char* what) { throw D3DError(code, what); }
 
-constexpr int32_t kMaxTextureSide = 16384;
+using engine::kMaxTextureSide;
 
 // Row y of a 32-bit target surface.
 inline uint32_t* TargetRow(SDL_Surface* s, int y) {

@@ -4,6 +4,8 @@
 
 #include <FreeImage.h>
 
+#include "engine/ImageFile.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -85,7 +87,7 @@ TexturePtr D3DXCreateTextureFromFileEx(const DevicePtr& device, const std::strin
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 0);
     if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path.c_str());
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) Fail(D3DXERR_INVALIDDATA, "cannot read " + path);
-    DibOwner dib(FreeImage_Load(fif, path.c_str(), 0));
+    DibOwner dib(engine::DecodeImageFile(fif, path).Release());
     if (!dib.dib) Fail(D3DXERR_INVALIDDATA, "cannot read " + path);
     return TextureFromDib(device, dib.dib, width, height, format, usage, pool, colorKey, srcInfo);
 }
@@ -101,7 +103,7 @@ TexturePtr D3DXCreateTextureFromFileInMemoryEx(const DevicePtr& device, const vo
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(mem, 0);
     // TGA has no signature; it is the one format the callers hand over without one.
     if (fif == FIF_UNKNOWN) fif = FIF_TARGA;
-    DibOwner dib(FreeImage_FIFSupportsReading(fif) ? FreeImage_LoadFromMemory(fif, mem, 0) : nullptr);
+    DibOwner dib(engine::DecodeImageMemory(fif, mem, "image data").Release());
     FreeImage_CloseMemory(mem);
     if (!dib.dib) Fail(D3DXERR_INVALIDDATA, "image data cannot be decoded");
     return TextureFromDib(device, dib.dib, width, height, format, usage, pool, colorKey, srcInfo);

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "engine/EngineInternal.h"
+#include "engine/ImageFile.h"
 #include "engine/RAzozodOz.h"
 
 using engine::FiBitmap;
@@ -41,7 +42,7 @@ FiBitmap LoadArgb(const std::filesystem::path& file) {
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 0);
     if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path.c_str());
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return {};
-    FiBitmap image(FreeImage_Load(fif, path.c_str(), 0));
+    FiBitmap image = engine::DecodeImageFile(fif, path);
     if (!image) return {};
     if (FreeImage_GetBPP(image.Get()) == 32 && FreeImage_GetImageType(image.Get()) == FIT_BITMAP) return image;
     // 16-bit grey keeps its high bytes as 8-bit grey first; 32-bit conversion takes no 16-bit grey.

@@ -1,6 +1,7 @@
 // Sections: Connection and state | Send path | Receive path | Registration
 #include "net/NW_clsNetWork.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "base/Mod_Game.h"
@@ -136,32 +137,34 @@ bool NW_clsNetWork::PackMessage(const MsgInfo& info, const std::vector<uint8_t>&
 
 void NW_clsNetWork::WSock_DataArrival(int32_t bytesTotal) {
     if (!WSock || WSock->State() != platform::kSckConnected) return;
+    // An arrival takes at most the ring's free room; the rest stays in the
+    // socket, which reports it again while bytes remain.
+    int32_t room = RecvRoom();
+    if (room == 0 && !bInReceive) {
+        ReceiveMsg();
+        room = RecvRoom();
+    }
+    if (room == 0) {
+        if (bInReceive) return;  // the run in progress frees room
+        // A full ring that no run can shorten: drop what is buffered and
+        // close; the connection watch reconnects.
+        LogError(RuntimeError(kErrOverflow, "receive buffer full and not shrinking; connection closed"),
+                 "WSock_DataArrival", kModule);
+        lngRecvRead = lngRecvWrite = 0;
+        WSock->Close();
+        return;
+    }
     std::vector<uint8_t> bytes;
-    if (!WSock->GetData(bytes, bytesTotal) || bytes.empty()) return;
-    // Arrivals of any size are processed at once: holding a large arrival back
-    // would keep replies waiting until the server happened to send again.
-    if (!AppendRecvData(bytes)) return;
+    if (!WSock->GetData(bytes, std::min(bytesTotal, room)) || bytes.empty()) return;
+    AppendRecvData(bytes);
     if (!bInReceive) ReceiveMsg();
 }
 
-bool NW_clsNetWork::AppendRecvData(const std::vector<uint8_t>& bytes) {
-    const int64_t unread = RecvBuffered();
-    if (unread + static_cast<int64_t>(bytes.size()) > kRecvRingSize - 1) {
-        // The ring never overwrites unread bytes: drop what is buffered and
-        // close; the connection watch reconnects.
-        LogError(RuntimeError(kErrOverflow, "receive buffer full (" + std::to_string(unread) + " unread, " +
-                                                std::to_string(bytes.size()) +
-                                                " arriving); connection closed"),
-                 "AppendRecvData", kModule);
-        lngRecvRead = lngRecvWrite = 0;
-        if (WSock) WSock->Close();
-        return false;
-    }
+void NW_clsNetWork::AppendRecvData(const std::vector<uint8_t>& bytes) {
     for (uint8_t b : bytes) {
         RecvBuf[static_cast<size_t>(lngRecvWrite)] = b;
         lngRecvWrite = (lngRecvWrite + 1) % kRecvRingSize;
     }
-    return true;
 }
 
 void NW_clsNetWork::AdvanceRecvRead(int32_t n) {

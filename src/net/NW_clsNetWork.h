@@ -92,7 +92,10 @@ private:
     static int32_t Mod(int32_t a, int32_t m) { return ((a % m) + m) % m; }
 
     bool PackMessage(const MsgInfo& info, const std::vector<uint8_t>& body);
-    bool AppendRecvData(const std::vector<uint8_t>& bytes);
+    // Appends bytes that fit the ring's free room.
+    void AppendRecvData(const std::vector<uint8_t>& bytes);
+    // Bytes the ring can take without overwriting unread ones.
+    int32_t RecvRoom() const { return kRecvRingSize - 1 - RecvBuffered(); }
     Unpacked UnpackMessage(MsgInfo& info, std::vector<std::string>& Msg);
     void DropBadPacket();
     void PumpMessage();

@@ -19,6 +19,17 @@ void SdlMessageBox::Show(const std::string& text, const std::string& title) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
 }
 
-void MsgBox(const std::string& text, const std::string& title) { MessageBox::Current().Show(text, title); }
+namespace {
+std::string& ProgramTitle() {
+    static std::string title;
+    return title;
+}
+}  // namespace
+
+void MsgBox(const std::string& text, const std::string& title) {
+    MessageBox::Current().Show(text, title.empty() ? ProgramTitle() : title);
+}
+
+void SetProgramTitle(const std::string& title) { ProgramTitle() = title; }
 
 }  // namespace platform

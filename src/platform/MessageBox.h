@@ -34,7 +34,11 @@ public:
     std::vector<Shown> Texts;
 };
 
-// Shorthand for MessageBox::Current().Show.
+// Shorthand for MessageBox::Current().Show; a box without a title gets the
+// program's title.
 void MsgBox(const std::string& text, const std::string& title);
+
+// The program's title (set once at start-up; empty until then).
+void SetProgramTitle(const std::string& title);
 
 }  // namespace platform

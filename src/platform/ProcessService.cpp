@@ -1,12 +1,16 @@
 #include "platform/ProcessService.h"
 
+#include "platform/AbstractSocket.h"
 #include "platform/Injectable.h"
+#include "platform/WindowMessageBus.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -51,6 +55,8 @@ std::vector<std::string> LinuxProcessService::RunningExeNames() {
         const std::string pid = entry.path().filename().string();
         if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) != 0 || info.st_uid != ::getuid()) continue;  // another user's
         char buf[4096];
         const ssize_t n = readlink((entry.path() / "exe").c_str(), buf, sizeof buf - 1);
         std::string path;
@@ -60,14 +66,38 @@ std::vector<std::string> LinuxProcessService::RunningExeNames() {
             if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
                 path.resize(path.size() - deleted.size());
         } else {
-            // Another user's process: its exe link is closed to us, its
-            // command line is not.
+            // An exe link closed to us (a process that changed its identity):
+            // the command line names the program.
             std::ifstream cmd(entry.path() / "cmdline", std::ios::binary);
             std::getline(cmd, path, '\0');
         }
         if (!path.empty()) names.push_back(BaseName(path));
     }
     return names;
+}
+
+LinuxProcessService::~LinuxProcessService() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+std::string LinuxProcessService::InstanceLockName(const std::string& exeName) {
+    return WindowNamespace() + ".instance." + std::to_string(::getuid()) + "." + FoldName(BaseName(exeName));
+}
+
+bool LinuxProcessService::HoldInstanceLock(const std::string& exeName) {
+    if (lockFd_ >= 0) return true;
+    // Close-on-exec: the programs we start must not inherit the lock.
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;  // no lock to be had: the caption check still guards
+    sockaddr_un addr{};
+    const socklen_t len = AbstractAddress(InstanceLockName(exeName), addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+        const bool taken = errno == EADDRINUSE;
+        ::close(fd);
+        return !taken;
+    }
+    lockFd_ = fd;
+    return true;
 }
 
 pid_t LinuxProcessService::Spawn(const std::string& program, const std::vector<std::string>& args,

@@ -1,8 +1,14 @@
 // Running processes and starting programs.
 //
-// The process list comes from /proc/*/exe; names compare without regard to
-// ASCII case and with a trailing ".exe" ignored on both sides. Programs start
-// with posix_spawn and an argument vector, never through a shell.
+// The process list comes from /proc/*/exe and holds the user's own processes
+// only; names compare without regard to ASCII case and with a trailing ".exe"
+// ignored on both sides. Programs start with posix_spawn and an argument
+// vector, never through a shell.
+//
+// The single-instance lock is an abstract Unix socket name, per user and per
+// program name, bound by the holder: binding is atomic, so of two copies
+// started at the same instant exactly one gets it, and the system frees it
+// when the holder ends, however it ends.
 #pragma once
 
 #include <sys/types.h>
@@ -19,7 +25,7 @@ bool SameExeName(const std::string& a, const std::string& b);
 class ProcessService {
 public:
     virtual ~ProcessService() = default;
-    // File names (without folder) of the executables of running processes.
+    // File names (without folder) of the executables of the user's running processes.
     virtual std::vector<std::string> RunningExeNames() = 0;
     // Starts a program with these arguments (argv[1...]) in the folder given
     // (empty: the current one). Returns the process id, or -1.
@@ -28,6 +34,10 @@ public:
 
     // Number of running processes with that executable name (0 for "").
     int CountProcesses(const std::string& exeName);
+    // Takes this user's single-instance lock of the program exeName for the
+    // life of the service (true also when it holds it already); false when
+    // another process holds it.
+    virtual bool HoldInstanceLock(const std::string& exeName) = 0;
 
     static ProcessService& Current();
     static void Install(std::shared_ptr<ProcessService> service);
@@ -35,13 +45,23 @@ public:
 
 class LinuxProcessService : public ProcessService {
 public:
+    LinuxProcessService() = default;
+    ~LinuxProcessService() override;
+    LinuxProcessService(const LinuxProcessService&) = delete;
+    LinuxProcessService& operator=(const LinuxProcessService&) = delete;
+
     std::vector<std::string> RunningExeNames() override;
     pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
                 const std::string& workDir) override;
+    bool HoldInstanceLock(const std::string& exeName) override;
+
+    // The abstract socket name of the lock (exposed for tests).
+    static std::string InstanceLockName(const std::string& exeName);
 
 private:
     void ReapChildren();
     std::vector<pid_t> children_;
+    int lockFd_ = -1;
 };
 
 class FakeProcessService : public ProcessService {
@@ -57,7 +77,9 @@ public:
         Starts.push_back({program, args, workDir});
         return SpawnResult;
     }
+    bool HoldInstanceLock(const std::string& /*exeName*/) override { return !OtherInstance; }
     std::vector<std::string> Running;
+    bool OtherInstance = false;  // another copy holds the lock
     std::vector<Spawned> Starts;
     pid_t SpawnResult = 4242;
 };

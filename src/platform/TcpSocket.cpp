@@ -207,12 +207,18 @@ bool FakeTcpSocket::GetData(std::vector<uint8_t>& out, int32_t maxLen) {
     size_t n = std::min(waiting.size(), static_cast<size_t>(std::max(maxLen, 0)));
     out.assign(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(n));
     waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(n));
+    taken_ += n;
     return true;
 }
 
 void FakeTcpSocket::Arrive(const std::vector<uint8_t>& bytes) {
     waiting.insert(waiting.end(), bytes.begin(), bytes.end());
-    if (DataArrival && !waiting.empty()) DataArrival(static_cast<int32_t>(waiting.size()));
+    // As a system socket does, reports again while bytes remain and the reader takes some.
+    while (DataArrival && !waiting.empty()) {
+        const uint64_t before = taken_;
+        DataArrival(static_cast<int32_t>(waiting.size()));
+        if (taken_ == before) break;
+    }
 }
 
 }  // namespace platform

@@ -49,7 +49,8 @@ public:
     // Takes up to maxLen of the waiting bytes; false when the socket failed.
     virtual bool GetData(std::vector<uint8_t>& out, int32_t maxLen) = 0;
 
-    // Raised through the pump with the number of bytes waiting.
+    // Raised through the pump with the number of bytes waiting; raised again
+    // while bytes remain, so a reader may take fewer than are waiting.
     std::function<void(int32_t bytesTotal)> DataArrival;
 };
 
@@ -109,7 +110,8 @@ public:
     bool SendData(const std::vector<uint8_t>& bytes) override;
     bool GetData(std::vector<uint8_t>& out, int32_t maxLen) override;
 
-    // Appends the bytes to those waiting and raises DataArrival at once.
+    // Appends the bytes to those waiting and raises DataArrival at once, again
+    // as long as bytes remain and each call takes some.
     void Arrive(const std::vector<uint8_t>& bytes);
     void SetState(int16_t state) { state_ = state; }
     // State that Connect moves to (7 connects at once, 6 keeps connecting).
@@ -124,6 +126,7 @@ public:
 
 private:
     int16_t state_ = kSckClosed;
+    uint64_t taken_ = 0;  // bytes GetData has handed out
 };
 
 }  // namespace platform

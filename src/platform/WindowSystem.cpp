@@ -197,6 +197,14 @@ void Window::Move(int32_t left, int32_t top, int32_t width, int32_t height) {
     RaiseResize();
 }
 
+void Window::SetSizeLimits(int32_t minWidth, int32_t minHeight, int32_t maxWidth, int32_t maxHeight) {
+    if (!sdl_) return;
+    int t = 0, l = 0, b = 0, r = 0;
+    SDL_GetWindowBordersSize(sdl_, &t, &l, &b, &r);
+    SDL_SetWindowMinimumSize(sdl_, std::max(1, minWidth - l - r), std::max(1, minHeight - t - b));
+    SDL_SetWindowMaximumSize(sdl_, std::max(1, maxWidth - l - r), std::max(1, maxHeight - t - b));
+}
+
 Rect Window::GetWindowRect() const {
     Rect rc;
     if (!sdl_) return rc;
@@ -487,6 +495,8 @@ void WindowSystem::TranslateEvent(const SDL_Event& e, std::vector<WindowMessage>
             if (w->Sdl()) SDL_GetWindowPosition(w->Sdl(), &left, &top);
             x += left;
             y += top;
+            // A sideways scroll is no notch of the vertical wheel.
+            if (e.wheel.y == 0) return;
             const int32_t delta = e.wheel.y * 120 * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
             out.push_back({w->hWnd(), WM_MOUSEWHEEL,
                            MakeLParam(MouseWParam(SDL_GetMouseState(nullptr, nullptr), mods), delta),

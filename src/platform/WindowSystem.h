@@ -156,6 +156,10 @@ public:
     // Outer position and size in pixels, applied in one step (raises Resize).
     void Move(int32_t left, int32_t top, int32_t width, int32_t height);
     Rect GetWindowRect() const;
+    // Smallest and largest outer size the window may take, also when the
+    // player drags its edges or maximises it (the frame is subtracted for the
+    // client area).
+    void SetSizeLimits(int32_t minWidth, int32_t minHeight, int32_t maxWidth, int32_t maxHeight);
     // Client rectangle: (0, 0, client width, client height).
     Rect GetClientRect() const;
 

@@ -77,11 +77,11 @@ protected:
     int WaitExit(pid_t pid, int ms) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
+        for (;;) {  // looks at least once, also with no time to wait
             if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            if (std::chrono::steady_clock::now() >= end) return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return -1;
     }
     int32_t WaitForLoginWindow(int ms) {
         platform::UnixCaptionRegistry registry;
@@ -119,6 +119,9 @@ TEST_F(EndToEnd, StartsThroughTheLauncherAndQuitsWhenTheLoginWindowCloses) {
     ASSERT_TRUE(bus.PostMessage(login, platform::WM_CLOSE, 0, 0));
     EXPECT_EQ(WaitExit(launcher, 10000), 0) << Err("launch.err");
 
+    // The folder holds no font files: the message box about it bears the program's title.
+    EXPECT_NE(Err("launch.err").find("Lumvex: 字体文件未找到！"), std::string::npos) << Err("launch.err");
+
     const auto runs = RunFolders();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_NE(runs[0].filename().string().find('_'), std::string::npos);
@@ -140,15 +143,15 @@ TEST_F(EndToEnd, ASecondInstanceIsRefused) {
     const int32_t login = WaitForLoginWindow(10000);
     ASSERT_NE(login, 0) << Err("first.err");
 
-    // The same executable: found by the process count.
+    // The same executable: refused by the instance lock, with status 1.
     const pid_t second = Start(hallName, {"2.3.4"}, "second.err");
-    EXPECT_EQ(WaitExit(second, 10000), 0);
+    EXPECT_EQ(WaitExit(second, 10000), 1);
     EXPECT_NE(Err("second.err").find("大厅 " + hallName + ".exe已启动！"), std::string::npos) << Err("second.err");
 
     // A copy under another name: found by its window caption.
     fs::copy_file(folder / hallName, folder / (hallName + "b"));
     const pid_t third = Start(hallName + "b", {"2.3.4"}, "third.err");
-    EXPECT_EQ(WaitExit(third, 10000), 0);
+    EXPECT_EQ(WaitExit(third, 10000), 1);
     EXPECT_NE(Err("third.err").find(" Lumvex 已启动！"), std::string::npos) << Err("third.err");
 
     // Neither refused copy started a run; the first one is still there.
@@ -156,6 +159,30 @@ TEST_F(EndToEnd, ASecondInstanceIsRefused) {
     EXPECT_EQ(WaitExit(first, 0), -1);
     platform::UnixWindowMessageBus().PostMessage(login, platform::WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitExit(first, 10000), 0);
+}
+
+TEST_F(EndToEnd, OfTwoCopiesStartedTogetherExactlyOneRuns) {
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t copies[2] = {Start(hallName, {"2.3.4"}, "a.err"), Start(hallName, {"2.3.4"}, "b.err")};
+        const char* errs[2] = {"a.err", "b.err"};
+        // The refused copy ends with status 1; the other keeps running.
+        int refused = -1, status = -1;
+        for (int waited = 0; refused < 0 && waited < 10000; waited += 10) {
+            for (int k = 0; k < 2 && refused < 0; ++k)
+                if ((status = WaitExit(copies[k], 0)) != -1) refused = k;
+            if (refused < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GE(refused, 0) << "neither copy was refused";
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(Err(errs[refused]).find("大厅 " + hallName + ".exe已启动！"), std::string::npos) << Err(errs[refused]);
+        const pid_t runner = copies[1 - refused];
+        const int32_t login = WaitForLoginWindow(10000);
+        ASSERT_NE(login, 0) << "no copy runs: " << Err(errs[1 - refused]);
+        EXPECT_EQ(WaitExit(runner, 0), -1);
+        platform::UnixWindowMessageBus().PostMessage(login, platform::WM_CLOSE, 0, 0);
+        ASSERT_EQ(WaitExit(runner, 10000), 0) << Err(errs[1 - refused]);
+    }
 }
 
 }  // namespace

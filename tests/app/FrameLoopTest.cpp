@@ -161,7 +161,7 @@ TEST_F(FrameLoop, HallFrameTakesThreeMessagesBetweenItsSteps) {
     // Each message notes what the frame has done so far; a quit asked long
     // ago shows that the one-second duties ran.
     RequestQuit(clock->Millis() - 5000, 0);
-    objToolTip.text = "tip";
+    objToolTip.text("tip");
     objToolTip.Visible = true;
     bMouseClick = true;
     struct Seen {
@@ -190,7 +190,7 @@ TEST_F(FrameLoop, HallFrameTakesThreeMessagesBetweenItsSteps) {
     EXPECT_EQ(seen[2].frames, frames);
     EXPECT_EQ(engine::FramesPresented(), frames + 1);
     EXPECT_GE(clock->Millis() - start, kFrameMs);  // then the frame limit
-    EXPECT_TRUE(objToolTip.text.empty());
+    EXPECT_TRUE(objToolTip.text().empty());
     ShutdownEngine();
 }
 

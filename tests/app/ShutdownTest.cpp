@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "StartFixture.h"
+#include "engine/ImageFile.h"
 #include "engine/RAzozodOz.h"
 #include "hall/login/frmSplash.h"
 #include "hall/windows/Mod_Form.h"
@@ -45,6 +46,7 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
 
     EXPECT_TRUE(bQuitGame);
     EXPECT_TRUE(bExitMain);
+    EXPECT_FALSE(StartRefused());
     EXPECT_TRUE(bTrapError);
     const std::vector<std::string> expected = {
         "Unload frmMain",     "Unload frmRegist",  "Unload FrmShowTip",     "ShutdownEngine",
@@ -62,6 +64,10 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
     // Folders, the run's log folder and Path.ini.
     EXPECT_TRUE(std::filesystem::is_directory(folder / "user"));
     EXPECT_TRUE(std::filesystem::is_directory(strLogDir));
+    // A picture refused for its size leaves a line in the run's log.
+    engine::ReportImageRefusal("probe.png: 60000 x 60000 exceeds the texture limit of 16384; refused");
+    const std::string log = testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog");
+    EXPECT_NE(log.find("probe.png: 60000 x 60000"), std::string::npos) << log;
     EXPECT_EQ(std::filesystem::path(strLogDir).parent_path(), folder / "log/Hall");
     EXPECT_TRUE(std::filesystem::exists(home / "Documents/Pellora/Path.ini"));
     EXPECT_EQ(strDataDir, folder.str() + "/data/");

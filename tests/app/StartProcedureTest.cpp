@@ -27,22 +27,22 @@ TEST_F(StartRefusals, EachRefusalShowsItsMessageAndStartsNothing) {
         std::string command;
         bool launcher;
         const char* verIni;  // nullptr: no ver.ini
-        std::vector<std::string> running;
+        bool otherCopy;  // another copy holds the instance lock
         int32_t captionWindow;
         std::string message;
     } cases[] = {
-        {"empty", "", true, "[ver]\nver=1.0.0\n", {}, 0, "请从launch.exe启动游戏！"},
-        {"blanks", "   ", true, "[ver]\nver=1.0.0\n", {}, 0, "请从launch.exe启动游戏！"},
-        {"no launch.exe", "1.0.0", false, "[ver]\nver=1.0.0\n", {}, 0, "launch.exe丢失，启动游戏失败！"},
-        {"no ver.ini", "1.0.0", true, nullptr, {}, 0, "缺少配置文件，无法启动Lumvex！"},
-        {"no ver key", "1.0.0", true, "[ver]\nother=1\n", {}, 0, "请从launch.exe启动游戏！"},
-        {"other version", "1.0.1", true, "[ver]\nver=1.0.0\n", {}, 0, "请从launch.exe启动游戏！"},
+        {"empty", "", true, "[ver]\nver=1.0.0\n", false, 0, "请从launch.exe启动游戏！"},
+        {"blanks", "   ", true, "[ver]\nver=1.0.0\n", false, 0, "请从launch.exe启动游戏！"},
+        {"no launch.exe", "1.0.0", false, "[ver]\nver=1.0.0\n", false, 0, "launch.exe丢失，启动游戏失败！"},
+        {"no ver.ini", "1.0.0", true, nullptr, false, 0, "缺少配置文件，无法启动Lumvex！"},
+        {"no ver key", "1.0.0", true, "[ver]\nother=1\n", false, 0, "请从launch.exe启动游戏！"},
+        {"other version", "1.0.1", true, "[ver]\nver=1.0.0\n", false, 0, "请从launch.exe启动游戏！"},
         // Accepted (same version in other letter case), then stopped by the
         // running copy: the version check let it through.
-        {"case differs", " V1.0.A ", true, "[ver]\nver=v1.0.a\n", {"hall", "HALL.exe"}, 0, "大厅 hall.exe已启动！"},
-        {"second process", "1.0.0", true, "[ver]\nver=1.0.0\n", {"bash", "hall", "hall"}, 0,
+        {"case differs", " V1.0.A ", true, "[ver]\nver=v1.0.a\n", true, 0, "大厅 hall.exe已启动！"},
+        {"second process", "1.0.0", true, "[ver]\nver=1.0.0\n", true, 0,
          "大厅 hall.exe已启动！"},
-        {"caption found", "1.0.0", true, "[ver]\nver=1.0.0\n", {"hall"}, 4711, " Lumvex 已启动！"},
+        {"caption found", "1.0.0", true, "[ver]\nver=1.0.0\n", false, 4711, " Lumvex 已启动！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,7 +51,7 @@ TEST_F(StartRefusals, EachRefusalShowsItsMessageAndStartsNothing) {
         strCommand = c.command;
         if (c.launcher) testing_support::WriteFileBytes(dir / "launch.exe", "");
         if (c.verIni) testing_support::WriteFileBytes(dir / "ver.ini", c.verIni);
-        processes->Running = c.running;
+        processes->OtherInstance = c.otherCopy;
         captions->captions.clear();
         if (c.captionWindow) captions->captions[c.captionWindow] = " Lumvex";
         box->Texts.clear();
@@ -60,6 +60,7 @@ TEST_F(StartRefusals, EachRefusalShowsItsMessageAndStartsNothing) {
 
         Main();
 
+        EXPECT_TRUE(StartRefused());
         ASSERT_EQ(box->Texts.size(), 1u);
         EXPECT_EQ(box->Texts[0].Text, c.message);
         EXPECT_EQ(box->Texts[0].Title, "Lumvex");

@@ -152,8 +152,13 @@ TEST(OperXML, RepeatedLoadsKeepOnlyTheDocumentsStillHeld) {
     const long long before = ResidentBytes();
     for (int i = 0; i < 500; ++i) ASSERT_TRUE(xml.LoadXMLString(text));
     const long long grown = ResidentBytes() - before;
-    // Kept documents would add about 1 MB a load.
+    // Kept documents would add about 1 MB a load. (AddressSanitizer keeps
+    // freed memory in quarantine, so the resident size says nothing there.)
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(grown, 32ll << 20) << grown / 1024 << " KB";
+#else
+    (void)grown;
+#endif
 
     // The earliest root and an element under it are still valid while held.
     EXPECT_STREQ(first.name(), "Layout");

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ const std::string kLogin(kLoginFields, sizeof(kLoginFields) - 1);
 
 struct Event {
     int game, big, small;
+    int seq;
     bool raw;
     Bytes body;
     std::vector<std::string> texts;
@@ -42,11 +44,11 @@ class NetWorkLoopbackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         initMSG();
-        net.ReceiveMessage = [this](int16_t g, int16_t b, int16_t s, int32_t, std::vector<std::string>& m) {
-            events.push_back({g, b, s, false, {}, m});
+        net.ReceiveMessage = [this](int16_t g, int16_t b, int16_t s, int32_t q, std::vector<std::string>& m) {
+            events.push_back({g, b, s, q, false, {}, m});
         };
-        net.ReceiveMessageEx = [this](int16_t g, int16_t b, int16_t s, int32_t, Bytes& m) {
-            events.push_back({g, b, s, true, m, {}});
+        net.ReceiveMessageEx = [this](int16_t g, int16_t b, int16_t s, int32_t q, Bytes& m) {
+            events.push_back({g, b, s, q, true, m, {}});
             if (onRaw) onRaw(events.back());
         };
     }
@@ -210,6 +212,69 @@ TEST_F(NetWorkLoopbackTest, FramesOfExactly8192BytesBothWays) {
     EXPECT_EQ(events[0].body.size(), 8177u);
     EXPECT_EQ(events[0].body[8175], 65);
     net.AddSendCmd(19, 10, 200, "");
+    net.AddRecvCmd(19, 10, 201, "");
+}
+
+// Bursts far larger than the receive ring, written by the server as fast as
+// the socket takes them: every frame arrives once and in order, and the
+// connection stays up.
+TEST_F(NetWorkLoopbackTest, BurstsLargerThanTheReceiveRing) {
+    net.AddRecvCmd(19, 10, 201, "1;1;");
+    std::mt19937 rng(15);
+    const auto garbage = [&](size_t n) {  // hex of random bytes without the marker 0xFF
+        static const char* hex = "0123456789ABCDEF";
+        std::string text = "  raw ";
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned b = rng() % 255;
+            text += hex[b >> 4];
+            text += hex[b & 15];
+        }
+        return text + "\n";
+    };
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<std::string> expected;  // key, sequence and first field or body byte
+    };
+    std::vector<Case> cases(3);
+    cases[0].name = "10,000 small replies back to back";
+    cases[1].name = "one write of 1 MB";
+    cases[2].name = "1 MB of garbage with replies between";
+    for (int i = 0; i < 10000; ++i) {  // 21 bytes each, 210,000 in all
+        cases[0].script += "  replyseq " + std::to_string(i) + " 19/10/11 \"5;1;1;1;4;\" 1 " + std::to_string(i) + "\n";
+        cases[0].expected.push_back("19/10/11#" + std::to_string(i) + "=1," + std::to_string(i));
+    }
+    for (int i = 0; i < 128; ++i) {  // 128 frames of 8,192 bytes
+        cases[1].script += "  fill 19/10/201 8192 " + std::to_string(i) + "\n";
+        cases[1].expected.push_back("19/10/201#0=" + std::to_string(i));
+    }
+    for (int i = 0; i < 64; ++i) {  // 64 runs of 16 KB garbage, each followed by a reply
+        cases[2].script += garbage(16384);
+        cases[2].script += "  replyseq " + std::to_string(i) + " 19/10/11 \"5;1;1;1;4;\" 1 " + std::to_string(i) + "\n";
+        cases[2].expected.push_back("19/10/11#" + std::to_string(i) + "=1," + std::to_string(i));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        StartServer("on 19/10/1\n" + c.script);
+        Connect();
+        SendLogin();
+        PumpUntil([&] {
+            return events.size() >= c.expected.size() || net.GetConnectState() != platform::kSckConnected;
+        }, 20000);
+        ASSERT_EQ(events.size(), c.expected.size())
+            << events.size() << " events, state " << net.GetConnectState();
+        PumpUntil([] { return false; }, 50);  // nothing further arrives
+        std::vector<std::string> got;
+        for (const auto& e : events) {
+            std::string first = e.raw ? std::to_string(e.body.at(0)) : e.texts.at(0) + "," + e.texts.at(1);
+            got.push_back(e.Key() + "#" + std::to_string(e.seq) + "=" + first);
+        }
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(net.GetConnectState(), platform::kSckConnected);
+        EXPECT_EQ(net.RecvBuffered(), 0);
+        server.reset();
+    }
     net.AddRecvCmd(19, 10, 201, "");
 }
 

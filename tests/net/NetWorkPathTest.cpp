@@ -175,24 +175,35 @@ TEST_F(NetWorkPathTest, FrameRunningPastTheRingEndIsIntact) {
     EXPECT_EQ(events[0], "X 19/10/30#42 n=15 9 8 7 6 last=0");
 }
 
-TEST_F(NetWorkPathTest, FullRingDropsBufferedBytesClosesAndLogs) {
+TEST_F(NetWorkPathTest, ArrivalsWhileAHandlerRunsWaitInTheSocketWhenTheRingIsFull) {
     testing_support::TempDir dir;
     strLogDir = dir.str();
-    // An announced frame that never completes holds the ring; a handler that
-    // never returns to the run is simulated by arrivals while one is running.
+    // While the first frame's handler runs, 12,000 more frames (252,000 bytes,
+    // more than the ring holds) arrive in pieces of 8,000 bytes.
+    Bytes burst;
+    for (int i = 1; i <= 12000; ++i) {
+        const Bytes f = Frame(19, 10, 11, {1, 0x2C, 0x01, 0, 0}, i);
+        burst.insert(burst.end(), f.begin(), f.end());
+    }
     bool nested = false;
     onMessage = [&] {
         if (nested) return;
         nested = true;
-        for (int i = 0; i < 30; ++i) sock->Arrive(Bytes(8000, 0xFF));
+        for (size_t at = 0; at < burst.size(); at += 8000)
+            sock->Arrive(Bytes(burst.begin() + static_cast<long>(at),
+                               burst.begin() + static_cast<long>(std::min(at + 8000, burst.size()))));
     };
     sock->Arrive(kDecoded);
-    EXPECT_EQ(sock->State(), platform::kSckClosed);
+    EXPECT_EQ(sock->State(), platform::kSckConnected);
+    EXPECT_TRUE(sock->waiting.empty());
     EXPECT_EQ(net.RecvBuffered(), 0);
-    std::string log = testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog");
+    ASSERT_EQ(events.size(), 12001u);
+    const std::vector<std::string> fields{"1", "300"};
+    size_t inOrder = 1;
+    while (inOrder <= 12000 && events[inOrder] == Describe(19, 10, 11, static_cast<int>(inOrder), fields)) ++inOrder;
+    EXPECT_EQ(inOrder, 12001u) << events[std::min<size_t>(inOrder, 12000)];
     strLogDir.clear();
-    EXPECT_NE(log.find("AppendRecvData"), std::string::npos);
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.str()) / "log.corvanalog"));
 }
 
 TEST_F(NetWorkPathTest, OneWindowMessageRunsAfterEachFrame) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,53 @@ TEST(ProcessService, CountsRunningProcessesByExeName) {
     ASSERT_GT(n, 0);
     const std::string name = std::filesystem::path(std::string(self, static_cast<size_t>(n))).filename();
     EXPECT_GE(real.CountProcesses(name + ".EXE"), 1);
+}
+
+TEST(ProcessService, OtherUsersProcessesAreNotCounted) {
+    if (getuid() != 0) GTEST_SKIP() << "needs to start a process as another user";
+    // A program another user may run, under a name nothing else has.
+    const std::string name = "lumvexprobe" + std::to_string(getpid());
+    const std::filesystem::path program = std::filesystem::temp_directory_path() / name;
+    std::filesystem::copy_file("/bin/sleep", program, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                              std::filesystem::perms::others_exec |
+                                              std::filesystem::perms::others_read);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+        execl(program.c_str(), name.c_str(), "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Waits until the child runs the program.
+    bool running = false;
+    for (int i = 0; i < 200 && !running; ++i) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string shown;
+        std::getline(comm, shown);
+        running = !shown.empty() && name.rfind(shown, 0) == 0;  // comm keeps 15 characters
+        if (!running) usleep(5000);
+    }
+    LinuxProcessService real;
+    const int counted = real.CountProcesses(name);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    std::filesystem::remove(program);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(counted, 0);
+}
+
+TEST(ProcessService, InstanceLockIsHeldByOneServiceAtATimePerProgramName) {
+    setenv("HALL_WINDOW_NAMESPACE", ("lock-test-" + std::to_string(getpid())).c_str(), 1);
+    {
+        LinuxProcessService first, second;
+        EXPECT_TRUE(first.HoldInstanceLock("hall"));
+        EXPECT_TRUE(first.HoldInstanceLock("hall"));  // already held
+        EXPECT_FALSE(second.HoldInstanceLock("HALL.exe"));
+        EXPECT_TRUE(second.HoldInstanceLock("hallb"));  // another program name
+    }
+    LinuxProcessService later;  // the holders are gone: free again
+    EXPECT_TRUE(later.HoldInstanceLock("hall"));
+    unsetenv("HALL_WINDOW_NAMESPACE");
 }
 
 TEST(ProcessService, SpawnPassesArgumentsWithoutAShell) {

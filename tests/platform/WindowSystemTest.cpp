@@ -95,6 +95,51 @@ TEST_F(WindowSystemTest, MouseEventsFollowTheFormEventOrder) {
     EXPECT_EQ(events, expected);
 }
 
+TEST_F(WindowSystemTest, OnlyVerticalWheelTurnsBecomeWheelNotches) {
+    struct Case {
+        const char* name;
+        int x, y;
+        bool flipped;
+        std::vector<int> deltas;  // of the wheel messages made
+    } cases[] = {
+        {"one notch up", 0, 1, false, {120}},
+        {"two notches down", 0, -2, false, {-240}},
+        {"flipped", 0, 1, true, {-120}},
+        {"diagonal", 1, -1, false, {-120}},
+        {"sideways", 1, 0, false, {}},
+        {"sideways the other way", -3, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = SDL_GetWindowID(window->Sdl());
+        e.wheel.x = c.x;
+        e.wheel.y = c.y;
+        e.wheel.direction = c.flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        std::vector<WindowMessage> messages;
+        WindowSystem::Get().TranslateEvent(e, messages);
+        std::vector<int> deltas;
+        for (const auto& m : messages) {
+            EXPECT_EQ(m.msg, WM_MOUSEWHEEL);
+            deltas.push_back(static_cast<int16_t>(static_cast<uint32_t>(m.wParam) >> 16));
+        }
+        EXPECT_EQ(deltas, c.deltas);
+    }
+}
+
+TEST_F(WindowSystemTest, SizeLimitsHoldForTheRealWindow) {
+    window->SetSizeLimits(400, 300, 900, 700);
+    int w = 0, h = 0;
+    SDL_GetWindowMinimumSize(window->Sdl(), &w, &h);
+    EXPECT_EQ((std::vector<int>{w, h}), (std::vector<int>{400, 300}));
+    SDL_GetWindowMaximumSize(window->Sdl(), &w, &h);
+    EXPECT_EQ((std::vector<int>{w, h}), (std::vector<int>{900, 700}));
+    window->Move(0, 0, 100, 2000);
+    EXPECT_EQ(window->GetWindowRect().Width(), 400);
+    EXPECT_EQ(window->GetWindowRect().Height(), 700);
+}
+
 TEST_F(WindowSystemTest, KeysGiveVirtualKeyCodesAndKeyPressForControlKeys) {
     Feed({Key(true, SDLK_a, KMOD_NONE), Text("a"), Key(false, SDLK_a, KMOD_NONE),
           Key(true, SDLK_BACKSPACE, KMOD_NONE), Key(true, SDLK_RETURN, KMOD_NONE), Key(true, SDLK_ESCAPE, KMOD_NONE),

@@ -10,6 +10,7 @@
 #include "base/Mod_Game.h"
 #include "base/RuntimeError.h"
 #include "engine/FiBitmap.h"
+#include "engine/ImageFile.h"
 #include "hall/windows/Mod_Form.h"
 
 extern "C" {
@@ -36,7 +37,7 @@ platform::PicturePtr DecodePicture(const void* data, size_t size) {
     FIMEMORY* mem = FreeImage_OpenMemory(static_cast<BYTE*>(const_cast<void*>(data)), static_cast<DWORD>(size));
     if (!mem) return nullptr;
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(mem, static_cast<int>(size));
-    engine::FiBitmap loaded(fif == FIF_UNKNOWN ? nullptr : FreeImage_LoadFromMemory(fif, mem, 0));
+    engine::FiBitmap loaded = engine::DecodeImageMemory(fif, mem, "resource picture");
     FreeImage_CloseMemory(mem);
     if (!loaded) return nullptr;
     engine::FiBitmap argb(FreeImage_ConvertTo32Bits(loaded.Get()));

@@ -135,6 +135,7 @@ struct Signals {
     // Focus: LostFocus of the old control comes before GotFocus of the new
     // one; the window losing the desktop's focus raises neither.
     static gboolean FocusIn(GtkWidget*, GdkEventFocus*, Control* c) {
+        if (c->form_.destroying_) return FALSE;
         if (!c->focused_) {
             c->focused_ = true;
             if (c->Events.GotFocus) RaiseGuarded(c->Events.GotFocus);
@@ -142,6 +143,9 @@ struct Signals {
         return FALSE;
     }
     static gboolean FocusOut(GtkWidget*, GdkEventFocus*, Control* c) {
+        // Tearing the window down moves the focus away; the handlers, and
+        // what they refer to, may be gone by then.
+        if (c->form_.destroying_) return FALSE;
         if (!gtk_window_has_toplevel_focus(c->form_.Window())) return FALSE;
         if (c->focused_) {
             c->focused_ = false;
@@ -644,6 +648,7 @@ Form::Form(const FormOptions& o) : width_(o.Width), height_(o.Height) {
 }
 
 Form::~Form() {
+    destroying_ = true;
     gtk_widget_destroy(GTK_WIDGET(window_));
     controls_.clear();
 }

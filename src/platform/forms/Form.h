@@ -273,6 +273,7 @@ private:
     int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = false;
     bool pressed_ = false;
+    bool destroying_ = false;  // the window is being torn down: no more events
 };
 
 }  // namespace forms

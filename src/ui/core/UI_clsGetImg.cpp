@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/RuntimeError.h"
+#include "engine/ImageFile.h"
 #include "ui/core/UI_clsInit.h"
 
 std::unique_ptr<UI_clsGetImg> UIGetImg;
@@ -16,16 +17,14 @@ UI_clsGetImg& SharedGetImg() {
 
 namespace {
 
-// A pack image may not declare more than any texture can hold (16384 a side)
-// nor more pixels than its encoded bytes can stand for under any usual codec
-// (deflate, LZW and run lengths stay well below 4096 pixels a byte); such an
-// image is refused before its pixels are allocated.
-constexpr unsigned kMaxImageSide = 16384;
+// A pack image may not declare more than any texture can hold nor more pixels
+// than its encoded bytes can stand for under any usual codec (deflate, LZW and
+// run lengths stay well below 4096 pixels a byte); such an image is refused
+// before its pixels are allocated.
 constexpr uint64_t kMaxPixelsPerByte = 4096;
 
-bool PlausibleSize(FIBITMAP* dib, size_t encodedBytes) {
-    const unsigned w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib);
-    return w <= kMaxImageSide && h <= kMaxImageSide && uint64_t{w} * h <= kMaxPixelsPerByte * encodedBytes;
+bool PlausibleSize(int64_t w, int64_t h, size_t encodedBytes) {
+    return engine::FitsTexture(w, h) && static_cast<uint64_t>(w * h) <= kMaxPixelsPerByte * encodedBytes;
 }
 
 // A FreeImage memory stream closed when it goes out of scope.
@@ -46,20 +45,19 @@ private:
 };
 
 // An image file held in memory, decoded by its content; empty when it is not
-// recognised, does not decode or declares an implausible size.
+// recognised, does not decode, declares an implausible size or is of a format
+// whose size cannot be read before decoding.
 engine::FiBitmap DecodeImage(const uint8_t* data, size_t size) {
     engine::FiBitmap bmp;
     MemoryStream mem(data, size);
     if (!mem.Get()) return bmp;
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(mem.Get(), 0);
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return bmp;
-    if (FreeImage_FIFSupportsNoPixels(fif)) {
-        engine::FiBitmap head(FreeImage_LoadFromMemory(fif, mem.Get(), FIF_LOAD_NOPIXELS));
-        if (!head || !PlausibleSize(head.Get(), size)) return bmp;
-        FreeImage_SeekMemory(mem.Get(), 0, SEEK_SET);
-    }
+    int64_t w = 0, h = 0;
+    if (!engine::ReadImageSize(fif, mem.Get(), w, h) || !PlausibleSize(w, h, size)) return bmp;
+    FreeImage_SeekMemory(mem.Get(), 0, SEEK_SET);
     bmp.Reset(FreeImage_LoadFromMemory(fif, mem.Get(), 0));
-    if (bmp && !PlausibleSize(bmp.Get(), size)) bmp.Reset();
+    if (bmp && !PlausibleSize(bmp.Width(), bmp.Height(), size)) bmp.Reset();
     return bmp;
 }
 
@@ -181,10 +179,12 @@ void UI_clsGetImg::DecodeFrameImages(const std::vector<uint8_t>& block, int32_t 
 
 engine::FiBitmap UI_clsGetImg::GenerateImage32_Color(int16_t txtWidth, int16_t txtHeight, uint8_t xRed,
                                                      uint8_t xGreen, uint8_t xBlue) {
+    // Rows of 32 bits need no padding: the pitch is known before allocating.
+    if (txtWidth > 32767 / 4) throw RuntimeError(kErrOverflow);
+    if (!engine::FitsTexture(txtWidth, txtHeight)) return engine::FiBitmap();
     engine::FiBitmap bmp(FreeImage_Allocate(txtWidth, txtHeight, 32, 0, 0, 0));
     if (!bmp) return bmp;
     const unsigned pitch = FreeImage_GetPitch(bmp.Get());
-    if (pitch > 32767) throw RuntimeError(kErrOverflow);
     BYTE* bits = FreeImage_GetBits(bmp.Get());
     for (int y = 0; y < txtHeight; ++y) {
         BYTE* p = bits + static_cast<size_t>(y) * pitch;

@@ -36,7 +36,8 @@ public:
     // frame record, even when no texture results. The caller owns the texture.
     TexturePtr GetImgData_Ex(int32_t key, int32_t& ImgWidth, int32_t& ImgHeight, int32_t& tranX, int32_t& tranY);
     // A new opaque 32-bit bitmap of one colour; raises 6 when its pitch does
-    // not fit 16 bits. Empty when it cannot be allocated.
+    // not fit 16 bits. Empty when a side is not above 0 and within the texture
+    // limit, or it cannot be allocated.
     engine::FiBitmap GenerateImage32_Color(int16_t txtWidth, int16_t txtHeight, uint8_t xRed, uint8_t xGreen,
                                            uint8_t xBlue);
     // Closes the file and empties the index; Init may be called again.

@@ -5,6 +5,7 @@
 
 #include "base/Numbers.h"
 #include "base/RuntimeError.h"
+#include "engine/ImageFile.h"
 #include "ui/core/UI_modSkin.h"
 
 namespace {
@@ -12,8 +13,17 @@ namespace {
 constexpr unsigned kBlend = 255;     // FreeImage's blend with factor 255
 constexpr unsigned kReplace = 1000;  // above 255: the piece replaces the target's bytes
 
+// A size above the texture limit, reported; the composer gives nothing.
+bool Refused(int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0 || engine::FitsTexture(w, h)) return false;
+    engine::ReportImageRefusal("composed bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
+                               " exceeds the texture limit of " + std::to_string(engine::kMaxTextureSide) +
+                               "; refused");
+    return true;
+}
+
 engine::FiBitmap NewBitmap(int32_t w, int32_t h) {
-    if (w <= 0 || h <= 0) return engine::FiBitmap();
+    if (w <= 0 || h <= 0 || Refused(w, h)) return engine::FiBitmap();
     return engine::FiBitmap(FreeImage_Allocate(w, h, 32, 0, 0, 0));
 }
 
@@ -55,6 +65,7 @@ engine::FiBitmap PieceZeroAlone(const SkinStyle& s) {
 
 engine::FiBitmap ComposeNineSlice(const SkinStyle& s, int32_t w, int32_t h) {
     if (!s.Piece[1] && s.Piece[0]) return PieceZeroAlone(s);
+    if (Refused(w, h)) return engine::FiBitmap();
 
     const auto W = [&](int k) { return static_cast<int32_t>(s.Width[k]); };
     const auto H = [&](int k) { return static_cast<int32_t>(s.Height[k]); };
@@ -104,6 +115,7 @@ engine::FiBitmap ComposeNineSlice(const SkinStyle& s, int32_t w, int32_t h) {
 
 engine::FiBitmap ComposeThreeSlice(const SkinStyle& s, int32_t w) {
     if (!s.Piece[1] && s.Piece[0]) return PieceZeroAlone(s);
+    if (Refused(w, s.Height[0])) return engine::FiBitmap();
 
     const int32_t w1 = s.Width[1];
     engine::FiBitmap t = NewBitmap(w, s.Height[0]);
@@ -128,6 +140,7 @@ engine::FiBitmap TileSkinImage(FIBITMAP* source, int32_t& w, int32_t& h) {
 
     if (w < W - d) w = W;
     if (h < H - e) h = H - e;
+    if (Refused(w, h)) return engine::FiBitmap();
 
     engine::FiBitmap t = NewBitmap(w, h);
     // Cuts one cell (left, top, right, bottom) and pastes it at each position.

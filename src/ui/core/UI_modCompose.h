@@ -1,7 +1,8 @@
 // Composing window and control backgrounds from skin pieces.
 //
 // Every result is a new 32-bit FreeImage bitmap owned by the caller; pixels no
-// piece covers stay transparent black. Pieces go in with FreeImage_Paste, which
+// piece covers stay transparent black. A result with a side above the texture
+// limit is refused (empty, reported) before anything is allocated. Pieces go in with FreeImage_Paste, which
 // leaves out a piece that is missing or does not fit inside the target. Note
 // that FreeImage's paste with alpha 255 is a blend, not a copy: each byte
 // becomes (255 * s + d) >> 8 (over a zero target 255 turns into 254); with an

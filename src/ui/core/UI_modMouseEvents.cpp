@@ -112,6 +112,10 @@ void SetWindowSizeLimits(int32_t hWnd, int32_t minWidth, int32_t minHeight, int3
     UIState.MinTrackHeight = minHeight;
     UIState.MaxTrackWidth = maxWidth != 0 ? maxWidth : WindowSystem::Get().ScreenWidth();
     UIState.MaxTrackHeight = maxHeight != 0 ? maxHeight : WindowSystem::Get().ScreenHeight();
+    // The window itself keeps to the limits the size request answers with.
+    if (platform::Window* w = WindowSystem::Get().FromHandle(hWnd))
+        w->SetSizeLimits(UIState.MinTrackWidth, UIState.MinTrackHeight, UIState.MaxTrackWidth,
+                         UIState.MaxTrackHeight);
 }
 
 void ClearWindowSizeLimits(int32_t hWnd) { UnhookSizeLimits(hWnd); }

@@ -31,7 +31,8 @@ void HookWindow(int32_t hWnd);
 void UnhookWindow(int32_t hWnd);
 int32_t UIWindowProc(int32_t hWnd, uint32_t message, int32_t wParam, int32_t lParam);
 
-// Minimum and maximum window sizes (0 for a maximum: the screen's size).
+// Minimum and maximum window sizes (0 for a maximum: the screen's size),
+// answered to size requests and applied to the window.
 void SetWindowSizeLimits(int32_t hWnd, int32_t minWidth, int32_t minHeight, int32_t maxWidth, int32_t maxHeight);
 void HookSizeLimits(int32_t hWnd);
 void ClearWindowSizeLimits(int32_t hWnd);

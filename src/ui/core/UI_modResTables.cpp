@@ -7,6 +7,7 @@
 #include "base/Numbers.h"
 #include "base/RuntimeError.h"
 #include "base/clsOperXML.h"
+#include "engine/ImageFile.h"
 #include "ui/core/UI_clsGetImg.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFreeType.h"
@@ -139,7 +140,7 @@ void LoadKeyWordRes(const std::string& strIniPath, int16_t itype) {
 engine::FiBitmap GetPicDIB(const std::string& path) {
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) throw RuntimeError(kErrInvalidPicture);
-    engine::FiBitmap bmp(FreeImage_Load(fif, path.c_str(), 0));
+    engine::FiBitmap bmp = engine::DecodeImageFile(fif, path);
     if (!bmp) throw RuntimeError(kErrInvalidPicture);
     return bmp;
 }

@@ -29,6 +29,7 @@ struct FaceInfo {
     TexturePtr Texture;
     std::string Key;    // "/" and the face key: the text standing for the emoticon
     int16_t ResId = 0;  // resource index when the face path is a number, else 0
+    int64_t LastStep = 0;  // clock of the last frame step (speech bubbles), 0 after loading
 };
 
 extern std::vector<TextureInfo> ResTextures;

@@ -88,7 +88,9 @@ bool ParseStyle(const clsOperXML& doc, pugi::xml_node node, const KindDesc& k, S
     int16_t& slot = v.slot;
     int32_t &L = v.L, &T = v.T;
     style.Name = attr("Name");
-    Assign(v.m, attr(P + "Num"));
+    // A piece count above the slots the pieces fill is unreadable like any
+    // other bad number: a damaged one would drive this loop for minutes.
+    if (auto m = ReadNumber<int32_t>(num::Val(attr(P + "Num"))); m && *m <= kSkinSlots) v.m = *m;
     for (int32_t j = 1; j <= v.m; ++j) {
         const std::string J = Num(j);
         Assign(slot, attr(k.slotAttr + J), k.slotBase);

@@ -79,7 +79,8 @@ extern std::deque<SkinInfo> Skins;
 
 // Appends a skin named SkinName, cutting its pieces out of SkinDIB (which the
 // skin keeps) as the parsed description doc says. A failing step (a number out
-// of range, a slot outside 0..9 used as an index) is skipped. A kind whose Num
+// of range, a piece count above 10, a slot outside 0..9 used as an index) is
+// skipped. A kind whose Num
 // exceeds its table ends the parse there; a slot above 9 empties the skin's
 // name and ends it. A document without a root gives a named skin without
 // styles. Button and progress-bar pieces become textures.

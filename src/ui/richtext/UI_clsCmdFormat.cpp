@@ -11,6 +11,7 @@
 #include "base/RuntimeError.h"
 #include "base/Text.h"
 #include "base/clsOperXML.h"
+#include "engine/ImageFile.h"
 #include "platform/Clock.h"
 #include "platform/DataFilePath.h"
 #include "ui/core/UI_clsInit.h"
@@ -338,7 +339,10 @@ void UI_clsCmdFormat::DrawStrips() {
         TextStrip strip;
         strip.Height = band.Height;
         if (band.Height > 0 && textWidth_ > 0) {
-            engine::FiBitmap bitmap(FreeImage_Allocate(textWidth_, band.Height + 5, 32, 0, 0, 0));
+            // A strip above the texture limit is not allocated, as when allocation fails.
+            engine::FiBitmap bitmap(engine::FitsTexture(textWidth_, int64_t{band.Height} + 5)
+                                        ? FreeImage_Allocate(textWidth_, band.Height + 5, 32, 0, 0, 0)
+                                        : nullptr);
             for (size_t i = band.First; i <= band.Last; ++i) {
                 CmdSegment& seg = segments_[i];
                 if (seg.Kind == kCmdPicture) {

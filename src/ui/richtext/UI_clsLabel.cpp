@@ -1,4 +1,4 @@
-// Sections: text helpers | the layout: scan, spans, runs, cutting, finishing |
+// Sections: the layout: scan, spans, runs, cutting, finishing |
 //           UI_clsLabel: state and input | how it looks | how it is built | debug lines
 #include "ui/richtext/UI_clsLabel.h"
 
@@ -14,11 +14,11 @@
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modFuns.h"
 #include "ui/core/UI_modResTables.h"
+#include "ui/richtext/MarkupText.h"
 
 namespace {
 
 constexpr std::string_view kModule = "UI_clsLabel";
-constexpr int32_t kErrInvalidCall = 5;
 // The character whose height is a line's height.
 constexpr std::string_view kLineCell = "我";
 constexpr int16_t kStyleCentred = 8;
@@ -26,67 +26,13 @@ constexpr int32_t kOpaqueWhite = D3DColorARGB(255, 255, 255, 255);
 // Caption positions are 16-bit: the scan cannot count this far.
 constexpr size_t kMaxCaptionChars = 32767;
 
-// ---- text helpers --------------------------------------------------------------------------
-
-[[noreturn]] void InvalidCall() { throw RuntimeError(kErrInvalidCall, "Invalid procedure call or argument"); }
-
-// 1-based position of needle in s at or after start, 0 when absent.
-int Find(const std::u32string& s, std::u32string_view needle, int start) {
-    if (start < 1) InvalidCall();
-    const size_t from = static_cast<size_t>(start - 1);
-    if (from > s.size()) return 0;
-    const size_t at = s.find(needle, from);
-    return at == std::u32string::npos ? 0 : static_cast<int>(at) + 1;
-}
-
-// Whether tag starts at the 1-based position pos.
-bool TagAt(const std::u32string& s, int pos, std::u32string_view tag) {
-    const size_t from = static_cast<size_t>(pos - 1);
-    return from + tag.size() <= s.size() && std::u32string_view(s).substr(from, tag.size()) == tag;
-}
-
-// The runtime's Mid: a negative length or a start below 1 is an invalid call.
-std::string Mid(const std::u32string& s, int start, int length) {
-    if (start < 1 || length < 0) InvalidCall();
-    const size_t from = static_cast<size_t>(start - 1);
-    if (from >= s.size()) return {};
-    return text::FromChars(std::u32string_view(s).substr(from, static_cast<size_t>(length)));
-}
-
-bool IsNumeric(const std::string& s) {
-    try {
-        num::CDbl(s);
-        return true;
-    } catch (const RuntimeError&) {
-        return false;
-    }
-}
-
-// A 16-bit or 32-bit sum that does not fit raises overflow.
-int16_t Int16(int64_t v) { return num::CInt(static_cast<double>(v)); }
-int32_t Int32(int64_t v) { return num::CLng(static_cast<double>(v)); }
-
-// "a,r,g,b": four numeric parts give the colour (the parts are not masked to
-// 8 bits; an alpha above 127 sets the top bit); anything else gives false.
-// A part or a shifted part beyond 32 bits raises overflow.
-bool ParseSpanColour(const std::string& arg, int32_t& colour) {
-    const std::vector<std::string> parts = text::Split(arg, ",");
-    if (parts.size() != 4) return false;
-    for (const std::string& p : parts)
-        if (!IsNumeric(p)) return false;
-    int64_t alpha = num::CLng(num::CDbl(parts[0]));
-    bool topBit = false;
-    if (alpha > 127) {
-        alpha -= 128;
-        topBit = true;
-    }
-    const int64_t terms[4] = {alpha * (int64_t{1} << 24), int64_t{num::CLng(num::CDbl(parts[1]))} * (1 << 16),
-                              int64_t{num::CLng(num::CDbl(parts[2]))} * (1 << 8), num::CLng(num::CDbl(parts[3]))};
-    uint32_t bits = topBit ? 0x80000000u : 0u;
-    for (int64_t t : terms) bits |= static_cast<uint32_t>(Int32(t));
-    colour = static_cast<int32_t>(bits);
-    return true;
-}
+using markup::Find;
+using markup::Int16;
+using markup::Int32;
+using markup::InvalidCall;
+using markup::Mid;
+using markup::ParseSpanColour;
+using markup::TagAt;
 
 std::vector<TextCell> Slice(const std::vector<TextCell>& cells, size_t first, size_t last) {
     std::vector<TextCell> out(1);

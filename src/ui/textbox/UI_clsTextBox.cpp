@@ -26,16 +26,6 @@ namespace {
 
 constexpr int32_t kFrameEdgeColor = static_cast<int32_t>(0xFF149CA5u);
 
-// True when the text reads as a number as a whole.
-bool IsNumeric(const std::string& s) {
-    try {
-        num::CDbl(s);
-        return true;
-    } catch (const RuntimeError&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 bool IsPasteKey(int16_t KeyCode, int16_t Shift) { return Shift == 2 && (KeyCode == 86 || KeyCode == 118); }
@@ -398,7 +388,7 @@ LinkHeader UI_clsTextBox::ParseLinkHeader(const std::string& key, int32_t defaul
         case 1:
             if (n < 8) {
                 h.WellFormed = false;
-            } else if (IsNumeric(f[4])) {
+            } else if (num::IsNumeric(f[4])) {
                 h.Color = ChannelColor(num::CInt(f[4]));
                 h.LinkStyle = true;
             }
@@ -423,7 +413,7 @@ void UI_clsTextBox::RemoveZeroLinks() {
         const CharCell& c = cells_[i];
         if (c.IsLinkStart) {
             const std::vector<std::string> f = text::Split(c.LinkKey, linkSeparator_);
-            if (f.size() == 3 && IsNumeric(f[0]) && num::CDbl(f[0]) == 0) {
+            if (f.size() == 3 && num::IsNumeric(f[0]) && num::CDbl(f[0]) == 0) {
                 const int32_t n = std::min<int32_t>(std::max<int16_t>(c.LinkLength, 1), LastIndex() - i + 1);
                 cells_.erase(cells_.begin() + i, cells_.begin() + i + n);
                 continue;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/RuntimeError.h"
+#include "support/MemoryPeak.h"
 #include "support/TempDir.h"
 #include "ui/core/PackWriter.h"
 #include "ui/core/UI_clsGetImg.h"
@@ -316,6 +317,13 @@ TEST_F(ImagePackTest, PlainColourBitmap) {
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.Number(), kErrOverflow);
     }
+    // Neither an overflowing pitch nor a height above the texture limit allocates first.
+    const long growthKb = testing_support::PeakGrowthKb([&] {
+        EXPECT_THROW(r.GenerateImage32_Color(32767, 32767, 0, 0, 0), RuntimeError);
+        EXPECT_FALSE(r.GenerateImage32_Color(8000, 32767, 0, 0, 0));
+    });
+    ASSERT_GE(growthKb, 0) << "the resident peak cannot be reset here";
+    EXPECT_LT(growthKb, 4096);
 }
 
 }  // namespace

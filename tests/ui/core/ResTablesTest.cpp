@@ -3,6 +3,7 @@
 
 #include "base/RuntimeError.h"
 #include "support/EngineSupport.h"
+#include "support/MemoryPeak.h"
 #include "support/TempDir.h"
 #include "ui/core/PackWriter.h"
 #include "ui/core/UI_clsGetImg.h"
@@ -217,6 +218,11 @@ TEST_F(ResTablesTest, PictureFileAsBitmap) {
     engine::FiBitmap bmp = GetPicDIB(png.string());
     ASSERT_TRUE(bmp);
     EXPECT_EQ(bmp.Width(), 3);
+    const std::vector<uint8_t> huge = testing_support::PngClaimingSize(60000, 60000);
+    const std::string hugeFile = Write("huge.png", std::string(huge.begin(), huge.end()));
+    const long growthKb = testing_support::PeakGrowthKb([&] { EXPECT_THROW(GetPicDIB(hugeFile), RuntimeError); });
+    ASSERT_GE(growthKb, 0) << "the resident peak cannot be reset here";
+    EXPECT_LT(growthKb, 4096);
     for (const std::string& bad : {Write("x.unknownext", "?"), Write("y.png", "not a png")}) {
         try {
             GetPicDIB(bad);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "base/RuntimeError.h"
 #include "SkinBitmaps.h"
+#include "support/MemoryPeak.h"
 #include "ui/core/UI_modCompose.h"
 #include "ui/core/UI_modSkin.h"
 
@@ -240,4 +242,36 @@ TEST(BlendRow, ColourBySourceAlphaCoverageAccumulates) {
     BlendRow(reinterpret_cast<uint8_t*>(dst.data()), reinterpret_cast<const uint8_t*>(src.data()),
              static_cast<int32_t>(dst.size()));
     for (size_t i = 0; i < dst.size(); ++i) EXPECT_EQ(dst[i], cases[i].expected) << i;
+}
+
+TEST(Compose, SizesAboveTheTextureLimitAreRefusedWithoutAllocating) {
+    SkinStyle bar;  // three pieces 4 pixels high
+    for (int k = 0; k < 3; ++k) SetPiece(bar, k, Solid(4, 4, SlotColour(k)));
+    SkinStyle single;  // piece 0 alone, described far larger than it is
+    SetPiece(single, 0, Solid(6, 5, 0xFF204060u));
+    single.Width[0] = 32767;
+    const engine::FiBitmap grid = GridSource(30, 30);
+    struct Case {
+        const char* name;
+        std::function<engine::FiBitmap()> compose;
+    } cases[] = {
+        {"nine pieces, 32767 x 32767", [] { return ComposeNineSlice(NinePieces(), 32767, 32767); }},
+        {"nine pieces, 16385 x 10", [] { return ComposeNineSlice(NinePieces(), 16385, 10); }},
+        {"three pieces, 20000 wide", [&] { return ComposeThreeSlice(bar, 20000); }},
+        {"piece 0 alone, described 32767 wide", [&] { return ComposeNineSlice(single, 40, 40); }},
+        {"3 x 3 tiles, 100 x 16385", [&] {
+             int32_t w = 100, h = 16385;
+             return TileSkinImage(grid.Get(), w, h);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::FiBitmap out;
+        const long growthKb = testing_support::PeakGrowthKb([&] { out = c.compose(); });
+        EXPECT_FALSE(out);
+        ASSERT_GE(growthKb, 0) << "the resident peak cannot be reset here";
+        EXPECT_LT(growthKb, 4096);
+    }
+    // At the limit the bitmap is made.
+    EXPECT_EQ(ComposeThreeSlice(bar, 16384).Width(), 16384);
 }

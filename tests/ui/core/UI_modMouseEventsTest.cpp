@@ -127,6 +127,12 @@ TEST_F(WindowHookTest, SizeRequestsGetTheLimitsOnceSetAndAreNeverPassedOn) {
     EXPECT_EQ(info.MinTrackSizeY, 600);
     EXPECT_EQ(info.MaxTrackSizeX, 1920);
     EXPECT_EQ(info.MaxTrackSizeY, 1080);
+    // The window itself keeps to them.
+    int w = 0, h = 0;
+    SDL_GetWindowMinimumSize(window->Sdl(), &w, &h);
+    EXPECT_EQ((std::vector<int>{w, h}), (std::vector<int>{800, 600}));
+    SDL_GetWindowMaximumSize(window->Sdl(), &w, &h);
+    EXPECT_EQ((std::vector<int>{w, h}), (std::vector<int>{1920, 1080}));
 
     // Clearing puts back the procedure the second hook replaced (the hook
     // itself), so the limits stay in force.

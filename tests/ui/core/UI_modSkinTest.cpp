@@ -5,6 +5,7 @@
 //           colours | lookup and release
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -238,6 +239,42 @@ TEST_F(SkinTest, UnreadableNumbersKeepTheValuesReadBeforeThemAcrossStyles) {
     EXPECT_EQ(b->Width[2], 4);
     EXPECT_EQ(PixelAt(b->Piece[2].Get(), 0, 0), SkinPixel(3, 5));
     EXPECT_EQ(PixelAt(b->Piece[2].Get(), 3, 2), SkinPixel(6, 7));
+}
+
+TEST_F(SkinTest, HugePieceCountIsUnreadableAndLoadsAtOnce) {
+    // Style b's count is far above the ten slots: the count read before it (2,
+    // from style a) stays, and the load takes no time; styles after it and the
+    // buttons are intact.
+    const std::string xml =
+        "<Skin><Forms Num=\"3\">"
+        "<Forms1 Name=\"a\" FormBaseNum=\"2\" FormBaseSplit1=\"1\" FormBaseLeft1=\"0\" FormBaseTop1=\"0\""
+        " FormBaseWidth1=\"2\" FormBaseHeight1=\"2\" FormBaseSplit2=\"2\" FormBaseLeft2=\"1\" FormBaseTop2=\"1\""
+        " FormBaseWidth2=\"2\" FormBaseHeight2=\"2\"/>"
+        "<Forms2 Name=\"b\" FormBaseNum=\"2000000000\" FormBaseSplit1=\"1\" FormBaseLeft1=\"4\" FormBaseTop1=\"4\""
+        " FormBaseWidth1=\"3\" FormBaseHeight1=\"3\" FormBaseSplit2=\"2\" FormBaseLeft2=\"8\" FormBaseTop2=\"8\""
+        " FormBaseWidth2=\"3\" FormBaseHeight2=\"3\"/>"
+        "<Forms3 Name=\"c\" FormBaseNum=\"1\" FormBaseSplit1=\"1\" FormBaseLeft1=\"5\" FormBaseTop1=\"6\""
+        " FormBaseWidth1=\"2\" FormBaseHeight1=\"2\"/>"
+        "</Forms><Buttons Num=\"1\"><Buttons1 Name=\"ok\" ButtonBaseNum=\"11\" ButtonBaseStyle1=\"0\""
+        " ButtonBaseLeft1=\"0\" ButtonBaseTop1=\"0\" ButtonBaseWidth1=\"5\" ButtonBaseHeight1=\"5\"/></Buttons>"
+        "</Skin>";
+    const auto start = std::chrono::steady_clock::now();
+    objUIInit.LoadSkinEx("S", xml, SkinBitmap());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    SkinStyle* b = FindSkinStyle("S", SkinKind::Forms, "b");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->Piece[0] && b->Piece[1]);
+    EXPECT_EQ(PixelAt(b->Piece[1].Get(), 0, 0), SkinPixel(8, 8));
+    EXPECT_FALSE(b->Piece[2]);
+    SkinStyle* c = FindSkinStyle("S", SkinKind::Forms, "c");
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->Piece[0]);
+    EXPECT_EQ(PixelAt(c->Piece[0].Get(), 0, 0), SkinPixel(5, 6));
+    // A button count of 11 is one too many as well: the count of 1 read before it stays.
+    SkinButtonStyle* ok = FindSkinButtonStyle("S", "ok");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->Texture[0]);
+    EXPECT_EQ(ok->Width[0], 5);  // not reset by an empty eleventh piece
 }
 
 TEST_F(SkinTest, MalformedOrEmptyDescriptionGivesANamedSkinWithoutStyles) {
