@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/GameGlobals.h"
+#include "base/Mod_Game.h"
 #include "base/Numbers.h"
 #include "base/ProgramState.h"
 #include "base/Text.h"
@@ -176,6 +177,10 @@ void SendLoginReport(int32_t userId, const std::string& macList, int32_t hallId)
 
 // ---- reply ----------------------------------------------------------------------------------------------
 
+namespace {
+void ApplyLoginReply(std::vector<std::string>& fields);
+}  // namespace
+
 std::string LoginRefusalText(const std::vector<std::string>& fields) {
     switch (static_cast<int32_t>(FieldValue(fields, 0))) {
         case 1: return "登陆失败，服务器人满";
@@ -189,6 +194,12 @@ std::string LoginRefusalText(const std::vector<std::string>& fields) {
 }
 
 void RoomLogin(std::vector<std::string>& fields) {
+    TrapStep("RoomLogin", "Mod_RoomLogin", [&] { ApplyLoginReply(fields); });
+}
+
+namespace {
+
+void ApplyLoginReply(std::vector<std::string>& fields) {
     if (FieldValue(fields, 0) != 0) {
         if (bReLogin) {
             // A refused re-login: the hall stays, the player is told, and
@@ -218,6 +229,8 @@ void RoomLogin(std::vector<std::string>& fields) {
     ShowRoom();
     if (!text::Trim(myinfo.strMacList).empty()) SendLoginReport(myinfo.UserId, myinfo.strMacList, lngHallID);
 }
+
+}  // namespace
 
 void GetUserinfo() {}
 void ShowUserinfo() {}
