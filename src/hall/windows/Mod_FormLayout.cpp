@@ -96,6 +96,44 @@ void CreateLabel(int16_t form, const std::string& caption, int32_t X, int32_t Y,
     label.caption(caption);
 }
 
+namespace {
+
+// What both picture creators do after loading: place, size, flags and the
+// layout's own offsets and size.
+void SetUpPicture(UI_clsPicture& pic, int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, bool visible,
+                  bool movable, const std::string& tooltip, const std::string& text, int32_t goodsId) {
+    pic.Left(static_cast<float>(PlaceX(form, X)));
+    pic.Top(static_cast<float>(PlaceY(form, Y)));
+    pic.Width(static_cast<float>(W));
+    pic.Height(static_cast<float>(H));
+    pic.Visible = visible;
+    pic.canmove = movable;
+    pic.tooltiptext = tooltip;
+    pic.OriginalLeft = static_cast<float>(X);
+    pic.OriginalTop = static_cast<float>(Y);
+    pic.OriginalWidth(W);
+    pic.OriginalHeight(H);
+    pic.Goods_ID = goodsId;
+    pic.text(text);
+}
+
+}  // namespace
+
+void CreatePicture(int16_t form, const std::string& path, int32_t X, int32_t Y, int32_t W, int32_t H, bool visible,
+                   bool movable, const std::string& tooltip, const std::string& text, int32_t goodsId) {
+    UI_clsPicture& pic = Append(Record(form).Pictures);
+    pic.LoadPicture(path, 0, 0, static_cast<int32_t>(0xFFFFFFFFu));
+    SetUpPicture(pic, form, X, Y, W, H, visible, movable, tooltip, text, goodsId);
+}
+
+void CreatePictureFromTexture(int16_t form, TexturePtr texture, int32_t X, int32_t Y, int32_t W, int32_t H,
+                              bool visible, bool movable, const std::string& tooltip, const std::string& text,
+                              int32_t goodsId) {
+    UI_clsPicture& pic = Append(Record(form).Pictures);
+    pic.LoadFromTexture(std::move(texture), W, H, 0, 0);
+    SetUpPicture(pic, form, X, Y, W, H, visible, movable, tooltip, text, goodsId);
+}
+
 void CreateProgressBar(int16_t form, int32_t X, int32_t Y, const std::string& skin, const std::string& style) {
     UI_clsProgressBar& bar = Append(Record(form).ProgressBars);
     bar.CreateFromSkin(skin, style);
@@ -166,6 +204,28 @@ void CreateCmdFormat(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, c
     view.Top(num::CInt(PlaceY(form, Y)));
     view.Height(num::CInt(H));
     view.Width(num::CInt(W));
+}
+
+namespace {
+
+// The tree view reports a failure as a status; a creator ends at it.
+void Check(int32_t status) {
+    if (status != 0) throw RuntimeError(status);
+}
+
+}  // namespace
+
+void CreateTreeView(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, const std::string& skin,
+                    const std::string& up, const std::string& down, const std::string& thumb,
+                    const std::string& track) {
+    UI_clsTreeView& tree = Append(Record(form).TreeViews);
+    Check(tree.CreateFromSkin(skin, up, down, thumb, track));
+    Check(tree.Left(num::CInt(PlaceX(form, X))));
+    Check(tree.Top(num::CInt(PlaceY(form, Y))));
+    Check(tree.Height(num::CInt(H)));
+    Check(tree.Width(num::CInt(W)));
+    Check(tree.iRow_Height(20));
+    Check(tree.iDistance_Shrink(10));
 }
 
 void CreateAnimation(int16_t form, const std::string& path, int32_t X, int32_t Y, int32_t W, int32_t H,
@@ -459,6 +519,50 @@ void BuildLabel(Build& b, int16_t) {
     });
 }
 
+void BuildPicture(Build& b, int16_t) {
+    Working(b, "X", b.X);
+    Working(b, "Y", b.Y);
+    Working(b, "W", b.W);
+    Working(b, "H", b.H);
+    if (const auto pic = b.Text("Pic")) b.picture = *pic;
+    auto& pictures = b.Info().Pictures;
+    if (NamesEngine(b.picture)) {
+        const EnginePicture p = FetchPicture(b.picture, false);
+        Step([&] {
+            const auto vi = b.Flag("Vi"), cm = b.Flag("CM");
+            const auto ti = b.Text("Ti");
+            if (!vi || !cm || !ti) return false;
+            CreatePictureFromTexture(b.form, At(p.Textures, 0), b.X, b.Y, num::CLng(At(p.Width, 0)),
+                                     num::CLng(At(p.Height, 0)), *vi, *cm, *ti, "", 0);
+            return true;
+        });
+        Step([&] {
+            const std::vector<std::string> parts = text::Split(b.picture, ":");
+            if (parts.size() < 3) return false;
+            Last(pictures).PicturePath = "UseRes:" + parts[1] + ":" + parts[2];
+            return true;
+        });
+    } else {
+        Step([&] {
+            const auto vi = b.Flag("Vi"), cm = b.Flag("CM");
+            const auto ti = b.Text("Ti");
+            const auto file = ProgramFile(b.picture);
+            if (!vi || !cm || !ti || !file) return false;
+            CreatePicture(b.form, *file, b.X, b.Y, b.W, b.H, *vi, *cm, *ti, "", 0);
+            return true;
+        });
+    }
+    // An engine picture ends at the element's size; its original size stays the frame's.
+    Step([&] {
+        Last(pictures).Width(static_cast<float>(b.W));
+        return true;
+    });
+    Step([&] {
+        Last(pictures).Height(static_cast<float>(b.H));
+        return true;
+    });
+}
+
 void BuildProgressBar(Build& b, int16_t) {
     Working(b, "X", b.X);
     Working(b, "Y", b.Y);
@@ -559,6 +663,26 @@ void BuildListBox(Build& b, int16_t n) {
         }
         return true;
     });
+}
+
+void BuildTreeView(Build& b, int16_t) {
+    Working(b, "X", b.X);
+    Working(b, "Y", b.Y);
+    Working(b, "W", b.W);
+    Working(b, "H", b.H);
+    Step([&] {
+        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
+                   slot = b.Text("SB_Slot");
+        if (!sn || !up || !down || !roll || !slot) return false;
+        CreateTreeView(b.form, b.X, b.Y, b.W, b.H, *sn, *up, *down, *roll, *slot);
+        return true;
+    });
+    auto& trees = b.Info().TreeViews;
+    Property(b.Flag("Vi"), [&](bool v) { Last(trees).Visible(v); });
+    Property(b.Flag("RF"), [&](bool v) { Last(trees).IsRimFont(v); });
+    Property(b.Text("FN"), [&](const std::string& v) { Last(trees).FontName(v); });
+    Property(b.Num16("FS"), [&](int16_t v) { Last(trees).fontSize(v); });
+    Property(b.Colour("FC"), [&](int32_t v) { Last(trees).TextColor(v); });
 }
 
 void BuildAnimation(Build& b, int16_t) {
@@ -712,16 +836,15 @@ void BuildSlider(Build& b, int16_t) {
     Property(b.Num16("Va"), [&](int16_t v) { Last(sliders).Value(v); });
 }
 
-// The kinds in counts order. Pictures and tree views wait for their control
-// classes; until then their elements build nothing.
+// The kinds in counts order.
 struct Kind {
     const char* tag;
     void (*build)(Build&, int16_t);
 };
 constexpr Kind kKinds[13] = {
-    {"Btn", BuildButton},    {"Lab", BuildLabel},     {"Pic", nullptr},        {"Pro", BuildProgressBar},
-    {"Tex", BuildTextBox},   {"Lis", BuildListBox},   {"Tre", nullptr},        {"Ani", BuildAnimation},
-    {"Com", BuildComboBox},  {"For", BuildCmdFormat}, {"Lie", BuildListBoxEx}, {"Sub", BuildSub},
+    {"Btn", BuildButton},   {"Lab", BuildLabel},     {"Pic", BuildPicture},   {"Pro", BuildProgressBar},
+    {"Tex", BuildTextBox},  {"Lis", BuildListBox},   {"Tre", BuildTreeView},  {"Ani", BuildAnimation},
+    {"Com", BuildComboBox}, {"For", BuildCmdFormat}, {"Lie", BuildListBoxEx}, {"Sub", BuildSub},
     {"Sli", BuildSlider},
 };
 
@@ -748,7 +871,6 @@ int16_t CreateFormFromXML(const std::string& name, pugi::xml_node root, int16_t 
     BuildWindow(b);
     for (size_t k = 0; k < pieces.size() && k < 13; ++k) {
         const int count = layout::Number16(pieces[k]).value_or(0);
-        if (!kKinds[k].build) continue;
         for (int n = 1; n <= count; ++n) {
             // A missing element leaves the previous element's attributes in use.
             const std::string path = name + "/" + kKinds[k].tag + std::to_string(n);
