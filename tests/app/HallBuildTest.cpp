@@ -18,6 +18,7 @@
 #include "base/clsOperXML.h"
 #include "base/mod_RAzozodOz.h"
 #include "hall/windows/LayoutFixture.h"
+#include "hall/windows/Mod_CreateForm.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "layouttool/LayoutCodec.h"
@@ -185,6 +186,19 @@ TEST_F(HallBuild, SevenWindowsThenTheStripsOnTopAndTheMapOnce) {
     EXPECT_EQ(Info(FormIndexPiFu).ComboBoxs[1]->ListCount(), 4);
     EXPECT_TRUE(engine::CallLog().empty());
     EXPECT_TRUE(Messages().empty());
+}
+
+// A strip built before the hall is kept as it was: not built again, not shown.
+TEST_F(HallBuild, AStripBuiltEarlierIsLeftAsItWas) {
+    Load(Layout());
+    create_BianKuangTop();
+    ASSERT_EQ(FormIndexBianKuangTop, 1);
+    ASSERT_TRUE(CreateHallForms());
+    EXPECT_EQ(FormIndexBianKuangTop, 1);
+    EXPECT_FALSE(Info(1).Form->Visible());
+    EXPECT_EQ(Info(1).Labels[1]->caption(), "t1");
+    EXPECT_EQ(FormCount, 11);
+    EXPECT_TRUE(Info(FormIndexBianKuangRight).Form->Visible());
 }
 
 // A control the layout lacks fails its own step only: it is logged and the build goes on.
