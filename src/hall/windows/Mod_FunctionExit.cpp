@@ -84,11 +84,11 @@ void EscEvent() {
         {&FormIndexShop, &HallHooks.RoomShop_ButtonClick},
         {&FormIndexMsg, &HallHooks.RoomMsg_ButtonClick},
     };
-    for (const auto& [index, handler] : popups) {
+    for (const auto& popup : popups) {
         step([&] {
-            if (!open(*index)) return;
+            if (!open(*popup.first)) return;
             handled = true;
-            (*handler)(1);
+            (*popup.second)(1);
         });
     }
     if (handled || bExitPending) return;
