@@ -101,6 +101,18 @@ TEST_F(HallHeader, TheBoxShowsTheLatestNoticeInYellow) {
     EXPECT_TRUE(Box().canmove);
 }
 
+TEST_F(HallHeader, AFatalBoxKeepsItsText) {
+    std::vector<std::string> out{"1", ""};
+    RoomOut(out);
+    std::vector<std::string> pop{"欢迎光临"};
+    HallPopForm(pop);
+    EXPECT_EQ(BoxLabel().caption(), "<c:255,255,255,0>您的账号在其它地方登陆了！</c>");
+    EXPECT_EQ(Box().Tag, "被挤下线");
+    RoomMsg_ButtonClick(2);
+    ShowRoomMsg("欢迎光临");
+    EXPECT_EQ(BoxLabel().caption(), "<c:255,255,255,0>欢迎光临</c>");
+}
+
 TEST_F(HallHeader, LabelsArePlacedByTheirLineCount) {
     Box().Left(100);
     Box().Top(200);
