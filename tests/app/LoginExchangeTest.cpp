@@ -64,12 +64,9 @@ protected:
     }
 
     void StartServer(const std::string& text) {
-        hallserver::Script script;
         std::string error;
-        ASSERT_TRUE(hallserver::Script::Parse(text, script, &error)) << error;
-        server = std::make_unique<hallserver::HallServer>(std::move(script));
-        ASSERT_GT(server->Listen(0), 0);
-        server->Start();
+        server = hallserver::HallServer::StartScript(text, &error);
+        ASSERT_TRUE(server) << error;
         setenv("HALL_SERVER_PORT", std::to_string(server->Port()).c_str(), 1);
     }
 

@@ -54,12 +54,9 @@ protected:
     }
 
     void StartServer(const std::string& text) {
-        hallserver::Script script;
         std::string error;
-        ASSERT_TRUE(hallserver::Script::Parse(text, script, &error)) << error;
-        server = std::make_unique<hallserver::HallServer>(std::move(script));
-        ASSERT_GT(server->Listen(0), 0);
-        server->Start();
+        server = hallserver::HallServer::StartScript(text, &error);
+        ASSERT_TRUE(server) << error;
     }
 
     void Connect() {

@@ -7,7 +7,6 @@
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
 #include "ui/core/SkinBitmaps.h"
-#include "ui/core/UI_clsInit.h"
 
 namespace {
 
@@ -15,12 +14,6 @@ class HallHeader : public SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        UIDevice = Direct3DDevice8::CreateOffscreen(64, 64);
-        ASSERT_TRUE(UIDevice);
-        UID3DX = std::make_shared<D3DX8>();
-        UISprite = UID3DX->CreateSprite(UIDevice);
-        UIRenderFlag = -1;
-        UIScaleX = UIScaleY = 1;
         engine::InstallGlyphBackend(std::make_shared<engine::FakeGlyphBackend>());
         for (int i = 1; i <= 9; ++i) AddLabel(FormTable[1]);
         AddLabel(FormTable[2]);
@@ -33,10 +26,7 @@ protected:
     }
     void TearDown() override {
         engine::InstallGlyphBackend(nullptr);
-        UISprite.reset();
-        UID3DX.reset();
-        UIDevice.reset();
-        UIRenderFlag = 0;
+        SessionFixture::TearDown();
     }
     static void AddLabel(FormInfo& form) {
         auto label = std::make_shared<UI_clsLabel>();
