@@ -1,6 +1,7 @@
 // Which handler each hall-server message reaches, and with how many fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "app/frmMain.h"
 #include "base/Mod_Game.h"
 #include "hall/login/UserInfo.h"
+#include "hall/windows/Mod_Form.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_Mod_RecMsg.h"
 #include "net/NW_clsNetWork.h"
@@ -194,6 +196,23 @@ TEST_F(HallDispatch, DecodedHallMessagesAndTheRunningGame) {
     Decoded(5, 10, 3);
     Decoded(0, 1, 99);  // the lost-connection notice
     EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(HallDispatch, ServerMessagesAlsoReachTheHallsFirstBanner) {
+    FormTable.resize(3);
+    auto banner = std::make_shared<UI_clsLouver>();
+    banner->Create(0, 0, 300, 20, false);
+    FormTable[1].Louvers.push_back(banner);
+    FormIndexHall = 1;
+    Raw(19, 10, 22, Concat({Zeros(4), Text("server notice")}));
+    const auto& ring = banner->Ring();
+    EXPECT_NE(std::find(ring.begin(), ring.end(), "server notice"), ring.end());
+
+    // A hall window without a banner gets an empty one.
+    FormIndexHall = 2;
+    Raw(19, 10, 22, Concat({Zeros(4), Text("server notice")}));
+    ASSERT_EQ(FormTable[2].Louvers.size(), 2u);
+    EXPECT_TRUE(FormTable[2].Louvers[1]->Visible);
 }
 
 TEST_F(HallDispatch, OtherGameTypesAreRelayedWhole) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/Mod_ConnWatch.h"
+#include "base/ProgramState.h"
 #include "crypto/Mod_MD5.h"
 #include "hallserver/HallServer.h"
 #include "hall/login/Mod_RoomLogin.h"
@@ -56,15 +57,16 @@ protected:
         frmSplash.txt_username.text = "player1";
         frmSplash.txt_password.text = "secret";
     }
-    void TearDown() override { unsetenv("HALL_SERVER_PORT"); }
+    void TearDown() override {
+        unsetenv("HALL_SERVER_PORT");
+        // The socket control lives on the fixture's pump: let it go first.
+        RemakeInPlace(objNetWork);
+    }
 
     void StartServer(const std::string& text) {
-        hallserver::Script script;
         std::string error;
-        ASSERT_TRUE(hallserver::Script::Parse(text, script, &error)) << error;
-        server = std::make_unique<hallserver::HallServer>(std::move(script));
-        ASSERT_GT(server->Listen(0), 0);
-        server->Start();
+        server = hallserver::HallServer::StartScript(text, &error);
+        ASSERT_TRUE(server) << error;
         setenv("HALL_SERVER_PORT", std::to_string(server->Port()).c_str(), 1);
     }
 

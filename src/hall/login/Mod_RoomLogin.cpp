@@ -193,6 +193,23 @@ std::string LoginRefusalText(const std::vector<std::string>& fields) {
     }
 }
 
+void ApplySkinPeriod(const std::string& period) {
+    if (FormIndexPiFu <= 0 || FormIndexPiFu >= static_cast<int32_t>(FormTable.size())) return;
+    auto& combos = FormTable[static_cast<size_t>(FormIndexPiFu)].ComboBoxs;
+    if (combos.size() < 2) return;
+    UI_clsComboBox& combo = *combos[1];
+    combo.text(period);
+    const std::string shown = text::Trim(combo.text());
+    if (shown.empty() || shown == "无") {
+        combo.Tag.clear();
+        return;
+    }
+    combo.Tag = std::to_string(platform::Clock::Now());
+    if (shown == "10分钟") lngBackgroundPeriod = 600000;
+    else if (shown == "30分钟") lngBackgroundPeriod = 1800000;
+    else if (shown == "60分钟") lngBackgroundPeriod = 3600000;
+}
+
 void RoomLogin(std::vector<std::string>& fields) {
     TrapStep("RoomLogin", "Mod_RoomLogin", [&] { ApplyLoginReply(fields); });
 }
@@ -228,6 +245,8 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     main.SetVisible(true);
     ShowRoom();
     if (!text::Trim(myinfo.strMacList).empty()) SendLoginReport(myinfo.UserId, myinfo.strMacList, lngHallID);
+    // The saved accounts give the account's period; until they are read there is none.
+    ApplySkinPeriod("");
 }
 
 }  // namespace
