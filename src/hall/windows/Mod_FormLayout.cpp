@@ -374,6 +374,26 @@ void Working(const Build& b, const char* name, int32_t& value) {
     if (const auto v = b.Num(name)) value = *v;
 }
 
+// X, Y, W and H, one working step each.
+void WorkingBox(Build& b) {
+    Working(b, "X", b.X);
+    Working(b, "Y", b.Y);
+    Working(b, "W", b.W);
+    Working(b, "H", b.H);
+}
+
+// A skin and its four scroll-bar part styles (up, down, thumb, track), as a
+// creation step reads them; no value when one is missing.
+struct BarNames {
+    std::string skin, up, down, thumb, track;
+};
+std::optional<BarNames> ReadBar(const Build& b) {
+    const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
+               slot = b.Text("SB_Slot");
+    if (!sn || !up || !down || !roll || !slot) return std::nullopt;
+    return BarNames{*sn, *up, *down, *roll, *slot};
+}
+
 // The last control of a class, or the bare object of element 0.
 template <typename T>
 T& Last(ControlArray<T>& array) {
@@ -501,10 +521,7 @@ void BuildButton(Build& b, int16_t) {
 }
 
 void BuildLabel(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     if (const auto ca = b.Text("Ca")) b.text = *ca;
     Step([&] {
         const auto fc = b.Colour("FC");
@@ -520,10 +537,7 @@ void BuildLabel(Build& b, int16_t) {
 }
 
 void BuildPicture(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     if (const auto pic = b.Text("Pic")) b.picture = *pic;
     auto& pictures = b.Info().Pictures;
     if (NamesEngine(b.picture)) {
@@ -585,10 +599,7 @@ void BuildProgressBar(Build& b, int16_t) {
 }
 
 void BuildTextBox(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     if (const auto st = b.Text("St")) b.text = *st;
     const double style = layout::Unrounded(b.text);
     Step([&] {
@@ -600,13 +611,12 @@ void BuildTextBox(Build& b, int16_t) {
             return true;
         }
         if (style != 2 && style != 3) return false;
-        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
-                   slot = b.Text("SB_Slot");
+        const auto bar = ReadBar(b);
         const auto sbs = b.Num16("SBS");
         const auto fc = b.Colour("FC");
-        if (!sn || !up || !down || !roll || !slot || !sbs || !fc) return false;
-        CreateTextBoxFromSkin(b.form, b.X, b.Y, b.W, b.H, *sn, *up, *down, *roll, *slot, *sbs, *fc,
-                              static_cast<int16_t>(style), false);
+        if (!bar || !sbs || !fc) return false;
+        CreateTextBoxFromSkin(b.form, b.X, b.Y, b.W, b.H, bar->skin, bar->up, bar->down, bar->thumb, bar->track,
+                              *sbs, *fc, static_cast<int16_t>(style), false);
         return true;
     });
     auto& boxes = b.Info().TextBoxs;
@@ -627,16 +637,14 @@ void BuildTextBox(Build& b, int16_t) {
 }
 
 void BuildListBox(Build& b, int16_t n) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     Step([&] {
-        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
-                   slot = b.Text("SB_Slot"), cbn = b.Text("CBN"), cbsn = b.Text("CBSN");
+        const auto bar = ReadBar(b);
+        const auto cbn = b.Text("CBN"), cbsn = b.Text("CBSN");
         const auto cbt = b.Num("CBT");
-        if (!sn || !up || !down || !roll || !slot || !cbn || !cbsn || !cbt) return false;
-        CreateListBox(b.form, b.X, b.Y, b.W, b.H, *sn, *up, *down, *roll, *slot, *cbn, *cbsn, num::CStr(*cbt), 0);
+        if (!bar || !cbn || !cbsn || !cbt) return false;
+        CreateListBox(b.form, b.X, b.Y, b.W, b.H, bar->skin, bar->up, bar->down, bar->thumb, bar->track, *cbn, *cbsn,
+                      num::CStr(*cbt), 0);
         return true;
     });
     auto& lists = b.Info().ListBoxs;
@@ -666,15 +674,11 @@ void BuildListBox(Build& b, int16_t n) {
 }
 
 void BuildTreeView(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     Step([&] {
-        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
-                   slot = b.Text("SB_Slot");
-        if (!sn || !up || !down || !roll || !slot) return false;
-        CreateTreeView(b.form, b.X, b.Y, b.W, b.H, *sn, *up, *down, *roll, *slot);
+        const auto bar = ReadBar(b);
+        if (!bar) return false;
+        CreateTreeView(b.form, b.X, b.Y, b.W, b.H, bar->skin, bar->up, bar->down, bar->thumb, bar->track);
         return true;
     });
     auto& trees = b.Info().TreeViews;
@@ -686,10 +690,7 @@ void BuildTreeView(Build& b, int16_t) {
 }
 
 void BuildAnimation(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     if (const auto pic = b.Text("Pic")) b.picture = *pic;
     const auto sp = b.Read<int16_t>("SP", layout::StrictNumber16);
     const auto picW = b.Read<double>("PicW", layout::StrictNumber);
@@ -743,11 +744,12 @@ void BuildComboBox(Build& b, int16_t) {
     Working(b, "Y", b.Y);
     Working(b, "W", b.W);
     Step([&] {
-        const auto sn = b.Text("SN"), cbn = b.Text("CBN"), dbn = b.Text("DBN"), up = b.Text("SB_Up"),
-                   down = b.Text("SB_Down"), roll = b.Text("SB_Roll"), slot = b.Text("SB_Slot"), lbn = b.Text("LBN");
+        const auto bar = ReadBar(b);
+        const auto cbn = b.Text("CBN"), dbn = b.Text("DBN"), lbn = b.Text("LBN");
         const auto vi = b.Flag("Vi");
-        if (!sn || !cbn || !dbn || !up || !down || !roll || !slot || !lbn || !vi) return false;
-        CreateComboBox(b.form, b.X, b.Y, b.W, *sn, *cbn, *dbn, *up, *down, *roll, *slot, *lbn, *vi);
+        if (!bar || !cbn || !dbn || !lbn || !vi) return false;
+        CreateComboBox(b.form, b.X, b.Y, b.W, bar->skin, *cbn, *dbn, bar->up, bar->down, bar->thumb, bar->track, *lbn,
+                       *vi);
         return true;
     });
     auto& combos = b.Info().ComboBoxs;
@@ -758,15 +760,11 @@ void BuildComboBox(Build& b, int16_t) {
 }
 
 void BuildListBoxEx(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     Step([&] {
-        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
-                   slot = b.Text("SB_Slot");
-        if (!sn || !up || !down || !roll || !slot) return false;
-        CreateListBoxEx(b.form, b.X, b.Y, b.W, b.H, *sn, *up, *down, *roll, *slot);
+        const auto bar = ReadBar(b);
+        if (!bar) return false;
+        CreateListBoxEx(b.form, b.X, b.Y, b.W, b.H, bar->skin, bar->up, bar->down, bar->thumb, bar->track);
         return true;
     });
     auto& lists = b.Info().ListBoxExs;
@@ -779,15 +777,11 @@ void BuildListBoxEx(Build& b, int16_t) {
 }
 
 void BuildCmdFormat(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     Step([&] {
-        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
-                   slot = b.Text("SB_Slot");
-        if (!sn || !up || !down || !roll || !slot) return false;
-        CreateCmdFormat(b.form, b.X, b.Y, b.W, b.H, *sn, *up, *down, *roll, *slot);
+        const auto bar = ReadBar(b);
+        if (!bar) return false;
+        CreateCmdFormat(b.form, b.X, b.Y, b.W, b.H, bar->skin, bar->up, bar->down, bar->thumb, bar->track);
         return true;
     });
     auto& views = b.Info().CmdFormats;
@@ -798,10 +792,7 @@ void BuildCmdFormat(Build& b, int16_t) {
 }
 
 void BuildSub(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     b.picture.clear();
     if (const auto res = b.Text("RES")) b.picture = *res;
     UI_clsForm& w = b.Window();
@@ -824,10 +815,9 @@ void BuildSlider(Build& b, int16_t) {
     Working(b, "Y", b.Y);
     Working(b, "W", b.W);
     Step([&] {
-        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
-                   slot = b.Text("SB_Slot");
-        if (!sn || !up || !down || !roll || !slot) return false;
-        CreateSlider(b.form, b.X, b.Y, b.W, *sn, *up, *down, *roll, *slot);
+        const auto bar = ReadBar(b);
+        if (!bar) return false;
+        CreateSlider(b.form, b.X, b.Y, b.W, bar->skin, bar->up, bar->down, bar->thumb, bar->track);
         return true;
     });
     auto& sliders = b.Info().Sliders;
