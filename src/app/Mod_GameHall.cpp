@@ -70,8 +70,12 @@ void HideButton(int16_t form, int16_t i) {
 void SetStartingState() {
     Step("大厅 Visible", [] { Window(FormIndexHall).Visible(false); });
     Step("大厅 canmove", [] { Window(FormIndexHall).canmove = false; });
-    for (int16_t index : {FormIndexExitQuery, FormIndexShop, FormIndexWarehouse, FormIndexPrize, FormIndexMsg})
-        Step("Visible", [&] { Window(index).Visible(false); });
+    const struct {
+        const char* name;
+        int16_t index;
+    } popups[] = {{"提示框", FormIndexExitQuery}, {"商城", FormIndexShop}, {"仓库", FormIndexWarehouse},
+                  {"抽奖", FormIndexPrize}, {"提示框", FormIndexMsg}};
+    for (const auto& p : popups) Step(std::string(p.name) + " Visible", [&] { Window(p.index).Visible(false); });
 
     // The message box keeps one usable button: 2, in the "确定" style of button 1's skin.
     Step("提示框 button 2", [] { Button(FormIndexMsg, 2).CreateFromSkin(Button(FormIndexMsg, 1).SkinName(), "确定"); });
