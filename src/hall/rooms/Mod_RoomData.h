@@ -35,6 +35,12 @@ extern std::vector<GoodsInfo> ShopGoods;
 extern std::vector<GoodsInfo> ReclaimGoods;
 extern int32_t JumpRoomid;
 
+// Loads the room catalogue from room_info.xml into roominfo (not yet read:
+// the catalogue comes with the rooms work).
+void GetRoomInfo();
+// Fills the hall window's category buttons from the catalogue (not yet: comes
+// with the room lists).
+void ShowRoomList();
 // Loads the synthesis recipes from synthesize.xml.
 void GetSynthesizeInfo();
 // One 100-ms step of the lottery animation.
