@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "net/NW_Mod_SendMsg.h"
+#include "platform/CodePage.h"
 #include "net/NW_MsgInfo.h"
 
 namespace hallserver {
@@ -113,6 +114,71 @@ bool Rule::Matches(int gameType, int big, int small) const {
     return true;
 }
 
+bool Rule::Matches(int gameType, int big, int small, const std::vector<uint8_t>& body) const {
+    if (!Matches(gameType, big, small)) return false;
+    for (const FieldTest& t : where) {
+        if (t.offset + t.width > body.size()) return false;
+        const uint8_t* field = body.data() + t.offset;
+        if (t.text) {
+            // The text runs to its first zero byte or fills the field.
+            size_t n = 0;
+            while (n < t.width && field[n] != 0) ++n;
+            if (std::vector<uint8_t>(field, field + n) != t.bytes) return false;
+        } else {
+            uint64_t v = 0;
+            for (size_t i = t.width; i-- > 0;) v = (v << 8) | field[i];
+            if (v != t.number) return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// where SCHEMA INDEX=VALUE...: the request body laid out by the send schema
+// ("70;1;1;2;16;..."; type 1 numbers, type 2 texts), field INDEX holding VALUE.
+bool ParseWhere(const std::vector<std::string>& tok, size_t from, std::vector<FieldTest>& out, std::string& what) {
+    if (tok.size() < from + 2) return what = "where needs a schema and INDEX=VALUE tests", false;
+    std::vector<std::pair<int, int>> fields;  // type, width
+    std::vector<std::string> parts;
+    std::string piece;
+    for (char c : tok[from]) {
+        if (c == ';') parts.push_back(piece), piece.clear();
+        else piece.push_back(c);
+    }
+    if (!piece.empty()) parts.push_back(piece);
+    for (size_t i = 1; i + 1 < parts.size(); i += 2) {
+        int type = 0, width = 0;
+        if (!ParseNumber(parts[i], 0, 255, type) || !ParseNumber(parts[i + 1], 0, 8192, width))
+            return what = "bad schema '" + tok[from] + "'", false;
+        fields.push_back({type, width});
+    }
+    for (size_t k = from + 1; k < tok.size(); ++k) {
+        const size_t eq = tok[k].find('=');
+        int index = 0;
+        if (eq == std::string::npos || !ParseNumber(std::string_view(tok[k]).substr(0, eq), 0, 255, index) ||
+            static_cast<size_t>(index) >= fields.size())
+            return what = "bad field test '" + tok[k] + "'", false;
+        FieldTest t;
+        for (int i = 0; i < index; ++i) t.offset += static_cast<size_t>(fields[i].second);
+        t.width = static_cast<size_t>(fields[index].second);
+        const std::string value = tok[k].substr(eq + 1);
+        t.text = fields[index].first == 2;
+        if (t.text) {
+            const std::string gbk = platform::Utf8ToGbk(value);
+            t.bytes.assign(gbk.begin(), gbk.end());
+        } else {
+            int n = 0;
+            if (!ParseNumber(value, 0, 2147483647, n)) return what = "bad number in '" + tok[k] + "'", false;
+            t.number = static_cast<uint64_t>(n);
+        }
+        out.push_back(std::move(t));
+    }
+    return true;
+}
+
+}  // namespace
+
 bool EncodeReply(int gameType, int big, int small, std::string_view schema, std::string_view fields,
                  std::vector<uint8_t>& frame, int sequence) {
     // The key 0/0/0 is never registered, so the given schema is the one applied.
@@ -144,12 +210,16 @@ bool Script::Parse(std::string_view text, Script& out, std::string* error) {
         if (verb == "on") {
             Rule rule;
             rule.line = lineNo;
-            if (tok.size() != 2) return Fail(error, lineNo, "on takes one key or 'connect'");
+            const bool where = tok.size() > 2 && tok[2] == "where";
+            if (tok.size() != 2 && !where) return Fail(error, lineNo, "on takes one key or 'connect'");
             if (tok[1] == "connect") {
+                if (where) return Fail(error, lineNo, "on connect takes no where");
                 rule.onConnect = true;
             } else if (!ParseKey(tok[1], rule.key, true)) {
                 return Fail(error, lineNo, "bad key '" + tok[1] + "'");
             }
+            std::string what;
+            if (where && !ParseWhere(tok, 3, rule.where, what)) return Fail(error, lineNo, what);
             out.rules.push_back(std::move(rule));
             continue;
         }
@@ -312,7 +382,7 @@ void HallServer::ServeConnection() {
         if (next == Next::Closed) return;
         if (next != Next::Frame) continue;
         for (const Rule& rule : script_.rules) {
-            if (rule.Matches(req.gameType, req.big, req.small)) {
+            if (rule.Matches(req.gameType, req.big, req.small, req.Body())) {
                 RunRule(rule);
                 break;
             }

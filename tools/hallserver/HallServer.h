@@ -29,13 +29,24 @@ struct Action {
     int number = -1;             // Send: byte count (-1 = all); Pause: milliseconds
 };
 
+// One field of a request body that a rule asks for (its "where" clause).
+struct FieldTest {
+    size_t offset = 0, width = 0;
+    bool text = false;
+    uint64_t number = 0;        // a number field's value
+    std::vector<uint8_t> bytes;  // a text field's code-page bytes
+};
+
 struct Rule {
     bool onConnect = false;
     int key[3] = {-1, -1, -1};  // -1 matches any value
+    std::vector<FieldTest> where;
     std::vector<Action> actions;
     int line = 0;
 
     bool Matches(int gameType, int big, int small) const;
+    // The key and every field test.
+    bool Matches(int gameType, int big, int small, const std::vector<uint8_t>& body) const;
 };
 
 struct Script {

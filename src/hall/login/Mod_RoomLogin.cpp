@@ -221,4 +221,3 @@ void RoomLogin(std::vector<std::string>& fields) {
 
 void GetUserinfo() {}
 void ShowUserinfo() {}
-void RegistConnectRoom() {}
