@@ -3,7 +3,11 @@
 // gender choice, Tab order, hover faces and the Caps Lock hint.
 #include "RegistFixture.h"
 
+#include <filesystem>
+
+#include "base/Mod_Game.h"
 #include "hall/login/Mod_RoomLogin.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -333,6 +337,28 @@ TEST_F(RegistWindow, EnterSubmitsEvenWhileGrey) {
     forms_test::Settle();
     EXPECT_EQ(tips, std::vector<std::string>{"请检查您的输入"});
     EXPECT_TRUE(Box(1).HasFocus());
+}
+
+TEST_F(RegistWindow, TracingShowsNoPasswordOrDigest) {
+    testing_support::TempDir dir;
+    strAppPath = dir.str();
+    bTraceOn = true;
+    InitLogFolder();
+    W().Buttons[1]->Tag = "abcdef;0/";
+    W().Buttons[2]->Tag = "nick01;0/";
+    Fill("abcdef", "nick01", "Secret77", "Secret77");
+    W().TextBoxs_LostFocus(4);
+    W().Buttons_MouseDown(4, 1, 0, 0, 0);
+    forms_test::Settle();
+    const std::string trace = testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "Room.log");
+    bTraceOn = false;
+    strAppPath.clear();
+    strLogDir.clear();
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_NE(trace.find("UserIdCheck"), std::string::npos);  // the trace was written
+    EXPECT_NE(trace.find("PWDCheck"), std::string::npos);
+    EXPECT_EQ(trace.find("Secret77"), std::string::npos);
+    EXPECT_EQ(trace.find(Requests()[0].digest), std::string::npos);
 }
 
 }  // namespace
