@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer + AddressSanitizer) and runs
-# each for the given number of seconds (default 30).
+# each for the given number of seconds (default 30), as many at once as there
+# are cores. A crash, a leak or an input running past 5 s fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHALL_BUILD_TESTS=OFF -DHALL_BUILD_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j "$(nproc)" --target fuzz_all
-for src in fuzz/*.cpp; do
-  name="fuzz_$(basename "${src%.cpp}")"
-  corpus="build/fuzz/corpus/$name"
+mkdir -p build/fuzz/logs
+run_one() {
+  local name=$1 seconds=$2
+  local corpus="build/fuzz/corpus/$name" log="build/fuzz/logs/$name.log"
   mkdir -p "$corpus"
-  echo "== $name for ${seconds}s"
-  "build/fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
-done
+  if "build/fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 "$corpus" >"$log" 2>&1; then
+    echo "== $name: $(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1)"
+  else
+    echo "== $name FAILED (log: $log)"
+    tail -n 30 "$log"
+    return 1
+  fi
+}
+export -f run_one
+for src in fuzz/*.cpp; do basename "${src%.cpp}"; done | sed 's/^/fuzz_/' |
+  xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$seconds"

@@ -63,8 +63,9 @@ asan_total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$asan_log" | ta
 asan_failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$asan_log" | tail -n 1)
 asan_skipped=$(grep -c '(Skipped)' "$asan_log" || true)
 asan_total=${asan_total:-0} asan_failed=${asan_failed:-0}
-echo "tests: $((total - failed - skipped)) passed, ${failed} failed, ${skipped} skipped;" \
+echo "normal build: $((total - failed - skipped)) passed, ${failed} failed, ${skipped} skipped;" \
   "shuffled runs (seeds ${seeds}): $((shuffled_runs - shuffled_failed)) passed, ${shuffled_failed} failed;" \
-  "under sanitizers: $((asan_total - asan_failed - asan_skipped)) passed, ${asan_failed} failed, ${asan_skipped} skipped" \
-  "(${sanitized_seconds} s with the build)"
+  "under sanitizers: $((asan_total - asan_failed - asan_skipped)) passed, ${asan_failed} failed," \
+  "${asan_skipped} skipped (${sanitized_seconds} s with the build)"
+echo "tests: $((total - failed - skipped)) passed, $((failed + shuffled_failed + asan_failed)) failed, ${skipped} skipped"
 exit "$status"
