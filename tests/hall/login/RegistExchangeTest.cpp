@@ -202,10 +202,7 @@ TEST_F(RegistExchange, AutomaticSubmitReJudgesTheRequiredBoxes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        W().InitData();
-        tips.clear();
-        socket->sent.clear();
-        strRegistInfo = {};
+        Fresh();
         Accepted();
         W().Buttons[4]->Tag = "abcdef";
         W().Buttons[3]->Tag = "nick01";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SessionFixture.h"
+#include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/frmRegist.h"
 #include "hall/windows/FrmShowTip.h"
 #include "platform/forms/FormsFixture.h"
@@ -42,6 +43,13 @@ protected:
     }
 
     frmRegistForm& W() { return frmRegist; }
+    // The window reset, and nothing shown, sent or kept for the next case.
+    void Fresh() {
+        frmRegist.InitData();
+        tips.clear();
+        socket->sent.clear();
+        strRegistInfo = {};
+    }
     forms::TextBox& Box(int i) { return *frmRegist.TextBoxs[i]; }
     std::string& State(int i) { return frmRegist.TextBoxs[i]->Tag; }
     // The mark beside a row: 0 hidden, else the picture shown.

@@ -140,10 +140,7 @@ TEST_F(RegistWindow, SubmitDecision) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        W().InitData();
-        tips.clear();
-        socket->sent.clear();
-        strRegistInfo = {};
+        Fresh();
         W().Buttons[1]->Tag = c.accountAnswers;
         W().Buttons[2]->Tag = c.nicknameAnswers;
         if (c.female) W().Buttons_MouseDown(3, 1, 0, 0, 0);
