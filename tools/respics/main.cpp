@@ -334,8 +334,8 @@ int main(int argc, char** argv) {
     pics.push_back({"GIF/411.gif", TipBackground(), true});
     pics.push_back({"GIF/412.gif", Face(108, 27, "确定", faceTop, faceBottom, kWhite, 16)});
     pics.push_back({"GIF/413.gif", Face(108, 27, "确定", hoverTop, hoverBottom, kWhite, 16)});
-    pics.push_back({"GIF/414.gif", Face(108, 27, "重置", faceTop, faceBottom, kWhite, 16)});
-    pics.push_back({"GIF/415.gif", Face(108, 27, "重置", hoverTop, hoverBottom, kWhite, 16)});
+    pics.push_back({"GIF/414.gif", Face(108, 27, "重填", faceTop, faceBottom, kWhite, 16)});
+    pics.push_back({"GIF/415.gif", Face(108, 27, "重填", hoverTop, hoverBottom, kWhite, 16)});
     pics.push_back({"GIF/416.gif", CloseFace(37, false)});
     pics.push_back({"GIF/417.gif", CloseFace(37, true)});
     pics.push_back({"FORM/frmRegist.jpg", RegistBackground(), true});
