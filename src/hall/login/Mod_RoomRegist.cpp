@@ -16,6 +16,7 @@ constexpr uint32_t kMessage = 0x0017FF;  // red 255, green 23
 constexpr const char* kTooFrequent = "您的操作太频繁，请稍后再试";
 
 void EnableSubmit() {
+    frmRegist.Form();  // loaded on first use, as a control reference loads its window
     frmRegist.ShowPicture(*frmRegist.Buttons[4], 401);
     frmRegist.Buttons[4]->SetEnabled(true);
 }
@@ -84,6 +85,7 @@ void AvailabilityAnswered(int16_t row, int32_t code) {
 }  // namespace
 
 void BeginRegistRoom() {
+    frmRegist.Form();
     frmRegist.ShowPicture(*frmRegist.Buttons[4], 403);
     frmRegist.Buttons[4]->SetEnabled(false);
     strConnectServer = strCurServer;

@@ -163,6 +163,15 @@ TEST_F(RegistExchange, SubmitAnswers) {
     }
 }
 
+TEST_F(RegistExchange, AReplyBeforeTheWindowWasLoadedLoadsIt) {
+    W().Unload();
+    Reply(2, 0);
+    ASSERT_TRUE(W().Loaded());
+    EXPECT_FALSE(W().Visible());
+    EXPECT_EQ(SubmitFace(), 401);
+    EXPECT_EQ(MarkOf(1), 408);
+}
+
 TEST_F(RegistExchange, SuccessHandsTheAccountToTheLoginBoxes) {
     for (bool visible : {true, false}) {
         SCOPED_TRACE(visible);
