@@ -56,7 +56,7 @@ void HallConnectionWatch() {
 }
 
 void LoginModeConnectionWatch() {
-    if (frmRegist.Visible && frmRegist.Tag == "1" && !bRegistPending) {
+    if (frmRegist.Visible() && frmRegist.Tag == "1" && !bRegistPending) {
         if (Connected()) {
             if (iRegistWatchState == 1) {
                 iRegistTries = 0;

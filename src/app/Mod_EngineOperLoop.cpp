@@ -14,6 +14,7 @@
 #include "base/mod_RAzozodOz.h"
 #include "engine/RAzozodOz.h"
 #include "hall/login/Mod_RoomLogin.h"
+#include "hall/login/Mod_RoomRegist.h"
 #include "hall/login/frmSplash.h"
 #include "hall/rooms/Mod_RoomData.h"
 #include "hall/windows/HallBackground.h"

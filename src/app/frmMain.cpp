@@ -8,6 +8,7 @@
 #include "base/RuntimeError.h"
 #include "engine/RAzozodOz.h"
 #include "hall/login/Mod_RoomLogin.h"
+#include "hall/login/Mod_RoomRegist.h"
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
 #include "hall/rooms/Mod_ProcessHelpers.h"
@@ -233,6 +234,7 @@ void InstallHallHandlers() {
     HallHandlers.ChangeRoseNum = ChangeRoseNum;
     HallHandlers.HallPopForm = HallPopForm;
     HallHandlers.SendKeepAlive = SendKeepAlive;
+    HallHandlers.RevRegister = RevRegister;
 }
 
 void InstallMainFormEvents() {

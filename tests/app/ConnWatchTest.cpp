@@ -1,5 +1,6 @@
 // The hall connection's watch and reconnection, the keep-alive and the
 // registration connection's watch, on a fake socket and clock.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -136,7 +137,7 @@ TEST_F(ConnWatch, KeepAliveAfterMoreThan8000MsIdle) {
 }
 
 TEST_F(ConnWatch, TheRegistrationConnectionGetsElevenSilentAttempts) {
-    frmRegist.Visible = true;
+    frmRegist.Form().Show();  // the watch runs while the window is shown
     frmRegist.Tag = "1";
     bRegistConnected = true;
     Lose();
@@ -155,6 +156,9 @@ TEST_F(ConnWatch, TheRegistrationConnectionGetsElevenSilentAttempts) {
     EXPECT_EQ(iRegistWatchState, 2);
     EXPECT_FALSE(bRegistConnected);
     EXPECT_FALSE(Box().Visible());
+    // The window's toolkit events are spent here, not in a later test's idle wait.
+    frmRegist.Unload();
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
 }
 
 }  // namespace

@@ -300,6 +300,10 @@ TEST(HallServerScript, RejectsMistakesByLine) {
         {"on 19/10/1\n  reply 19/10/1 \"1;1;1;\" 256\n", "line 2: the fields do not fit the schema '1;1;1;'"},
         {"on 19/10/1\n  raw 0G\n", "line 2: raw needs hex bytes"},
         {"on connect\n  frobnicate\n", "line 2: unknown word 'frobnicate'"},
+        {"on 19/10/14 where \"6;1;1;2;5;\" 2=x\n", "line 1: bad field test '2=x'"},
+        {"on 19/10/14 where \"6;1;1;2;5;\" 0=x\n", "line 1: bad number in '0=x'"},
+        {"on 19/10/14 where \"6;1;1;\"\n", "line 1: where needs a schema and INDEX=VALUE tests"},
+        {"on connect where \"6;1;1;\" 0=1\n", "line 1: on connect takes no conditions"},
     };
     for (const auto& c : cases) {
         hallserver::Script script;

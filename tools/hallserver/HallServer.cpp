@@ -126,8 +126,69 @@ bool Rule::Matches(const Request& req, int count) const {
         if (n != text.size() || !std::equal(text.begin(), text.end(), req.frame.begin() + static_cast<std::ptrdiff_t>(from)))
             return false;
     }
+    const std::vector<uint8_t> body = req.Body();
+    for (const FieldTest& t : where) {
+        if (t.offset + t.width > body.size()) return false;
+        const uint8_t* field = body.data() + t.offset;
+        if (t.text) {
+            // The text runs to its first zero byte or fills the field.
+            size_t n = 0;
+            while (n < t.width && field[n] != 0) ++n;
+            if (std::vector<uint8_t>(field, field + n) != t.bytes) return false;
+        } else {
+            uint64_t v = 0;
+            for (size_t i = t.width; i-- > 0;) v = (v << 8) | field[i];
+            if (v != t.number) return false;
+        }
+    }
     return true;
 }
+
+namespace {
+
+// where SCHEMA INDEX=VALUE...: the request body laid out by the send schema
+// ("70;1;1;2;16;..."; type 1 numbers, type 2 texts), field INDEX holding VALUE.
+bool ParseWhere(const std::vector<std::string>& tok, size_t from, std::vector<FieldTest>& out, std::string& what) {
+    if (tok.size() < from + 2) return what = "where needs a schema and INDEX=VALUE tests", false;
+    std::vector<std::pair<int, int>> fields;  // type, width
+    std::vector<std::string> parts;
+    std::string piece;
+    for (char c : tok[from]) {
+        if (c == ';') parts.push_back(piece), piece.clear();
+        else piece.push_back(c);
+    }
+    if (!piece.empty()) parts.push_back(piece);
+    for (size_t i = 1; i + 1 < parts.size(); i += 2) {
+        int type = 0, width = 0;
+        if (!ParseNumber(parts[i], 0, 255, type) || !ParseNumber(parts[i + 1], 0, 8192, width))
+            return what = "bad schema '" + tok[from] + "'", false;
+        fields.push_back({type, width});
+    }
+    for (size_t k = from + 1; k < tok.size(); ++k) {
+        const size_t eq = tok[k].find('=');
+        int index = 0;
+        if (eq == std::string::npos || !ParseNumber(std::string_view(tok[k]).substr(0, eq), 0, 255, index) ||
+            static_cast<size_t>(index) >= fields.size())
+            return what = "bad field test '" + tok[k] + "'", false;
+        FieldTest t;
+        for (int i = 0; i < index; ++i) t.offset += static_cast<size_t>(fields[i].second);
+        t.width = static_cast<size_t>(fields[index].second);
+        const std::string value = tok[k].substr(eq + 1);
+        t.text = fields[index].first == 2;
+        if (t.text) {
+            const std::string gbk = platform::Utf8ToGbk(value);
+            t.bytes.assign(gbk.begin(), gbk.end());
+        } else {
+            int n = 0;
+            if (!ParseNumber(value, 0, 2147483647, n)) return what = "bad number in '" + tok[k] + "'", false;
+            t.number = static_cast<uint64_t>(n);
+        }
+        out.push_back(std::move(t));
+    }
+    return true;
+}
+
+}  // namespace
 
 bool EncodeReply(int gameType, int big, int small, std::string_view schema, std::string_view fields,
                  std::vector<uint8_t>& frame, int sequence) {
@@ -167,9 +228,13 @@ bool Script::Parse(std::string_view text, Script& out, std::string* error) {
             } else if (!ParseKey(tok[1], rule.key, true)) {
                 return Fail(error, lineNo, "bad key '" + tok[1] + "'");
             }
-            // Conditions: nth N; text OFFSET WIDTH VALUE.
+            // Conditions: nth N; text OFFSET WIDTH VALUE; where SCHEMA INDEX=VALUE... (last).
             for (size_t i = 2; i < tok.size();) {
-                if (tok[i] == "nth" && i + 1 < tok.size() && ParseNumber(tok[i + 1], 1, 1 << 20, rule.nth)) {
+                if (tok[i] == "where") {
+                    std::string what;
+                    if (!ParseWhere(tok, i + 1, rule.where, what)) return Fail(error, lineNo, what);
+                    break;
+                } else if (tok[i] == "nth" && i + 1 < tok.size() && ParseNumber(tok[i + 1], 1, 1 << 20, rule.nth)) {
                     i += 2;
                 } else if (tok[i] == "text" && i + 3 < tok.size() &&
                            ParseNumber(tok[i + 1], 0, kMaxBodyLength, rule.textOffset) &&

@@ -32,6 +32,14 @@ struct Action {
 
 struct Request;
 
+// One field of a request body that a rule asks for (its "where" clause).
+struct FieldTest {
+    size_t offset = 0, width = 0;
+    bool text = false;
+    uint64_t number = 0;        // a number field's value
+    std::vector<uint8_t> bytes;  // a text field's code-page bytes
+};
+
 struct Rule {
     bool onConnect = false;
     int key[3] = {-1, -1, -1};  // -1 matches any value
@@ -41,6 +49,7 @@ struct Rule {
     int textOffset = -1;
     int textWidth = 0;
     std::vector<uint8_t> text;
+    std::vector<FieldTest> where;  // "where" tests on the body
     std::vector<Action> actions;
     int line = 0;
 

@@ -257,6 +257,29 @@ Canvas TipBackground() {
     return cv;
 }
 
+// The registration window: a parchment panel, the title, the row captions
+// and a dark framed field behind each text box.
+Canvas RegistBackground() {
+    const Rgb parchment{236, 220, 180}, edge{214, 190, 140}, ink{90, 56, 20}, field{64, 64, 0};
+    Canvas cv(343, 374, parchment);
+    Gradient(cv, 0, 0, 343, 374, parchment, edge);
+    Frame(cv, 0, 0, 343, 374, ink, 3);
+    Text(cv, "注册", 20, 171.5, 20, ink);
+    const struct {
+        const char* caption;
+        int top;
+    } rows[] = {{"账号", 44}, {"昵称", 86}, {"身份证", 165}, {"密码", 209}, {"确认密码", 253}};
+    for (const auto& r : rows) {
+        Text(cv, r.caption, 14, 62, r.top + 12, ink);
+        FillRect(cv, 108, r.top - 2, 277, r.top + 26, field);
+        Frame(cv, 108, r.top - 2, 277, r.top + 26, ink);
+    }
+    Text(cv, "性别", 14, 62, 141, ink);
+    Text(cv, "男", 14, 178, 141, ink);
+    Text(cv, "女", 14, 240, 141, ink);
+    return cv;
+}
+
 Canvas Logo(int size) {
     Canvas cv(size, size, kKey);
     Disc(cv, size / 2.0, size / 2.0, size / 2.0 - 0.5, kNavy);
@@ -311,10 +334,11 @@ int main(int argc, char** argv) {
     pics.push_back({"GIF/411.gif", TipBackground(), true});
     pics.push_back({"GIF/412.gif", Face(108, 27, "确定", faceTop, faceBottom, kWhite, 16)});
     pics.push_back({"GIF/413.gif", Face(108, 27, "确定", hoverTop, hoverBottom, kWhite, 16)});
-    pics.push_back({"GIF/414.gif", Face(108, 27, "重置", faceTop, faceBottom, kWhite, 16)});
-    pics.push_back({"GIF/415.gif", Face(108, 27, "重置", hoverTop, hoverBottom, kWhite, 16)});
+    pics.push_back({"GIF/414.gif", Face(108, 27, "重填", faceTop, faceBottom, kWhite, 16)});
+    pics.push_back({"GIF/415.gif", Face(108, 27, "重填", hoverTop, hoverBottom, kWhite, 16)});
     pics.push_back({"GIF/416.gif", CloseFace(37, false)});
     pics.push_back({"GIF/417.gif", CloseFace(37, true)});
+    pics.push_back({"FORM/frmRegist.jpg", RegistBackground(), true});
     for (int size : {48, 32, 16}) pics.push_back({"ICON/logo" + std::to_string(size) + ".gif", Logo(size)});
 
     int failed = 0;

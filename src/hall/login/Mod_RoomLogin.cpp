@@ -253,4 +253,3 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
 
 void GetUserinfo() {}
 void ShowUserinfo() {}
-void RegistConnectRoom() {}

@@ -56,8 +56,6 @@ void ApplySkinPeriod(const std::string& period);
 void GetUserinfo();
 // Fills the login window from the newest saved account.
 void ShowUserinfo();
-// The per-pass step of the registration connection (login mode).
-void RegistConnectRoom();
 
 // The two texts the registration replies keep between replies.
 extern std::array<std::string, 2> strRegistInfo;

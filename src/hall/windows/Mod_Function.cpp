@@ -298,6 +298,12 @@ void HideForm() {
 
 // ---- picture resources --------------------------------------------------------------------------
 
+platform::PicturePtr LoadFormPicture(std::string_view name) {
+    auto bytes = ResourceBytes("/hall/FORM/" + std::string(name));
+    if (!bytes.get()) throw RuntimeError(kErrResourceNotFound, "Resource '" + std::string(name) + "' not found");
+    return Decode(bytes);
+}
+
 platform::PicturePtr LoadResPicture(int32_t id, std::string_view type) { return Decode(ReadResource(id, type)); }
 
 void SaveFileFromRes(int32_t id, std::string_view type, platform::PictureHolder& target) {

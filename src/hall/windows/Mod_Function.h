@@ -142,6 +142,10 @@ platform::PicturePtr LoadResPicture(int32_t id, std::string_view type);
 // the picture it had.
 void SaveFileFromRes(int32_t id, std::string_view type, platform::PictureHolder& target);
 
+// The background picture of an ordinary window drawn for it (resources/FORM/<name>.jpg);
+// RuntimeError 326 when there is none.
+platform::PicturePtr LoadFormPicture(std::string_view name);
+
 // The program's logo at 48, 32 or 16 pixels; nullptr for another size.
 platform::PicturePtr LogoPicture(int32_t size);
 

@@ -486,6 +486,13 @@ void TextBox::SetText(const std::string& text) {
     settingText_ = false;
 }
 
+int32_t TextBox::SelStart() const { return gtk_editable_get_position(GTK_EDITABLE(widget_)); }
+
+void TextBox::SetSelStart(int32_t position) {
+    const int32_t length = static_cast<int32_t>(gtk_entry_get_text_length(GTK_ENTRY(widget_)));
+    gtk_editable_set_position(GTK_EDITABLE(widget_), std::clamp(position, 0, length));
+}
+
 void TextBox::SetMaxLength(int32_t maxLength) {
     maxLength_ = std::max(0, maxLength);
     gtk_entry_set_max_length(GTK_ENTRY(widget_), maxLength_);

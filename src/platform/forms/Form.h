@@ -147,6 +147,9 @@ public:
 
     std::string Text() const;
     void SetText(const std::string& text);
+    // The caret's position in characters; a position past the end is the end.
+    int32_t SelStart() const;
+    void SetSelStart(int32_t position);
     // Characters at most; 0 = no limit.
     int32_t MaxLength() const { return maxLength_; }
     void SetMaxLength(int32_t maxLength);
