@@ -8,6 +8,7 @@
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/UserInfo.h"
+#include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "net/NW_clsNetWork.h"
 
@@ -95,11 +96,14 @@ void HallPopForm(std::vector<std::string>& fields) {
 
 void RoomOut(std::vector<std::string>& fields) {
     const double result = FieldValue(fields, 0);
+    const std::string text = fields.size() > 1 ? fields[1] : std::string();
     if (result == 1) {
+        if (!myinfo.GameExe.empty()) HallHooks.TellGameExit(myinfo.GameExe, 2, "");
         ShowRoomMsg("您的账号在其它地方登陆了！");
         EndSession();
     } else if (result == 99) {
-        ShowRoomMsg(fields.size() > 1 ? fields[1] : std::string());
+        ShowRoomMsg(text);
+        if (!myinfo.GameExe.empty()) HallHooks.TellGameExit(myinfo.GameExe, 3, text);
         EndSession();
     }
 }
