@@ -4,6 +4,8 @@
 
 #include "base/GameGlobals.h"
 #include "base/Numbers.h"
+#include "base/RuntimeError.h"
+#include "base/mod_RAzozodOz.h"
 #include "base/Text.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/Mod_RoomMsg.h"
@@ -53,6 +55,14 @@ void ShowBaseInfo() {
     SetHallLabel(1, myinfo.NickName);
     SetHallLabel(5, WholeText(myinfo.Gold));
     SetHallLabel(7, WholeText(myinfo.Balance2));
+    // The head picture: frame 0 of picture 2/15 for head kind 1, frame 1 otherwise.
+    FormInfo* hall = Hall();
+    if (hall == nullptr || hall->Pictures.size() < 4) return;
+    const size_t frame = myinfo.HeadKind == 1 ? 0 : 1;
+    const EnginePicture pic = GetPicture(2, 15);
+    if (static_cast<size_t>(pic.FrameCount) <= frame || pic.Textures.size() <= frame) return;
+    hall->Pictures[3]->LoadFromTexture(pic.Textures[frame], num::CLng(At(pic.Width, frame)),
+                                       num::CLng(At(pic.Height, frame)));
 }
 
 void BaseInfo(std::vector<std::string>& fields) {
