@@ -15,6 +15,7 @@
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
+#include "hall/windows/HallHooks.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_clsNetWork.h"
 #include "platform/TcpSocket.h"
@@ -116,6 +117,8 @@ TEST_F(LoginExchange, LoginRequestsByteForByte) {
         {0, "19/10/1", Concat({head, Le32(3)})},
         {5, "19/10/21", Concat({head, Le32(5), Le32(3)})},
     };
+    std::vector<int16_t> categories;
+    HallHooks.Room_ButtonClick = [&](int16_t i) { categories.push_back(i); };
     for (const auto& c : cases) {
         StartServer(hallserver::Script::DefaultText());
         myinfo.RemarkSeq = c.seq;
@@ -130,6 +133,8 @@ TEST_F(LoginExchange, LoginRequestsByteForByte) {
         EXPECT_EQ(myinfo.Token, "0123456789abcdef0123456789abcdef");
         EXPECT_EQ(myinfo.NickName, "玩家一");
         EXPECT_TRUE(bConnWatch);
+        EXPECT_EQ(categories, std::vector<int16_t>{1});  // the first room category is chosen
+        categories.clear();
         objNetWork.Disconnect();
         server.reset();
     }

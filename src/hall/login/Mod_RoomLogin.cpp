@@ -13,6 +13,7 @@
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
+#include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "net/NW_clsNetWork.h"
@@ -107,7 +108,7 @@ void BeginLoginRoom() {
     objNetWork.ConnectEx(strConnectServer, static_cast<uint16_t>(iConnectPort), 0);
     lngLoginTryTime = platform::Clock::Now();
     iLoginTries = 1;
-    frmRegist.Tag = "1";
+    frmRegist.Tag.assign(1, '1');  // not the literal form GCC 12's Release optimiser warns about
     bLoginPending = true;
     KeepAliveCurrTime = platform::Clock::Now();
 }
@@ -244,6 +245,8 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     main.SetCaption(" Lumvex");
     main.SetVisible(true);
     ShowRoom();
+    HallHooks.Room_ButtonClick(1);  // the first room category
+    PlaySound("背景", 0, -1, 1);
     if (!text::Trim(myinfo.strMacList).empty()) SendLoginReport(myinfo.UserId, myinfo.strMacList, lngHallID);
     // The saved accounts give the account's period; until they are read there is none.
     ApplySkinPeriod("");
