@@ -222,38 +222,43 @@ void UI_clsTextBox::BuildFrameEdges() {
 
 void UI_clsTextBox::BuildBackVertices() { SolidQuad(backVertices_, left_, top_, width_, height_, frameColor_); }
 
-void UI_clsTextBox::GeometryChanged() {
+void UI_clsTextBox::GeometryChanged(int16_t chatMode, int16_t delta) {
     BuildBackVertices();
     switch (style_) {
         case 1: RelayoutSingle(); break;
-        case 3: BuildFrameEdges(); break;
+        case 2: RelayoutMulti(); break;
+        case 3:
+            BuildFrameEdges();
+            RelayoutChat(chatMode, delta);
+            break;
         default: break;
     }
 }
 
 void UI_clsTextBox::Left(float value) {
     if (value == left_) return;
+    const float old = left_;
     left_ = textLeft_ = value;
-    GeometryChanged();
+    GeometryChanged(1, num::CInt(Rnd(value - old)));
 }
 
 void UI_clsTextBox::Top(float value) {
     if (value == top_) return;
     top_ = textTop_ = value;
-    GeometryChanged();
+    GeometryChanged(2);
 }
 
 void UI_clsTextBox::Width(float value) {
     if (value == width_) return;
     width_ = value;
     if (style_ == 1) textWidth_ = value;
-    GeometryChanged();
+    GeometryChanged(3);
 }
 
 void UI_clsTextBox::Height(float value) {
     if (value == height_) return;
     height_ = textHeight_ = value;
-    GeometryChanged();
+    GeometryChanged(4);
 }
 
 void UI_clsTextBox::WidthFrame(int16_t value) {
@@ -353,7 +358,12 @@ std::string UI_clsTextBox::text() const {
 
 void UI_clsTextBox::text(const std::string& value) {
     ClearSelection();
-    if (style_ == 1) SetTextSingle(value);
+    switch (style_) {
+        case 1: SetTextSingle(value); break;
+        case 2: SetTextMulti(value); break;
+        case 3: SetTextChat(value); break;
+        default: break;
+    }
 }
 
 // ---- link keys --------------------------------------------------------------------------------
@@ -405,6 +415,22 @@ LinkHeader UI_clsTextBox::ParseLinkHeader(const std::string& key, int32_t defaul
             break;
     }
     return h;
+}
+
+bool UI_clsTextBox::ReadEditLink(std::u32string_view chars, size_t i, EditLink& link) const {
+    const size_t p = chars.find(U'\x1F', i);
+    if (p == std::u32string_view::npos) return false;
+    const std::u32string_view content = chars.substr(i + 1, p - i - 1);
+    const size_t sep = content.rfind(U'\x1C');
+    if (sep == std::u32string_view::npos) return false;
+    link.Key = text::FromChars(content.substr(0, sep));
+    const LinkHeader h = ParseLinkHeader(link.Key, 0);
+    if (!h.WellFormed) return false;
+    link.Text = std::u32string(content.substr(sep + 1));
+    link.Length = num::CInt(static_cast<double>(link.Text.size()));
+    link.Color = h.Color;
+    link.End = p;
+    return true;
 }
 
 void UI_clsTextBox::RemoveZeroLinks() {

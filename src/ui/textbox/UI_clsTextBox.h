@@ -14,6 +14,10 @@
 //   UI_clsTextBoxSingle.cpp   single-line layout and window
 //   UI_clsTextBoxRender.cpp   drawing, caret blink, selection
 //   UI_clsTextBoxKeys.cpp     typing, caret keys, deletion, clipboard
+//   UI_clsTextBoxMulti.cpp    multi-line rows, editing and emoticon insertion
+//   UI_clsTextBoxChat.cpp     chat view messages, pieces, window, filter;
+//                             typing a text into an edit box; sent lines
+//   UI_clsTextBoxMouse.cpp    pointer: focus, caret, drag selection, links
 //
 // Properties whose let side does more than store are accessor pairs
 // (Left() / Left(v)); plain stored properties are public fields. Public
@@ -191,6 +195,42 @@ public:
     // Number of emoticon keys in a text.
     int16_t GetTextFaceNum(const std::string& text) const;
 
+    // ---- multi-line boxes ----
+
+    // Puts the emoticon whose key begins strKey at the caret (multi-line only).
+    void InsertPicture(const std::string& strKey);
+
+    // ---- chat view ----
+
+    // Adds a message (or, with bAgain, lays out message textIndex again) and
+    // scrolls. CR and LF are taken out of strText; a linkcolor of 0 becomes
+    // lngColor. Returns an error number.
+    int32_t AddText(std::string& strText, int32_t lngColor, int16_t itype, bool bAgain, int32_t& linkcolor,
+                    int16_t textIndex, bool AutoScollFlag);
+    // Shows the messages of the listed channels (positions from 1), or all
+    // when bShowAllChat is -1. Returns an error number.
+    int32_t FilterShow(const std::vector<int16_t>& iChatChannel, int16_t bShowAllChat);
+    bool IsShowLast();
+    int16_t GetSrollBarValue();
+    int32_t ShowLast();
+    int16_t MaxRowTextBox3() const;
+    int32_t Clear();
+    // A pressed button over a shown link piece or over the scroll bar.
+    bool IsMouseDownLink(int32_t x, int32_t y, bool bMouseDown);
+    // Types the text at the caret of an edit box, as one link when bSuperLink
+    // (set to whether strSuperLink is a well-formed link key). Error number.
+    int32_t AppendText(const std::string& strText, bool& bSuperLink, const std::string& strSuperLink);
+    // Sent lines of a single-line box, walked back and forth with wrapping.
+    int32_t AddSelfSpeak(const std::string& strText);
+    std::string CrossUpText();
+    std::string CrossDownText();
+
+    // ---- pointer ----
+
+    // Once per frame: press state, focus, caret, drag selection, wheel and,
+    // in a chat view, the content of a clicked link ("" otherwise).
+    std::string MouseIn(int32_t x, int32_t y, bool IsClick, bool MouseDown);
+
     // ---- how it looks ----
 
     // Draws the box: background, text, caret, selection or frame edges, scroll
@@ -234,6 +274,14 @@ public:
     const std::vector<FaceInfo>& PictureInfo() const { return pictureInfo_; }
     const std::vector<std::string>& ClipLines() const { return clipLines_; }
     int16_t CursorPos() const { return cursorPos_; }
+    int16_t CursorPosMulti() const { return cursorPosMulti_; }
+    const std::vector<ChatMessage>& ChatMessages() const { return chatMessages_; }
+    const std::vector<ChatCell>& ChatCells() const { return chatCells_; }
+    const std::vector<std::string>& SpeakHistory() const { return speakHistory_; }
+    int16_t TopRow() const { return topRow_; }
+    int16_t BottomRow() const { return bottomRow_; }
+    uint8_t MouseState() const { return mouseState_; }
+    uint8_t MouseSelect() const { return mouseSelect_; }
     int16_t FirstShowCell() const { return firstShowCell_; }
     int16_t LastShowCell() const { return lastShowCell_; }
     float TextLeft() const { return textLeft_; }
@@ -271,8 +319,24 @@ private:
     void BuildFrameEdges();
     void BuildBackVertices();
     void MeasureRowHeight();
-    void GeometryChanged();
+    // Chat views: mode and delta as RelayoutChat takes them.
+    void GeometryChanged(int16_t chatMode, int16_t delta = 0);
     void RemoveZeroLinks();
+    // A link of an edit box's text starting at chars[i] (Chr(30)): its key,
+    // text, colour and the index of its Chr(31). False when the end marker or
+    // the separator is missing or the key is not accepted.
+    struct EditLink {
+        size_t End = 0;
+        std::string Key;
+        std::u32string Text;
+        int32_t Color = 0;
+        int16_t Length = 0;
+    };
+    bool ReadEditLink(std::u32string_view chars, size_t i, EditLink& link) const;
+    // Single-line: 1 + the cell at which a walk back from lastShown first
+    // passes the text width; 0 when everything fits.
+    int32_t FirstShownBackFrom(int32_t lastShown) const;
+    void PlaceBarAndTextArea(float extraLeft);
 
     // ---- cells ----
     int16_t LastIndex() const;  // raises 6 beyond 32,767 cells
@@ -281,7 +345,7 @@ private:
     double Advance(int32_t index) const;
     double Right(int32_t index) const;
     int32_t Gap() const;
-    void MakeCharCell(CharCell& cell, const std::string& ch, int32_t colour, bool linkStyle);
+    void MakeCharCell(CharCell& cell, const std::string& ch, int32_t colour, bool linkStyle, bool rim = false);
     void MakeFaceCell(CharCell& cell, int16_t k);
     void PlaceFaceVertically(CharCell& cell) const;
     void ReleaseCellTexture(CharCell& cell);
@@ -303,17 +367,55 @@ private:
     void RelayoutSingle();
     void LastShownFrom(int32_t first, int32_t upTo);
 
-    // ---- multi-line layout, chat view and mouse (their own groups) ----
-    void SetTextMulti(const std::string& value);
+    // ---- multi-line layout ----
+    void FlowFrom(int32_t from);
+    int16_t CellsOnRow(int32_t row, int32_t upTo) const;
+    int32_t FirstCellOfRow(int32_t row) const;
+    int32_t LastCellOfRow(int32_t row) const;
+    int16_t RowsFromBottom(int32_t fromRow, int32_t gap, int32_t& sum, bool& overflow) const;
+    int16_t CountShowRows(int32_t first) const;
+    void LayoutShownRows();
+    void UpdateCaretColumn();
     void RelayoutMulti();
-    void InputCharMulti(int16_t KeyAscii);
+    void KeepCaretRowVisible(bool flag);
+    void UpdateScrollMaxMulti();
+    void SetScrollMaxMulti(int32_t max);
+    void MakePastedCell(CharCell& cell, const std::string& unit);
+    void InputCharMulti(int16_t KeyAscii, bool isLink = false, bool linkStart = false, int16_t linkLength = 0,
+                        const std::string& linkKey = {}, int32_t linkColor = 0, bool keepLink = false);
     void DeleteMulti(bool refuse, int16_t offset, bool back, bool del);
     void PasteMulti();
     int16_t ConvertFaceKeysMulti();
-    void LayoutShownRows();
+    void SetTextMulti(const std::string& value);
+    void CaretRightMulti();
+    void CaretLeftMulti();
+    void PlaceCaretMulti(float x, float y);
+    int16_t CaretIntoRow(int32_t row, float x, bool& hit);
+    void EraseCells(int32_t from, int32_t to);
+    bool TakeClipboardText(const std::string& unless);
+
+    // ---- chat view ----
+    struct Pen;
+    void AddMessage(std::string& strText, int32_t lngColor, int16_t itype, bool bAgain, int32_t& linkcolor,
+                    int16_t textIndex, bool AutoScollFlag);
+    int32_t GreatestRow() const;
+    LinkHeader ChatLinkHeader(const std::string& key, int32_t defaultColor) const;
     void SetTextChat(const std::string& value);
-    void RelayoutChat(int16_t code, int16_t shift);
-    int16_t RowAtPoint(float y) const;
+    void PlaceTextRun(std::vector<ChatCell>& work, std::string run, int32_t colour, Pen& pen,
+                      const std::string& linkKey, bool linkStyle);
+    void PlaceEmoticon(std::vector<ChatCell>& work, int16_t idx, int32_t colour, Pen& pen);
+    void NewChatLine(Pen& pen) const;
+    bool TrimMessages();
+    void SetRowWindow(int16_t mode, bool AutoScollFlag);
+    void RelayoutChat(int16_t mode, int16_t delta);
+    void ReleaseChatTexture(ChatCell& piece);
+    int32_t ChatLinkAt(int32_t x, int32_t y);
+
+    // ---- pointer ----
+    void TrackMouseSelection(int32_t x, int32_t y, bool MouseDown);
+    void DragSelection(int32_t x, int32_t y);
+    void PlaceShownWindow();
+    int16_t RowAtPoint(float y);
 
     // ---- drawing ----
     void RenderSingleLine(int64_t now);
@@ -332,6 +434,7 @@ private:
     static std::string KeyAsciiToChar(int16_t KeyAscii);
     void BreakLinkAt(int32_t index, int16_t mode);
     void PlaceCaretAtPoint(float x, float y);
+    bool CaretToShownCell(float x);
     void DeleteChar(bool refuse, int16_t offset, bool back, bool del);
     void DeleteSingle(bool refuse, int16_t offset, bool back, bool del);
     void RemoveSelectedCells(int16_t lo, int16_t hi);

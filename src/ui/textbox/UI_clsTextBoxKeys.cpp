@@ -39,6 +39,7 @@ int32_t UI_clsTextBox::KeyPressChange(int16_t KeyAscii) {
     return textbox::ErrorNumberOf([&] {
         if (!enabled_ || KeyAscii == 127) return;
         if (style_ == 1) InputCharSingle(KeyAscii);
+        else if (style_ == 2) InputCharMulti(KeyAscii);
     });
 }
 
@@ -50,6 +51,7 @@ int32_t UI_clsTextBox::KeyDownChange(int16_t KeyCode, int16_t Shift) {
         if (!focused_) return;
         if (caretKey && enabled_) {
             if (style_ == 1) KeyCode == 39 ? CaretRight() : CaretLeft();
+            else if (style_ == 2) KeyCode == 39 ? CaretRightMulti() : CaretLeftMulti();
             RestartBlink();
         } else if (KeyCode == 46 && enabled_) {
             DeleteChar(false, 0, false, true);
@@ -179,32 +181,41 @@ void UI_clsTextBox::CaretLeft() {
 
 // ---- caret placement by a press --------------------------------------------------------------------
 
-// Focuses the box and, in a single-line box, puts the caret before or after
-// the shown cell under x by which half of it was pressed.
-void UI_clsTextBox::PlaceCaretAtPoint(float x, float /*y*/) {
+// Focuses the box and puts the caret before or after the shown cell under
+// the point by which half of it was pressed.
+void UI_clsTextBox::PlaceCaretAtPoint(float x, float y) {
     focused_ = true;
+    if (style_ == 2) PlaceCaretMulti(x, y);
     if (style_ == 1) {
-        const int16_t last = LastIndex();
-        if (last == 0 || x == textLeft_) {
-            cursorPos_ = 0;
-        } else if (lastShowCell_ != last || Right(last) > x) {
-            for (int32_t i = std::max(firstShowCell_ - 1, 0); i <= std::min<int32_t>(lastShowCell_, last); ++i) {
-                if (!(cells_[i].X < x && x <= Right(i))) continue;
-                const bool leftHalf = Right(i) - x > num::IntDiv(Rnd(Advance(i)), 2);
-                cursorPos_ = static_cast<int16_t>(leftHalf ? i - 1 : i);
-                break;
-            }
-        } else {
-            cursorPos_ = last;
-        }
+        if (LastIndex() == 0 || x == textLeft_) cursorPos_ = 0;
+        else CaretToShownCell(x);
     }
     RestartBlink();
+}
+
+// Single-line: the caret before or after the shown cell under x, by which
+// half of it x lies in; behind the text when x is right of the shown last
+// cell. False when no cell was found.
+bool UI_clsTextBox::CaretToShownCell(float x) {
+    const int16_t last = LastIndex();
+    if (lastShowCell_ == last && !(Right(last) > x)) {
+        cursorPos_ = last;
+        return true;
+    }
+    for (int32_t i = std::max(firstShowCell_ - 1, 0); i <= std::min<int32_t>(lastShowCell_, last); ++i) {
+        if (!(cells_[i].X < x && x <= Right(i))) continue;
+        const bool leftHalf = Right(i) - x > num::IntDiv(Rnd(Advance(i)), 2);
+        cursorPos_ = static_cast<int16_t>(leftHalf ? i - 1 : i);
+        return true;
+    }
+    return false;
 }
 
 // ---- deletion ------------------------------------------------------------------------------------------
 
 void UI_clsTextBox::DeleteChar(bool refuse, int16_t offset, bool back, bool del) {
     if (style_ == 1) DeleteSingle(refuse, offset, back, del);
+    else if (style_ == 2) DeleteMulti(refuse, offset, back, del);
 }
 
 void UI_clsTextBox::DeleteSingle(bool refuse, int16_t offset, bool back, bool del) {
@@ -283,10 +294,29 @@ void UI_clsTextBox::CutSelection() {
     CopySelection();
     DeleteChar(false, 0, false, true);
     if (style_ == 1) ConvertFaceKeysSingle();
+    else if (style_ == 2) ConvertFaceKeysMulti();
 }
 
 void UI_clsTextBox::PasteText() {
     if (style_ == 1 && !bPassword) PasteSingle();
+    else if (style_ == 2) PasteMulti();
+}
+
+void UI_clsTextBox::RefreshMultiLayout() {
+    if (style_ == 2) LayoutShownRows();
+}
+
+// Splits the clipboard text into ClipLines unless it is empty or equals
+// unless; CR and LF are dropped, and characters code page 936 lacks become
+// "?". False when the text is too long to paste.
+bool UI_clsTextBox::TakeClipboardText(const std::string& unless) {
+    std::string clip = platform::Clipboard::Current().GetText();
+    if (clip.empty() || clip == unless) return true;
+    clip = text::Replace(text::Replace(clip, "\n", ""), "\r", "");
+    clip = platform::GbkToUtf8(platform::Utf8ToGbk(clip));
+    if (static_cast<size_t>(text::Len(clip)) > kMaxClipChars) return false;
+    SplitClipText(clip);
+    return true;
 }
 
 // Units of a pasted text: an emoticon key where one starts (the first entry
@@ -336,12 +366,7 @@ void UI_clsTextBox::FillPastedCells(int32_t from, int32_t n) {
 }
 
 void UI_clsTextBox::PasteSingle() {
-    std::string clip = platform::Clipboard::Current().GetText();
-    clip = text::Replace(text::Replace(clip, "\n", ""), "\r", "");
-    // The box holds what code page 936 can: other characters become "?".
-    clip = platform::GbkToUtf8(platform::Utf8ToGbk(clip));
-    if (static_cast<size_t>(text::Len(clip)) > kMaxClipChars) return;
-    if (!clip.empty()) SplitClipText(clip);
+    if (!TakeClipboardText({})) return;
     const int32_t n = static_cast<int32_t>(clipLines_.size()) - 1;
     if (n == 0) return;
 
@@ -362,14 +387,7 @@ void UI_clsTextBox::PasteSingle() {
     if (firstShowCell_ == 0) firstShowCell_ = 1;
     if (lastShowCell_ < lo + n) {
         lastShowCell_ = static_cast<int16_t>(lo + n);
-        int32_t sum = 0;
-        for (int32_t i = lastShowCell_; i >= 1; --i) {
-            sum = Rnd(sum + Advance(i));
-            if (sum > textWidth_) {
-                firstShowCell_ = static_cast<int16_t>(i + 1);
-                break;
-            }
-        }
+        if (const int32_t first = FirstShownBackFrom(lastShowCell_)) firstShowCell_ = static_cast<int16_t>(first);
         Cell(firstShowCell_).X = Rnd(textLeft_);
         for (int32_t i = firstShowCell_ + 1; i <= lastShowCell_; ++i) cells_[i].X = Rnd(Right(i - 1));
     }

@@ -17,9 +17,9 @@ using textbox::Rnd;
 
 // ---- cell making ------------------------------------------------------------------------------
 
-void UI_clsTextBox::MakeCharCell(CharCell& cell, const std::string& ch, int32_t colour, bool linkStyle) {
+void UI_clsTextBox::MakeCharCell(CharCell& cell, const std::string& ch, int32_t colour, bool linkStyle, bool rim) {
     int32_t w = 0, h = 0, glyphTop = 0;
-    cell.Texture = CharToTexture(ch, fontName_, fontSize_, colour, w, h, glyphTop, false, linkStyle);
+    cell.Texture = CharToTexture(ch, fontName_, fontSize_, colour, w, h, glyphTop, false, linkStyle, rim);
     cell.Width = w;
     cell.Height = h;
     cell.GlyphTop = glyphTop;
@@ -105,28 +105,17 @@ void UI_clsTextBox::SetTextSingle(const std::string& value) {
                 continue;
             }
         } else if (ch == linkStart_) {
-            const size_t p = chars.find(U'\x1F', i);
-            if (p != std::u32string::npos) {
-                const std::u32string_view content = std::u32string_view(chars).substr(i + 1, p - i - 1);
-                const size_t sep = content.rfind(U'\x1C');
-                if (sep != std::u32string_view::npos) {
-                    const std::string key = text::FromChars(content.substr(0, sep));
-                    const std::u32string_view linkText = content.substr(sep + 1);
-                    const LinkHeader h = ParseLinkHeader(key, 0);
-                    if (h.WellFormed) {
-                        const int16_t length = num::CInt(static_cast<double>(linkText.size()));
-                        for (size_t j = 0; j < linkText.size(); ++j) {
-                            const std::string lc = text::FromChar(linkText[j]);
-                            CharCell& c = appendChar(lc, h.Color, true);
-                            c.IsLink = true;
-                            c.LinkKey = key;
-                            c.LinkLength = length;
-                            c.IsLinkStart = j == 0;
-                        }
-                        i = p;
-                        continue;
-                    }
+            EditLink link;
+            if (ReadEditLink(chars, i, link)) {
+                for (size_t j = 0; j < link.Text.size(); ++j) {
+                    CharCell& c = appendChar(text::FromChar(link.Text[j]), link.Color, true);
+                    c.IsLink = true;
+                    c.LinkKey = link.Key;
+                    c.LinkLength = link.Length;
+                    c.IsLinkStart = j == 0;
                 }
+                i = link.End;
+                continue;
             }
         }
         appendChar(ch, TextColor, false);
@@ -184,6 +173,15 @@ void UI_clsTextBox::LastShownFrom(int32_t first, int32_t upTo) {
         }
     }
     lastShowCell_ = static_cast<int16_t>(upTo);
+}
+
+int32_t UI_clsTextBox::FirstShownBackFrom(int32_t lastShown) const {
+    int32_t sum = 0;
+    for (int32_t i = lastShown; i >= 1; --i) {
+        sum = Rnd(sum + Advance(i));
+        if (sum > textWidth_) return i + 1;
+    }
+    return 0;
 }
 
 // ---- emoticon keys ------------------------------------------------------------------------------

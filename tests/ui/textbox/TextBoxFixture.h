@@ -43,6 +43,29 @@ protected:
         box.setFocus(true);
     }
 
+    // A multi-line box without a scroll bar: the text area is the whole box.
+    static void MakeMulti(UI_clsTextBox& box, int16_t width = 20, int16_t height = 24) {
+        box.Create("", "", "", "", 0, 10, 2, width, height, false, "", "宋体");
+        box.setFocus(true);
+    }
+
+    // A chat view without a scroll bar.
+    static void MakeChat(UI_clsTextBox& box, int16_t width = 100, int16_t height = 36) {
+        box.Create("", "", "", "", 0, 10, 3, width, height, false, "", "宋体");
+    }
+
+    static std::string Joined(const UI_clsTextBox& box) {
+        std::string out;
+        for (const std::string& t : Texts(box)) out += t;
+        return out;
+    }
+
+    static std::vector<int> Rows(const UI_clsTextBox& box) {
+        std::vector<int> out;
+        for (size_t i = 1; i < box.Cells().size(); ++i) out.push_back(box.Cells()[i].Row);
+        return out;
+    }
+
     static std::vector<std::string> Texts(const UI_clsTextBox& box) {
         std::vector<std::string> out;
         for (size_t i = 1; i < box.Cells().size(); ++i) out.push_back(box.Cells()[i].Text);

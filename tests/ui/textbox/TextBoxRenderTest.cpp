@@ -129,7 +129,7 @@ TEST_F(TextBoxRenderTest, CaretAndSelectionPixels) {
 
 namespace {
 
-// A multi-line box 100 x 60 holding ab / cd / ef on rows 0, 1 and 2 (rows 12 apart).
+// A multi-line box 10 x 60 holding ab / cd / ef on rows 0, 1 and 2 (rows 12 apart).
 class MultiLineRenderTest : public TextBoxFixture {
 protected:
     void SetUp() override {
@@ -138,20 +138,9 @@ protected:
         UISprite = UID3DX->CreateSprite(UIDevice);
         UIDevice->SetVertexShader(D3DFVF_TLVERTEX);
         platform::InputMethod::Install(std::make_shared<platform::FakeInputMethod>());
-        box.Create("", "", "", "", 0, 10, 2, 100, 60, false, "", "宋体");
+        box.Create("", "", "", "", 0, 10, 2, 10, 60, false, "", "宋体");
         box.CursorColor = static_cast<int32_t>(kRed);
-        auto& cells = TextBoxTestAccess::Cells(box);
-        const TexturePtr glyph = Sheet(5, 10, {kBlack});
-        const char* texts = "abcdef";
-        for (int i = 0; i < 6; ++i) {
-            CharCell c;
-            c.Text = std::string(1, texts[i]);
-            c.Texture = glyph;
-            c.Width = 5, c.Height = 10, c.RowHeight = 10, c.Scale = 1;
-            c.Row = static_cast<int16_t>(i / 2);
-            c.X = 5 * (i % 2), c.Y = 12 * c.Row;
-            cells.push_back(c);
-        }
+        box.text("abcdef");
     }
     void TearDown() override {
         UIImeFactory = nullptr;
@@ -208,11 +197,11 @@ TEST_F(MultiLineRenderTest, SelectionOverSeveralRowsIsThreeBands) {
     objUIInit.EndRender();
     const uint32_t onWhite = 0xFF6969FFu, onBlack = 0xFF000096u;
     control_test::Frame want(120, 64, 0xFF00FF00u);
-    want.Fill(0, 0, 100, 60, kWhite)
+    want.Fill(0, 0, 10, 60, kWhite)
         .Fill(0, 0, 5, 10, kBlack)
-        .Fill(5, 0, 95, 12, onWhite)  // row 0 from after a to the right edge
+        .Fill(5, 0, 5, 12, onWhite)  // row 0 from after a to the right edge
         .Fill(5, 0, 5, 10, onBlack)
-        .Fill(0, 12, 100, 12, onWhite)  // row 1 whole
+        .Fill(0, 12, 10, 12, onWhite)  // row 1 whole
         .Fill(0, 12, 10, 10, onBlack)
         .Fill(0, 24, 5, 12, onWhite)  // row 2 up to e
         .Fill(0, 24, 5, 10, onBlack)
@@ -228,31 +217,32 @@ TEST_F(MultiLineRenderTest, SelectionOverSeveralRowsIsThreeBands) {
 
 TEST_F(TextBoxRenderTest, ChatViewDrawsItsShownRowsAndFrameEdgesAndStepsEveryEmoticon) {
     UI_clsTextBox chat;
-    chat.Create("", "", "", "", 0, 10, 3, 100, 40, false, "", "宋体");
+    chat.Create("", "", "", "", 0, 10, 3, 100, 16, false, "", "宋体");
     chat.LoadSpriteTexture("/1", Sheet(8, 16, {kRed, kBlack}), 8, 16, 16, 16, 2, 100, 0);
-    auto& pieces = TextBoxTestAccess::ChatCells(chat);
-    for (int16_t row : {0, 1, 2}) {
-        ChatCell text;
-        text.Texture = Sheet(10, 10, {kBlack});
-        text.Width = 10, text.Height = 10, text.Row = row, text.Y = row * 12;
-        pieces.push_back(text);
-        ChatCell face;
-        face.FaceIndex = 1;
-        face.Texture = chat.PictureInfo()[1].Texture;
-        face.SrcY = 4, face.Width = 8, face.Height = 6, face.Row = row, face.X = 20;
-        pieces.push_back(face);
+    chat.Top(5);  // text area from y 7, one row shown
+    for (int i = 0; i < 3; ++i) {
+        std::string line = "a/1";  // the emoticon takes two rows: a strip 6 high, then 10
+        int32_t link = 0;
+        ASSERT_EQ(chat.AddText(line, static_cast<int32_t>(kBlack), 1, false, link, 0, true), 0);
     }
-    TextBoxTestAccess::ShownChatRows(chat, 1, 1);
+    chat.ScrollBar().Value(3);
+    ASSERT_EQ(chat.FilterShow({}, -1), 0);
+    ASSERT_EQ(chat.TopRow(), 3);
     ScopedDeviceCallLog log;
     ASSERT_EQ(chat.Render(), 0);
-    ASSERT_EQ(log.Log.SpriteDraws.size(), 2u);
-    EXPECT_EQ(log.Log.SpriteDraws[0].Translation.y, 12);
-    EXPECT_EQ(log.Log.SpriteDraws[1].Src.top, 4);
+    ASSERT_EQ(log.Log.SpriteDraws.size(), 2u);  // the second line's "a" and lower strip
+    EXPECT_EQ(log.Log.SpriteDraws[0].Translation.y, 7);
+    EXPECT_EQ(log.Log.SpriteDraws[1].Translation.y, 7);
+    EXPECT_EQ(log.Log.SpriteDraws[1].Src.top, 6);
     EXPECT_EQ(log.Log.SpriteDraws[1].Src.left, 0);
     EXPECT_EQ(std::count_if(log.Log.Calls.begin(), log.Log.Calls.end(),
                             [](const std::string& c) { return c.starts_with("DrawPrimitiveUP"); }),
               4);  // background and the three frame edges
-    for (size_t i = 2; i < pieces.size(); i += 2) EXPECT_EQ(pieces[i].Frame, 1) << "hidden rows step too";
+    for (const ChatCell& p : chat.ChatCells()) {
+        if (p.FaceIndex != 0) {
+            EXPECT_EQ(p.Frame, 1) << "hidden rows step too";
+        }
+    }
 }
 
 TEST_F(TextBoxRenderTest, UnchangedFramesAllocateNothing) {
@@ -269,4 +259,28 @@ TEST_F(TextBoxRenderTest, UnchangedFramesAllocateNothing) {
         box.Render();
     }
     EXPECT_EQ(AllocationCount(), before);
+}
+
+TEST_F(TextBoxRenderTest, UnchangedPointerFramesOfMultiLineAndChatBoxesAllocateNothing) {
+    UI_clsTextBox multi, chat;
+    MakeMulti(multi, 40, 36);
+    MakeChat(chat, 100, 36);
+    for (UI_clsTextBox* box : {&multi, &chat}) {
+        box->LoadSpriteTexture("/1", Sheet(8, 8, {kRed, kBlack}), 8, 8, 16, 8, 2, 100, 0);
+        box->text("abcdefgh/1ijklmnop\x1E" "2\x1C" "k\x1C" "link\x1F");
+    }
+    multi.SelStart(2);
+    multi.SelLength(9);
+    for (UI_clsTextBox* box : {&multi, &chat}) {
+        SCOPED_TRACE(box->Style());
+        box->MouseIn(20, 10, false, false);
+        box->Render();
+        const long before = AllocationCount();
+        for (int frame = 0; frame < 3; ++frame) {
+            clock->Advance(400);
+            box->MouseIn(20, 10, false, false);
+            box->Render();
+        }
+        EXPECT_EQ(AllocationCount(), before);
+    }
 }
