@@ -7,9 +7,14 @@
 #include "base/ProgramState.h"
 #include "base/RuntimeError.h"
 #include "engine/RAzozodOz.h"
+#include "hall/login/Mod_RoomLogin.h"
+#include "hall/login/Mod_RoomSession.h"
+#include "hall/login/UserInfo.h"
+#include "hall/rooms/Mod_ProcessHelpers.h"
 #include "hall/rooms/SubWndProc.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
+#include "net/Mod_MsgFunc.h"
 #include "net/NW_clsNetWork.h"
 
 // ---- main window object ----------------------------------------------------------
@@ -50,6 +55,7 @@ namespace {
 const bool kStateReset = RegisterStateReset(StateLayer::App, [] {
     frmMain.ResetForTests();
     frmMain.OnLoad = nullptr;
+    InstallHallHandlers();
 });
 
 // Runs one step of Form_Resize; a failure is neither logged nor stops the next.
@@ -108,21 +114,126 @@ void Form_Unload(int16_t& Cancel) {
     Cancel = 1;
 }
 
-// Hall messages are dispatched by command once the hall's handlers exist;
-// until then they only reach the trace.
+namespace {
+
+std::string KeyText(int16_t g, int16_t b, int16_t s) {
+    return std::to_string(g) + "/" + std::to_string(b) + "/" + std::to_string(s);
+}
+
+template <typename F, typename... Args>
+void Call(const F& handler, Args&&... args) {
+    if (handler) handler(std::forward<Args>(args)...);
+}
+
+// Byte i of a raw body (Msg is the body followed by one 0); -1 past the body.
+int32_t BodyByte(const std::vector<uint8_t>& Msg, size_t i) {
+    return i + 1 < Msg.size() ? Msg[i] : -1;
+}
+
+}  // namespace
+
 void MsgRecvEx_ReceiveMessage(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, int32_t,
-                              std::vector<std::string>&) {
-    WriteTrace("ReceiveMessage " + std::to_string(cmdGameType) + "/" + std::to_string(cmdBType) + "/" +
-               std::to_string(cmdSType));
+                              std::vector<std::string>& Msg) {
+    WriteTrace("ReceiveMessage " + KeyText(cmdGameType, cmdBType, cmdSType));
+    if (cmdGameType != 19) return;
+    const HallMessageHandlers& h = HallHandlers;
+    const std::string& exe = myinfo.GameExe;
+    if (cmdBType == 11) {
+        if (exe.empty()) return;
+        if (cmdSType == 1) Call(h.TellGameAboutFish_start, exe, Msg);
+        else if (cmdSType == 2) Call(h.TellGameAboutFish_result, exe, Msg);
+        return;
+    }
+    if (cmdBType != 10) return;
+    switch (cmdSType) {
+        case 5: return Call(h.BugRoomShopGoods, Msg);
+        case 6: return Call(h.RoomShopGoodsList, Msg);
+        case 7:
+            Call(h.RoomGoodsList, Msg);
+            if (!exe.empty()) Call(h.TellGameAboutPropChang, exe);
+            return;
+        case 8:
+            // A running game shows the prize pool itself.
+            if (!exe.empty() && Exitproc(exe)) return;
+            return Call(h.GetRoomPrizePool, Msg);
+        case 9: return Call(h.CheckMsg, Msg);
+        case 10: return Call(h.GoldTopTen, Msg);
+        case 11: return Call(h.StartCheckPrize, Msg);
+        case 12: return Call(h.GetCheckPrize, Msg);
+        case 14: return Call(h.RevRegister, Msg);
+        case 15: return Call(h.SynthesizeGoods, Msg);
+        default: return;
+    }
 }
 
 void MsgRecvEx_ReceiveMessageEx(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, int32_t,
-                                std::vector<uint8_t>&) {
-    WriteTrace("ReceiveMessageEx " + std::to_string(cmdGameType) + "/" + std::to_string(cmdBType) + "/" +
-               std::to_string(cmdSType));
+                                std::vector<uint8_t>& Msg) {
+    WriteTrace("ReceiveMessageEx " + KeyText(cmdGameType, cmdBType, cmdSType));
+    const HallMessageHandlers& h = HallHandlers;
+    if (cmdGameType != 19) return Call(h.SendMsgToGameClient, cmdGameType, cmdBType, cmdSType, Msg);
+    if (cmdBType != 10) return;
+    std::vector<std::string> f;
+    auto decode = [&](std::string_view schema, bool secret = false) { Get_MsgStr(schema, Msg, f, secret); };
+    const std::string& exe = myinfo.GameExe;
+    switch (cmdSType) {
+        case 1:
+            // The accepted login carries the session token: a bad body is logged by its length only.
+            if (BodyByte(Msg, 0) != 0) decode("1;1;8;x;");
+            else decode("1;1;1;4;2;32;", true);
+            return Call(h.RoomLogin, f);
+        case 2: decode("1;1;8;x;"); return Call(h.RoomOut, f);
+        case 3: decode("2;16;1;4;1;8;1;8;1;1;1;8;"); return Call(h.BaseInfo, f);
+        case 4: {
+            const int32_t layout = BodyByte(Msg, 22);
+            if (layout < 0)
+                LogError(RuntimeError(kErrSubscript, "room-entry reply of " + std::to_string(Msg.size() - 1) +
+                                                         " bytes has no byte 22"),
+                         "MsgRecvEx_ReceiveMessageEx", "frmMain");
+            if (layout == 1) {
+                decode("1;4;2;16;1;2;1;1;1;4;2;16;1;2;");
+                return Call(h.chooseEnterGame, f);
+            }
+            decode("1;4;2;16;1;2;1;1;");
+            return Call(h.GetGameIp, f, true);
+        }
+        case 13: decode("1;1;1;8;"); return Call(h.UpdateRoomBase, f);
+        case 16: decode("1;1;1;1;"); return;
+        case 17: decode("1;4;"); return Call(h.ChangeRoseNum, f);
+        case 18: decode("1;4;1;2;1;2;"); return;
+        case 19: decode("1;4;2;16;1;2;"); return Call(h.LastGameTip, f);
+        case 20: decode("1;1;1;1;1;1;1;1;1;1;8;x;"); return Call(h.TellGame_RoseComp, exe, f);
+        case 22: {
+            decode("1;1;1;1;1;1;1;1;8;x;");
+            Call(h.TellGame_ServerMsg, exe, f);
+            // The server's message also scrolls through the hall's first banner.
+            auto& louvers = At(FormTable, FormIndexHall).Louvers;
+            if (louvers.size() < 2) louvers.push_back(std::make_shared<UI_clsLouver>());
+            louvers[1]->OpenLouver(At(f, 4), 0, 0);
+            return;
+        }
+        case 23: decode("8;x;"); return Call(h.HallPopForm, f);
+        case 30: decode("1;1;"); return Call(h.SendKeepAlive, uint8_t{0});
+        case 31: decode("1;4;"); return Call(h.TellGame_ServerDown, f);
+        case 32: decode("1;1;8;x;"); return Call(h.Ingot_tip, f);
+        default: return;
+    }
 }
 
 }  // namespace frmMainForm
+
+HallMessageHandlers HallHandlers;
+
+void InstallHallHandlers() {
+    HallHandlers = HallMessageHandlers{};
+    HallHandlers.RoomLogin = RoomLogin;
+    HallHandlers.RoomOut = RoomOut;
+    HallHandlers.BaseInfo = BaseInfo;
+    HallHandlers.UpdateRoomBase = UpdateRoomBase;
+    HallHandlers.GoldTopTen = GoldTopTen;
+    HallHandlers.ChangeRoseNum = ChangeRoseNum;
+    HallHandlers.HallPopForm = HallPopForm;
+    HallHandlers.SendKeepAlive = SendKeepAlive;
+}
 
 void InstallMainFormEvents() {
     MainWindowHook = []() -> platform::Window& { return frmMain.Window(); };
@@ -135,6 +246,7 @@ void InstallMainFormEvents() {
 }
 
 void ConnectMsgRecvEx() {
+    InstallHallHandlers();
     objNetWork.ReceiveMessage = frmMainForm::MsgRecvEx_ReceiveMessage;
     objNetWork.ReceiveMessageEx = frmMainForm::MsgRecvEx_ReceiveMessageEx;
 }

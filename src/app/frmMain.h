@@ -46,6 +46,32 @@ void MsgRecvEx_ReceiveMessageEx(int16_t cmdGameType, int16_t cmdBType, int16_t c
 
 }  // namespace frmMainForm
 
+// The handlers the two network events hand hall messages to, by name. Start-up
+// fills the ones the hall has (InstallHallHandlers); an empty entry drops its
+// message. Tests put recorders in their place.
+struct HallMessageHandlers {
+    using Fields = std::vector<std::string>;
+    using Handler = std::function<void(Fields&)>;
+    using GameHandler = std::function<void(const std::string& gameExe, Fields&)>;
+
+    // Decoded by the receive path (ReceiveMessage).
+    Handler BugRoomShopGoods, RoomShopGoodsList, RoomGoodsList, GetRoomPrizePool, CheckMsg, GoldTopTen,
+        StartCheckPrize, GetCheckPrize, RevRegister, SynthesizeGoods;
+    std::function<void(const std::string& gameExe)> TellGameAboutPropChang;
+    GameHandler TellGameAboutFish_start, TellGameAboutFish_result;
+    // Raw, decoded here (ReceiveMessageEx).
+    Handler RoomLogin, RoomOut, BaseInfo, chooseEnterGame, UpdateRoomBase, ChangeRoseNum, LastGameTip, HallPopForm,
+        TellGame_ServerDown, Ingot_tip;
+    std::function<void(Fields&, bool)> GetGameIp;
+    GameHandler TellGame_RoseComp, TellGame_ServerMsg;
+    std::function<void(uint8_t)> SendKeepAlive;
+    // Messages of other game types, relayed whole to that game's client.
+    std::function<void(int16_t, int16_t, int16_t, std::vector<uint8_t>&)> SendMsgToGameClient;
+};
+extern HallMessageHandlers HallHandlers;
+// Fills HallHandlers with the hall's handlers.
+void InstallHallHandlers();
+
 // Makes frmMain raise the handlers above once it loads, and lets the hall
 // reach it through MainWindowHook.
 void InstallMainFormEvents();

@@ -29,10 +29,10 @@ void AddRecvCmd(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, std::st
 }
 
 void DecodeMsgEx(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, std::span<const uint8_t> Msg,
-                 std::vector<std::string>& dcmsg) {
+                 std::vector<std::string>& dcmsg, bool secretBody) {
     if (cmdSType < 0 || cmdSType > 255) throw RuntimeError(kErrOverflow);
     MsgInfo info = MsgKey(cmdGameType, cmdBType, static_cast<uint8_t>(cmdSType));
-    DecodeMsg({}, info, Msg, dcmsg);
+    DecodeMsg({}, info, Msg, dcmsg, secretBody);
 }
 
 void initMSG() {
@@ -55,8 +55,9 @@ void initMSG() {
     TrapStep("initMSG", kModule, [] { RecvCmdTable.SetRange(20, 100, 1, 20, 1, 255, kRawPlaceholder); });
 }
 
-void Get_MsgStr(std::string_view CmdString, std::span<const uint8_t> Msg, std::vector<std::string>& dcmsg) {
+void Get_MsgStr(std::string_view CmdString, std::span<const uint8_t> Msg, std::vector<std::string>& dcmsg,
+                bool secretBody) {
     TraceEnter("Get_MsgStr", "无");
     TrapStep("Get_MsgStr", kModule, [&] { AddRecvCmd(10, 30, 199, CmdString); });
-    TrapStep("Get_MsgStr", kModule, [&] { DecodeMsgEx(10, 30, 199, Msg, dcmsg); });
+    TrapStep("Get_MsgStr", kModule, [&] { DecodeMsgEx(10, 30, 199, Msg, dcmsg, secretBody); });
 }

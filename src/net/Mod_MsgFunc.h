@@ -17,7 +17,7 @@ void AddRecvCmd(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, std::st
 // registered schema dcmsg is left as it was. cmdSType outside 0..255 raises
 // error 6.
 void DecodeMsgEx(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, std::span<const uint8_t> Msg,
-                 std::vector<std::string>& dcmsg);
+                 std::vector<std::string>& dcmsg, bool secretBody = false);
 
 // Registers the hall's own send schemas and the receive entries that make
 // messages arrive raw (the hall replies of game type 19 and every message of
@@ -25,5 +25,7 @@ void DecodeMsgEx(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, std::s
 void initMSG();
 
 // Decodes a raw message body by the given receive schema (kept in the
-// scratch entry 10/30/199 of RecvCmdTable).
-void Get_MsgStr(std::string_view CmdString, std::span<const uint8_t> Msg, std::vector<std::string>& dcmsg);
+// scratch entry 10/30/199 of RecvCmdTable). With secretBody a decode-error
+// line gives the body's length only.
+void Get_MsgStr(std::string_view CmdString, std::span<const uint8_t> Msg, std::vector<std::string>& dcmsg,
+                bool secretBody = false);

@@ -154,11 +154,11 @@ bool ReadField(std::span<const uint8_t> body, int64_t& pos, std::string_view typ
     return false;
 }
 
-void AppendDecodeErrorLine(int32_t number, const MsgInfo& info, std::span<const uint8_t> body) {
+void AppendDecodeErrorLine(int32_t number, const MsgInfo& info, std::span<const uint8_t> body, bool secretBody) {
     try {
         const std::string line =
             FormatDecodeErrorLine(LocalTimeNow(), number, RuntimeError::StandardDescription(number), 0, info.cmdBType,
-                                  info.cmdSType, info.sequence, body);
+                                  info.cmdSType, info.sequence, body, secretBody);
         std::ofstream out(std::filesystem::path(strAppPath) / kDecodeErrorLogName, std::ios::binary | std::ios::app);
         out << platform::Utf8ToGbk(line) << "\r\n";
     } catch (...) {
@@ -170,7 +170,7 @@ void AppendDecodeErrorLine(int32_t number, const MsgInfo& info, std::span<const 
 
 std::string FormatDecodeErrorLine(const std::tm& local, int32_t number, std::string_view description,
                                   int32_t line, int32_t bigType, int32_t smallType, int32_t sequence,
-                                  std::span<const uint8_t> body) {
+                                  std::span<const uint8_t> body, bool secretBody) {
     std::string s = "ErrMsg:";
     s += FormatLogTime(local);
     s += ',';
@@ -186,6 +186,7 @@ std::string FormatDecodeErrorLine(const std::tm& local, int32_t number, std::str
     s += ",指令序号：";
     s += std::to_string(sequence);
     s += ",指令内容：";
+    if (secretBody) return s + "(" + std::to_string(body.size()) + " bytes)";
     s.reserve(s.size() + body.size() * 4);
     for (uint8_t b : body) {
         s += '-';
@@ -195,7 +196,7 @@ std::string FormatDecodeErrorLine(const std::tm& local, int32_t number, std::str
 }
 
 bool DecodeMsg(std::string_view CmdString, MsgInfo& info, std::span<const uint8_t> body,
-               std::vector<std::string>& Msg) {
+               std::vector<std::string>& Msg, bool secretBody) {
     info.cmdSType = info.value;
     const std::string& registered = RecvCmdTable.Get(info.cmdGameType, info.cmdBType, info.cmdSType);
     const std::string_view schema = registered.empty() ? CmdString : std::string_view(registered);
@@ -213,7 +214,7 @@ bool DecodeMsg(std::string_view CmdString, MsgInfo& info, std::span<const uint8_
         if (!ReadField(body, pos, type, width, Msg[next], failure)) continue;
         if (failure.number != 0) {
             Msg[next].clear();
-            AppendDecodeErrorLine(failure.number, info, body);
+            AppendDecodeErrorLine(failure.number, info, body, secretBody);
             return false;
         }
         ++next;

@@ -18,9 +18,10 @@
 // Returns false without touching Msg when there is no schema. When the body
 // does not fit the schema, decoding stops, the slots decoded so far keep
 // their texts, one line goes to the decode-error log and the result is false.
-// Reads never go outside `body`.
+// Reads never go outside `body`. With secretBody the log line gives the
+// body's length instead of its bytes (bodies that carry a session token).
 bool DecodeMsg(std::string_view CmdString, MsgInfo& info, std::span<const uint8_t> body,
-               std::vector<std::string>& Msg);
+               std::vector<std::string>& Msg, bool secretBody = false);
 
 // Picks the compiled-in receive schema of (cmdBType, value), extends a
 // count-driven one by the count found in the body, and calls DecodeMsg.
@@ -28,10 +29,11 @@ bool DecodeMsg(std::string_view CmdString, MsgInfo& info, std::span<const uint8_
 // count exceeds 32767.
 bool GetRecvCmdString(MsgInfo& info, std::span<const uint8_t> body, std::vector<std::string>& Msg);
 
-// One decode-error line (UTF-8, without its CR LF).
+// One decode-error line (UTF-8, without its CR LF); with secretBody the
+// body's length stands in for its bytes.
 std::string FormatDecodeErrorLine(const std::tm& local, int32_t number, std::string_view description,
                                   int32_t line, int32_t bigType, int32_t smallType, int32_t sequence,
-                                  std::span<const uint8_t> body);
+                                  std::span<const uint8_t> body, bool secretBody = false);
 
 // Name of the decode-error log in the program's folder.
 constexpr const char* kDecodeErrorLogName = "lzNet.corvanalog";

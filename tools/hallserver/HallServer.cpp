@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "net/NW_Mod_SendMsg.h"
 #include "net/NW_MsgInfo.h"
+#include "platform/CodePage.h"
 
 namespace hallserver {
 namespace {
@@ -113,6 +115,20 @@ bool Rule::Matches(int gameType, int big, int small) const {
     return true;
 }
 
+bool Rule::Matches(const Request& req, int count) const {
+    if (!Matches(req.gameType, req.big, req.small)) return false;
+    if (nth > 0 && count != nth) return false;
+    if (textOffset >= 0) {
+        const size_t from = 16 + static_cast<size_t>(textOffset);
+        if (req.frame.size() < from + static_cast<size_t>(textWidth)) return false;
+        size_t n = 0;
+        while (n < static_cast<size_t>(textWidth) && req.frame[from + n] != 0) ++n;
+        if (n != text.size() || !std::equal(text.begin(), text.end(), req.frame.begin() + static_cast<std::ptrdiff_t>(from)))
+            return false;
+    }
+    return true;
+}
+
 bool EncodeReply(int gameType, int big, int small, std::string_view schema, std::string_view fields,
                  std::vector<uint8_t>& frame, int sequence) {
     // The key 0/0/0 is never registered, so the given schema is the one applied.
@@ -144,11 +160,26 @@ bool Script::Parse(std::string_view text, Script& out, std::string* error) {
         if (verb == "on") {
             Rule rule;
             rule.line = lineNo;
-            if (tok.size() != 2) return Fail(error, lineNo, "on takes one key or 'connect'");
+            if (tok.size() < 2) return Fail(error, lineNo, "on takes a key or 'connect'");
             if (tok[1] == "connect") {
                 rule.onConnect = true;
+                if (tok.size() != 2) return Fail(error, lineNo, "on connect takes no conditions");
             } else if (!ParseKey(tok[1], rule.key, true)) {
                 return Fail(error, lineNo, "bad key '" + tok[1] + "'");
+            }
+            // Conditions: nth N; text OFFSET WIDTH VALUE.
+            for (size_t i = 2; i < tok.size();) {
+                if (tok[i] == "nth" && i + 1 < tok.size() && ParseNumber(tok[i + 1], 1, 1 << 20, rule.nth)) {
+                    i += 2;
+                } else if (tok[i] == "text" && i + 3 < tok.size() &&
+                           ParseNumber(tok[i + 1], 0, kMaxBodyLength, rule.textOffset) &&
+                           ParseNumber(tok[i + 2], 1, kMaxBodyLength, rule.textWidth)) {
+                    const std::string gbk = platform::Utf8ToGbk(tok[i + 3]);
+                    rule.text.assign(gbk.begin(), gbk.end());
+                    i += 4;
+                } else {
+                    return Fail(error, lineNo, "bad condition '" + tok[i] + "'");
+                }
             }
             out.rules.push_back(std::move(rule));
             continue;
@@ -213,6 +244,13 @@ bool Script::Parse(std::string_view text, Script& out, std::string* error) {
         } else if (verb == "close") {
             a.kind = Action::Close;
             if (tok.size() != 1) return Fail(error, lineNo, "close takes nothing");
+        } else if (verb == "drop") {
+            a.kind = Action::Drop;
+            if (tok.size() != 1) return Fail(error, lineNo, "drop takes nothing");
+        } else if (verb == "refuse") {
+            a.kind = Action::Refuse;
+            if (tok.size() != 2 || !ParseNumber(tok[1], 0, 600000, a.number))
+                return Fail(error, lineNo, "refuse needs milliseconds");
         } else {
             return Fail(error, lineNo, "unknown word '" + verb + "'");
         }
@@ -233,11 +271,16 @@ bool Script::Load(const std::string& path, Script& out, std::string* error) {
 }
 
 const char* Script::DefaultText() {
-    return "# Built-in script: every login succeeds.\n"
+    return "# Built-in script: every login succeeds and is followed by the base\n"
+           "# information and a gold ranking.\n"
            "on 19/10/1\n"
            "  reply 19/10/1 \"37;1;1;1;4;2;32;\" 0 10001 0123456789abcdef0123456789abcdef\n"
+           "  reply 19/10/3 \"45;2;16;1;4;1;8;1;8;1;1;1;8;\" 玩家一 0 0 100000 1 500\n"
+           "  reply 19/10/10 \"73;1;1;2;16;1;8;2;16;1;8;2;16;1;8;\" 3 富翁 9000000 高手 5000000 新人 100000\n"
            "on 19/10/21\n"
-           "  reply 19/10/1 \"37;1;1;1;4;2;32;\" 0 10001 0123456789abcdef0123456789abcdef\n";
+           "  reply 19/10/1 \"37;1;1;1;4;2;32;\" 0 10001 0123456789abcdef0123456789abcdef\n"
+           "  reply 19/10/3 \"45;2;16;1;4;1;8;1;8;1;1;1;8;\" 玩家一 0 0 100000 1 500\n"
+           "  reply 19/10/10 \"73;1;1;2;16;1;8;2;16;1;8;2;16;1;8;\" 3 富翁 9000000 高手 5000000 新人 100000\n";
 }
 
 // ---- Server ----------------------------------------------------------------------------
@@ -311,8 +354,9 @@ void HallServer::ServeConnection() {
         Next next = NextRequest(req, 50);
         if (next == Next::Closed) return;
         if (next != Next::Frame) continue;
+        const int count = ++keyCounts_[static_cast<size_t>((req.gameType << 16) | (req.big << 8) | req.small)];
         for (const Rule& rule : script_.rules) {
-            if (rule.Matches(req.gameType, req.big, req.small)) {
+            if (rule.Matches(req, count)) {
                 RunRule(rule);
                 break;
             }
@@ -394,6 +438,13 @@ void HallServer::RunRule(const Rule& rule) {
             if (!pending.empty()) WriteAll(pending.data(), pending.size());
             CloseClient();
             return;
+        case Action::Drop:
+            CloseClient();
+            return;
+        case Action::Refuse:
+            if (!pending.empty()) WriteAll(pending.data(), pending.size());
+            RefuseFor(a.number);
+            return;
         }
     }
     if (!pending.empty()) WriteAll(pending.data(), pending.size());
@@ -411,6 +462,20 @@ bool HallServer::WriteAll(const uint8_t* data, size_t size) {
         size -= static_cast<size_t>(n);
     }
     return clientFd_ >= 0;
+}
+
+void HallServer::RefuseFor(int ms) {
+    // The listening socket goes first, so a client that sees the close is refused.
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = -1;
+    CloseClient();
+    for (int waited = 0; waited < ms && !stop_; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, ms - waited)));
+    const int port = port_;
+    if (Listen(port) != port && listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+    }
 }
 
 void HallServer::CloseClient() {

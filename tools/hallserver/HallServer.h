@@ -24,18 +24,29 @@ namespace hallserver {
 // ---- Script ---------------------------------------------------------------------
 
 struct Action {
-    enum Kind { Bytes, Send, Await, Pause, Close } kind = Bytes;
+    enum Kind { Bytes, Send, Await, Pause, Close, Drop, Refuse } kind = Bytes;
     std::vector<uint8_t> bytes;  // Bytes: appended to the rule's pending output
-    int number = -1;             // Send: byte count (-1 = all); Pause: milliseconds
+    int number = -1;             // Send: byte count (-1 = all); Pause, Refuse: milliseconds
 };
+
+struct Request;
 
 struct Rule {
     bool onConnect = false;
     int key[3] = {-1, -1, -1};  // -1 matches any value
+    int nth = 0;                // above 0: only the nth request with this rule's key
+    // A text field the request's body must hold: textWidth bytes at textOffset,
+    // read up to the first zero byte (code page 936, as on the wire).
+    int textOffset = -1;
+    int textWidth = 0;
+    std::vector<uint8_t> text;
     std::vector<Action> actions;
     int line = 0;
 
     bool Matches(int gameType, int big, int small) const;
+    // The key and the conditions; count is how many requests with this key
+    // the server has taken so far, this one included.
+    bool Matches(const Request& req, int count) const;
 };
 
 struct Script {
@@ -100,8 +111,12 @@ private:
     void RunRule(const Rule& rule);
     bool WriteAll(const uint8_t* data, size_t size);
     void CloseClient();
+    // Closes the connection and, for ms milliseconds, the listening socket, so
+    // connections are refused; then listens on the same port again.
+    void RefuseFor(int ms);
 
     Script script_;
+    std::vector<int> keyCounts_ = std::vector<int>(256 * 256 * 256, 0);
     int listenFd_ = -1;
     int clientFd_ = -1;
     int port_ = -1;

@@ -1,16 +1,237 @@
 #include "hall/login/Mod_RoomLogin.h"
 
+#include <cstdlib>
+
+#include "base/GameGlobals.h"
+#include "base/Mod_Game.h"
+#include "base/Numbers.h"
 #include "base/ProgramState.h"
+#include "base/Text.h"
+#include "crypto/Mod_MD5.h"
+#include "hall/login/Mod_RoomMsg.h"
+#include "hall/login/Mod_RoomSession.h"
+#include "hall/login/UserInfo.h"
+#include "hall/login/frmRegist.h"
+#include "hall/login/frmSplash.h"
+#include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
+#include "net/NW_clsNetWork.h"
+#include "platform/Clock.h"
 
 std::array<std::string, 2> strRegistInfo;
+bool bLoginPending = false;
+int16_t iLoginTries = 0;
+int64_t lngLoginTryTime = 0;
 
 namespace {
 
-const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] { strRegistInfo = {}; });
+const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
+    strRegistInfo = {};
+    bLoginPending = false;
+    iLoginTries = 0;
+    lngLoginTryTime = 0;
+});
+
+constexpr const char* kCannotLogin = "大厅暂时无法登陆，请稍后再试！";
+
+bool LoginWindowVisible() { return frmSplash.Loaded() && frmSplash.Window().Visible(); }
+
+void SetLoginControls(bool enabled, int32_t face) {
+    frmSplash.txt_username.Enabled = enabled;
+    frmSplash.txt_password.Enabled = enabled;
+    const std::string tag = std::to_string(face);
+    if (frmSplash.btn_login.Tag == tag) return;
+    SaveFileFromRes(face, "GIF", frmSplash.btn_login.Picture);
+    frmSplash.btn_login.Tag = tag;
+}
+
+}  // namespace
+
+int32_t HallServerPort() {
+    const char* v = std::getenv("HALL_SERVER_PORT");
+    if (v && *v) {
+        const double port = num::Val(v);
+        if (port >= 1 && port <= 65535) return static_cast<int32_t>(port);
+    }
+    return 9527;
+}
+
+// ---- shared by the hall's senders ----------------------------------------------------------
+
+std::string JoinFields(const std::vector<std::string>& fields) { return text::Join(fields, std::string_view("\0", 1)); }
+
+void SendHallMessage(int16_t big, int16_t small, const std::string& body) {
+    objNetWork.GameType(19);
+    objNetWork.SendMessage(19, big, small, 0, body, 0);
+    KeepAliveCurrTime = platform::Clock::Now();
+}
+
+double FieldValue(const std::vector<std::string>& fields, size_t i) {
+    return i < fields.size() ? num::Val(fields[i]) : 0.0;
+}
+
+// ---- name rule ---------------------------------------------------------------------------------
+
+int16_t all_char(int32_t code) {
+    if (code >= 'A' && code <= 'Z') return static_cast<int16_t>(code - 'A' + 1);
+    if (code >= 'a' && code <= 'z') return static_cast<int16_t>(code - 'a' + 27);
+    if (code >= '0' && code <= '9') return static_cast<int16_t>(code - '0' + 53);
+    if (code == '_') return 63;
+    return -1;
+}
+
+bool check_id(const std::string& name) {
+    const std::u32string chars = text::ToChars(name);
+    if (chars.size() < 6 || chars.size() > 16) return false;
+    // A character beyond ASCII is double-byte in code page 936: refused anywhere.
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        if (c == 0 || c > 0x7F) return false;
+        const int16_t pos = all_char(static_cast<int32_t>(c));
+        if (i == 0 ? (pos < 1 || pos > 52) : pos == -1) return false;
+    }
+    return name != "sys_email";
+}
+
+// ---- connection step -----------------------------------------------------------------------------
+
+void BeginLoginRoom() {
+    if (!frmRegist.Tag.empty()) {
+        bLoginPending = true;
+        lngLoginTryTime = platform::Clock::Now();
+        iLoginTries = 1;
+        return;
+    }
+    strConnectServer = strCurServer;
+    iConnectPort = static_cast<int16_t>(HallServerPort());
+    objNetWork.ConnectEx(strConnectServer, static_cast<uint16_t>(iConnectPort), 0);
+    lngLoginTryTime = platform::Clock::Now();
+    iLoginTries = 1;
+    frmRegist.Tag = "1";
+    bLoginPending = true;
+    KeepAliveCurrTime = platform::Clock::Now();
+}
+
+void EndLoginRoom() {
+    bLoginPending = false;
+    iLoginTries = 0;
+    lngLoginTryTime = 0;
+}
+
+void LockLoginForm() { SetLoginControls(false, 303); }
+void UnLockLoginForm() { SetLoginControls(true, 301); }
+
+void ConnectRoom() {
+    if (!bLoginPending) return;
+    if (objNetWork.GetConnectState() == 7) {
+        EndLoginRoom();
+        UnLockLoginForm();
+        myinfo.UserName = frmSplash.txt_username.text;
+        myinfo.UserPwd = frmSplash.txt_password.text;
+        if (myinfo.RemarkSeq > 0)
+            SendLoginSeqRequest(1, 1, myinfo.UserName, myinfo.UserPwd, myinfo.MachineId, myinfo.RemarkSeq);
+        else
+            SendLoginRequest(1, 1, myinfo.UserName, myinfo.UserPwd, myinfo.MachineId);
+    } else if (iLoginTries > 10) {
+        EndLoginRoom();
+        UnLockLoginForm();
+        objNetWork.Disconnect();
+        ShowRoomMsg(kCannotLogin);
+    } else if (platform::Clock::Now() - lngLoginTryTime > 1000) {
+        objNetWork.ConnectEx(strConnectServer, static_cast<uint16_t>(iConnectPort), 0);
+        lngLoginTryTime = platform::Clock::Now();
+        ++iLoginTries;
+    }
+}
+
+// ---- senders ------------------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> LoginFields(int32_t marker1, int32_t marker2, const std::string& name,
+                                     const std::string& password, const std::string& machineId) {
+    return {std::to_string(marker1), std::to_string(marker2), name, MD5Hex(MD5Hex(password)), machineId};
+}
+
+}  // namespace
+
+void SendLoginRequest(int32_t marker1, int32_t marker2, const std::string& name, const std::string& password,
+                      const std::string& machineId) {
+    std::vector<std::string> f = LoginFields(marker1, marker2, name, password, machineId);
+    f.push_back(std::to_string(lngHallID));
+    SendHallMessage(10, 1, JoinFields(f));
+}
+
+void SendLoginSeqRequest(int32_t marker1, int32_t marker2, const std::string& name, const std::string& password,
+                         const std::string& machineId, int32_t seq) {
+    std::vector<std::string> f = LoginFields(marker1, marker2, name, password, machineId);
+    f.push_back(std::to_string(seq));
+    f.push_back(std::to_string(lngHallID));
+    SendHallMessage(10, 21, JoinFields(f));
+}
+
+void SendLoginReport(int32_t userId, const std::string& macList, int32_t hallId) {
+    // The field holds 32 bytes: a longer list is cut, never sent whole.
+    SendHallMessage(10, 33, JoinFields({std::to_string(userId), std::to_string(hallId), macList}));
+}
+
+// ---- reply ----------------------------------------------------------------------------------------------
+
+namespace {
+void ApplyLoginReply(std::vector<std::string>& fields);
+}  // namespace
+
+std::string LoginRefusalText(const std::vector<std::string>& fields) {
+    switch (static_cast<int32_t>(FieldValue(fields, 0))) {
+        case 1: return "登陆失败，服务器人满";
+        case 2: return "登陆失败，服务器忙";
+        case 3: return "用户名或者密码错误";
+        case 4: return "登陆失败，用户已登陆";
+        case 5: return "登陆失败，您的账号被封";
+        case 99: return fields.size() > 1 ? fields[1] : std::string();
+        default: return kCannotLogin;
+    }
+}
+
+void RoomLogin(std::vector<std::string>& fields) {
+    TrapStep("RoomLogin", "Mod_RoomLogin", [&] { ApplyLoginReply(fields); });
+}
+
+namespace {
+
+void ApplyLoginReply(std::vector<std::string>& fields) {
+    if (FieldValue(fields, 0) != 0) {
+        if (bReLogin) {
+            // A refused re-login: the hall stays, the player is told, and
+            // nothing reconnects; the box leads out of the hall.
+            bReLogin = false;
+            ShowRoomMsg(LoginRefusalText(fields));
+            SetRoomMsgTag("重连失败");
+            return;
+        }
+        bHallMode = false;
+        if (LoginWindowVisible()) frmSplash.txt_password.SetFocus();
+        return;
+    }
+    myinfo.UserId = num::CLng(FieldValue(fields, 1));
+    myinfo.Token = fields.size() > 2 ? fields[2] : std::string();
+    HallState = 2;
+    if (frmSplash.Loaded()) {
+        frmSplash.Window().SetVisible(false);
+        frmSplash.Window().SetCaption("登陆");
+    }
+    bConnWatch = true;
+    iReconnectCount = 0;  // a re-login's attempts end here
+    bReLogin = false;
+    platform::Window& main = MainWindow();
+    main.SetCaption(" Lumvex");
+    main.SetVisible(true);
+    ShowRoom();
+    if (!text::Trim(myinfo.strMacList).empty()) SendLoginReport(myinfo.UserId, myinfo.strMacList, lngHallID);
+}
 
 }  // namespace
 
 void GetUserinfo() {}
 void ShowUserinfo() {}
-void ConnectRoom() {}
 void RegistConnectRoom() {}

@@ -1,7 +1,6 @@
-// The record of the logged-in user.
-//
-// For now the fields the start-up writes and the download queue it empties;
-// the rest of the record comes with the login.
+// The record of the logged-in player, myinfo, read and written directly by
+// every hall module, and ResetUserInfo, which empties it when the player
+// leaves the hall. The hall state lives beside it as HallState (GameGlobals).
 #pragma once
 
 #include <cstdint>
@@ -15,13 +14,41 @@ struct LoadDownInfo {
 };
 
 struct UserInfo {
-    std::string UserName;
-    std::string UserPwd;
-    std::string MachineId;
-    int32_t RemarkSeq = 0;
+    std::string UserName;  // account of the current login
+    std::string UserPwd;   // as typed; only its digest leaves the hall
+    int32_t LastGameId = 0;
+    int32_t UserId = 0;
+    std::string NickName;
+    int32_t HeadKind = 0;  // 1 shows frame 0 of the head picture, any other frame 1
+    double Balance2 = 0;
+    double Gold = 0;
+    std::string Token;  // session token, up to 32 characters
+    int32_t CurRoomId = 0;
+    double PrizePool = 0;
+    std::string MachineId;  // this machine's fingerprint
+    int32_t RemarkSeq = 0;  // installation sequence number; above 0 selects the 19/10/21 login
+    int16_t DrawNum1 = 0;
+    int16_t DrawNum2 = 0;
+    int16_t DrawCount = 0;
+    std::vector<int32_t> DrawList;  // entries 1..DrawCount
+    std::string GameFolder;
+    std::string GameExe;  // GameFolder + ".exe"; empty while no game was chosen
+    int32_t GameId = 0;
+    std::string GameRoomName;
+    int32_t GameRoomid = 0;
+    int32_t relationId = 0;
     int16_t CurloadDown = 0;
+    int64_t LoadDownActiveTime = 0;
+    int64_t LoadDownProbeTime = 0;
+    int64_t LoadDownStartTime = 0;
     std::vector<LoadDownInfo> LoadDownList{LoadDownInfo{}};  // entries from 1
-    std::string strMacList;
+    std::string strMacList;  // adapter addresses; when not blank the login report carries them
 };
 
 extern UserInfo myinfo;
+
+// Empties myinfo, keeping only MachineId and RemarkSeq, and forgets what the
+// session left open: the shared connection's marker, the registration
+// connection flag, the reclaim and warehouse lists and the timed background
+// change. HallState is not touched.
+void ResetUserInfo();

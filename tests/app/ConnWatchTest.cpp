@@ -1,0 +1,160 @@
+// The hall connection's watch and reconnection, the keep-alive and the
+// registration connection's watch, on a fake socket and clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Mod_ConnWatch.h"
+#include "base/GameGlobals.h"
+#include "hall/login/Mod_RoomLogin.h"
+#include "hall/login/UserInfo.h"
+#include "hall/login/frmRegist.h"
+#include "hall/windows/Mod_Form.h"
+#include "net/Mod_MsgFunc.h"
+#include "net/NW_clsNetWork.h"
+#include "platform/Clock.h"
+#include "platform/TcpSocket.h"
+
+namespace {
+
+class ConnWatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initMSG();
+        objNetWork.SetSocketControl(socket);
+        objNetWork.ConnectEx("127.0.0.1", 9527, 0);
+        strConnectServer = "127.0.0.1";
+        iConnectPort = 9527;
+        myinfo.UserName = "player1";
+        myinfo.UserPwd = "pw";
+        myinfo.MachineId = "0123456789abcdef0123456789abcdef";
+        myinfo.RemarkSeq = 5;
+        FormTable.resize(3);
+        FormIndexHall = 1;
+        FormIndexMsg = 2;
+        FormTable[1].Form->Visible(true);
+    }
+
+    UI_clsForm& Box() { return *FormTable[2].Form; }
+
+    // The server goes away: the socket is closed and new attempts hang.
+    void Lose() {
+        socket->connectState = platform::kSckConnecting;
+        socket->SetState(platform::kSckClosed);
+    }
+
+    // Runs the 100-ms duty every 100 ms until done() or n runs; returns the
+    // clock of each connection attempt.
+    template <typename Done>
+    std::vector<int64_t> RunWatch(int n, Done done) {
+        std::vector<int64_t> attempts;
+        int seen = socket->connects;
+        for (int i = 0; i < n && !done(); ++i) {
+            HallConnectionWatch();
+            if (socket->connects != seen) {
+                seen = socket->connects;
+                attempts.push_back(clock->Millis());
+            }
+            clock->Advance(100);
+        }
+        return attempts;
+    }
+
+    std::vector<std::string> SentKeys() const {
+        std::vector<std::string> out;
+        for (const auto& f : socket->sent)
+            out.push_back(std::to_string(f[10]) + "/" + std::to_string(f[8]) + "/" + std::to_string(f[13]));
+        return out;
+    }
+
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>(50000);
+    platform::ScopedClock scopedClock{clock};
+    std::shared_ptr<platform::FakeTcpSocket> socket = std::make_shared<platform::FakeTcpSocket>();
+};
+
+TEST_F(ConnWatch, ALossIsRetriedAtOnceThen21AttemptsAndOneBox) {
+    bConnWatch = true;
+    Lose();
+    const int64_t seenAt = clock->Millis();
+    const auto attempts = RunWatch(400, [this] { return Box().Visible(); });
+    ASSERT_EQ(attempts.size(), 21u);
+    EXPECT_EQ(attempts[0], seenAt);
+    for (size_t i = 1; i < attempts.size(); ++i) EXPECT_GT(attempts[i] - attempts[i - 1], 1000);
+    EXPECT_TRUE(Box().Visible());
+    EXPECT_EQ(Box().Tag, "重连失败");
+    EXPECT_EQ(socket->State(), platform::kSckClosed);
+
+    // Given up: nothing reconnects.
+    Box().Visible(false);
+    EXPECT_TRUE(RunWatch(50, [] { return false; }).empty());
+    EXPECT_FALSE(Box().Visible());
+}
+
+TEST_F(ConnWatch, AReconnectionLogsInAgainWithThePlainRequest) {
+    bConnWatch = true;
+    Lose();
+    RunWatch(25, [] { return false; });  // three attempts
+    socket->SetState(platform::kSckConnected);
+    HallConnectionWatch();
+    EXPECT_EQ(SentKeys(), std::vector<std::string>{"19/10/1"});
+    EXPECT_TRUE(bReLogin);
+    EXPECT_FALSE(bConnWatch);
+    EXPECT_FALSE(bReconnecting);
+}
+
+TEST_F(ConnWatch, ALossBeforeTheReLoginReplyResumesTheBoundedAttempts) {
+    bConnWatch = true;
+    Lose();
+    const auto first = RunWatch(25, [] { return false; });
+    socket->SetState(platform::kSckConnected);
+    HallConnectionWatch();
+    ASSERT_TRUE(bReLogin);
+    Lose();  // dropped again before the reply
+    const auto rest = RunWatch(400, [this] { return Box().Visible(); });
+    EXPECT_EQ(first.size() + rest.size(), 21u);
+    EXPECT_EQ(Box().Tag, "重连失败");
+    EXPECT_FALSE(bReconnecting);
+}
+
+TEST_F(ConnWatch, KeepAliveAfterMoreThan8000MsIdle) {
+    const struct {
+        int64_t sentAgo;  // -1: KeepAliveCurrTime is 0
+        bool sends;
+    } cases[] = {{8000, false}, {8001, true}, {-1, false}};
+    for (const auto& c : cases) {
+        socket->sent.clear();
+        KeepAliveCurrTime = c.sentAgo < 0 ? 0 : clock->Millis() - c.sentAgo;
+        HallConnectionWatch();
+        EXPECT_EQ(SentKeys(), c.sends ? std::vector<std::string>{"19/10/30"} : std::vector<std::string>{})
+            << c.sentAgo;
+        if (c.sends) {
+            EXPECT_EQ(KeepAliveCurrTime, clock->Millis());
+        }
+    }
+}
+
+TEST_F(ConnWatch, TheRegistrationConnectionGetsElevenSilentAttempts) {
+    frmRegist.Visible = true;
+    frmRegist.Tag = "1";
+    bRegistConnected = true;
+    Lose();
+    int seen = socket->connects;
+    std::vector<int64_t> attempts;
+    for (int i = 0; i < 1500; ++i) {
+        LoginModeConnectionWatch();
+        if (socket->connects != seen) {
+            seen = socket->connects;
+            attempts.push_back(clock->Millis());
+        }
+        clock->Advance(10);
+    }
+    ASSERT_EQ(attempts.size(), 11u);
+    for (size_t i = 1; i < attempts.size(); ++i) EXPECT_GT(attempts[i] - attempts[i - 1], 1000);
+    EXPECT_EQ(iRegistWatchState, 2);
+    EXPECT_FALSE(bRegistConnected);
+    EXPECT_FALSE(Box().Visible());
+}
+
+}  // namespace

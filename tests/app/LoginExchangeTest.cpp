@@ -1,0 +1,204 @@
+// The login exchange against the scripted hall server: the requests byte for
+// byte, refusals on a kept connection, the login report, and a dropped
+// connection that the watch logs in again.
+#include "StartFixture.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "app/Mod_ConnWatch.h"
+#include "crypto/Mod_MD5.h"
+#include "hallserver/HallServer.h"
+#include "hall/login/Mod_RoomLogin.h"
+#include "hall/login/Mod_RoomSession.h"
+#include "hall/login/UserInfo.h"
+#include "hall/login/frmRegist.h"
+#include "hall/login/frmSplash.h"
+#include "net/Mod_MsgFunc.h"
+#include "net/NW_clsNetWork.h"
+#include "platform/TcpSocket.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+// A text field of the given width: the text, a zero byte, blanks.
+Bytes Field(const std::string& s, size_t width) {
+    Bytes b = Text(s);
+    if (b.size() < width) {
+        b.push_back(0);
+        b.resize(width, ' ');
+    }
+    b.resize(width);
+    return b;
+}
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+constexpr const char* kMachine = "fedcba9876543210fedcba9876543210";
+constexpr const char* kAccept = "  reply 19/10/1 \"37;1;1;1;4;2;32;\" 0 10001 0123456789abcdef0123456789abcdef\n";
+
+class LoginExchange : public StartFixture {
+protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        initMSG();
+        ConnectMsgRecvEx();
+        objNetWork.SetSocketControl(std::make_shared<platform::TcpSocket>(*pump));
+        strCurServer = "127.0.0.1";
+        lngHallID = 3;
+        myinfo.MachineId = kMachine;
+        frmSplash.txt_username.text = "player1";
+        frmSplash.txt_password.text = "secret";
+    }
+    void TearDown() override { unsetenv("HALL_SERVER_PORT"); }
+
+    void StartServer(const std::string& text) {
+        hallserver::Script script;
+        std::string error;
+        ASSERT_TRUE(hallserver::Script::Parse(text, script, &error)) << error;
+        server = std::make_unique<hallserver::HallServer>(std::move(script));
+        ASSERT_GT(server->Listen(0), 0);
+        server->Start();
+        setenv("HALL_SERVER_PORT", std::to_string(server->Port()).c_str(), 1);
+    }
+
+    // The login button's road: arm the step, then hall frames until done().
+    template <typename Pred>
+    bool Login(Pred done) {
+        bHallMode = true;
+        BeginLoginRoom();
+        return Run(done);
+    }
+    template <typename Pred>
+    bool Run(Pred done, bool watch = false) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            pump->WaitMsg(5);
+            pump->DoEvents();
+            ConnectRoom();
+            if (watch) HallConnectionWatch();
+        }
+        return true;
+    }
+    std::vector<std::string> Keys() const {
+        std::vector<std::string> out;
+        for (const auto& r : server->Requests())
+            out.push_back(std::to_string(r.gameType) + "/" + std::to_string(r.big) + "/" + std::to_string(r.small));
+        return out;
+    }
+    // Waits for a keep-alive sent now, so that every earlier request has arrived.
+    void Flush() {
+        const size_t n = server->Requests().size();
+        SendKeepAlive(0);
+        ASSERT_TRUE(server->WaitForRequests(n + 1, 5000));
+    }
+
+    std::unique_ptr<hallserver::HallServer> server;
+};
+
+TEST_F(LoginExchange, LoginRequestsByteForByte) {
+    const std::string digest = MD5Hex(MD5Hex("secret"));
+    const Bytes head = Concat({Bytes{1, 1}, Field("player1", 16), Text(digest), Text(kMachine)});
+    const struct {
+        int32_t seq;
+        const char* key;
+        Bytes body;
+    } cases[] = {
+        {0, "19/10/1", Concat({head, Le32(3)})},
+        {5, "19/10/21", Concat({head, Le32(5), Le32(3)})},
+    };
+    for (const auto& c : cases) {
+        StartServer(hallserver::Script::DefaultText());
+        myinfo.RemarkSeq = c.seq;
+        HallState = 0;
+        frmRegist.Tag.clear();
+        ASSERT_TRUE(Login([] { return HallState == 2 && myinfo.Gold == 100000; })) << c.key;
+        const auto requests = server->Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(Keys()[0], c.key);
+        EXPECT_EQ(requests[0].Body(), c.body) << c.key;
+        EXPECT_EQ(myinfo.UserId, 10001);
+        EXPECT_EQ(myinfo.Token, "0123456789abcdef0123456789abcdef");
+        EXPECT_EQ(myinfo.NickName, "玩家一");
+        EXPECT_TRUE(bConnWatch);
+        objNetWork.Disconnect();
+        server.reset();
+    }
+}
+
+TEST_F(LoginExchange, RefusalsKeepTheConnectionForTheNextTry) {
+    for (int code : {1, 2, 3, 4, 5, 99, 7}) {
+        StartServer("on 19/10/1 nth 1\n  reply 19/10/1 \"5;1;1;8;x;\" " + std::to_string(code) + " busy\n" +
+                    "on 19/10/1 nth 2\n" + kAccept);
+        HallState = 0;
+        frmRegist.Tag.clear();
+        ASSERT_TRUE(Login([] { return !bHallMode; })) << code;
+        EXPECT_EQ(HallState, 0) << code;
+        EXPECT_EQ(objNetWork.GetConnectState(), platform::kSckConnected) << code;
+        ASSERT_TRUE(Login([] { return HallState == 2; })) << code;
+        EXPECT_EQ(server->Connections(), 1) << code;
+        EXPECT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/1"})) << code;
+        objNetWork.Disconnect();
+        server.reset();
+    }
+}
+
+TEST_F(LoginExchange, LoginReportOnlyForANonBlankAddressList) {
+    const struct {
+        const char* macs;
+        bool sent;
+        const char* field;
+    } cases[] = {
+        {"", false, ""},
+        {"   ", false, ""},
+        {"00-11-22-33-44-55", true, "00-11-22-33-44-55"},
+        {"00-11-22-33-44-55 66-77-88-99-AA-BB", true, "00-11-22-33-44-55 66-77-88-99-AA"},
+    };
+    for (const auto& c : cases) {
+        StartServer(std::string("on 19/10/1\n") + kAccept);
+        myinfo.strMacList = c.macs;
+        HallState = 0;
+        frmRegist.Tag.clear();
+        ASSERT_TRUE(Login([] { return HallState == 2; })) << c.macs;
+        Flush();
+        const auto requests = server->Requests();
+        if (c.sent) {
+            ASSERT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/33", "19/10/30"})) << c.macs;
+            EXPECT_EQ(requests[1].Body(), Concat({Le32(10001), Le32(3), Field(c.field, 32)})) << c.macs;
+        } else {
+            EXPECT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/30"})) << c.macs;
+        }
+        objNetWork.Disconnect();
+        server.reset();
+    }
+}
+
+TEST_F(LoginExchange, NoLoginReportAfterAReturnToTheLoginWindow) {
+    StartServer(std::string("on 19/10/1\n") + kAccept);
+    myinfo.strMacList = "00-11-22-33-44-55";
+    ASSERT_TRUE(Login([] { return HallState == 2; }));
+    ResetUserInfo();
+    myinfo.UserId = 0;
+    ASSERT_TRUE(Login([] { return myinfo.UserId == 10001; }));
+    Flush();
+    EXPECT_EQ(server->Connections(), 2);
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/33", "19/10/1", "19/10/30"}));
+}
+
+TEST_F(LoginExchange, ADroppedConnectionIsLoggedInAgainWithThePlainRequest) {
+    StartServer(std::string("on 19/10/21 nth 1\n") + kAccept + "  send\n  pause 50\n  drop\non 19/10/1\n" + kAccept);
+    myinfo.RemarkSeq = 5;
+    ASSERT_TRUE(Login([] { return HallState == 2; }));
+    ASSERT_TRUE(Run([this] { return server->Connections() == 2 && bConnWatch; }, true));
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"19/10/21", "19/10/1"}));
+    EXPECT_FALSE(bReLogin);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The user-name rule, the login connection's retries and give-up, the
+// refusal texts and a refused re-login, on a fake socket and clock.
+#include "SessionFixture.h"
+
+#include "hall/login/Mod_RoomLogin.h"
+#include "hall/login/UserInfo.h"
+#include "hall/login/frmRegist.h"
+#include "hall/login/frmSplash.h"
+
+namespace {
+
+TEST(CheckId, NameRule) {
+    const struct {
+        const char* name;
+        bool ok;
+    } cases[] = {
+        {"abcde", false},           {"abcdef", true},           {"abcdefghijklmnop", true},
+        {"abcdefghijklmnopq", false}, {"1abcdef", false},        {"_abcdef", false},
+        {"abc def", false},         {"abc-def", false},         {"abc中def", false},
+        {"中abcdef", false},        {"Ab_12cd", true},          {"sys_email", false},
+        {"Sys_email", true},        {"z_____", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(check_id(c.name), c.ok) << c.name;
+}
+
+TEST(LoginRefusal, TextsByResult) {
+    const struct {
+        std::vector<std::string> fields;
+        const char* text;
+    } cases[] = {
+        {{"1", "x"}, "登陆失败，服务器人满"},
+        {{"2", "x"}, "登陆失败，服务器忙"},
+        {{"3", "x"}, "用户名或者密码错误"},
+        {{"4", "x"}, "登陆失败，用户已登陆"},
+        {{"5", "x"}, "登陆失败，您的账号被封"},
+        {{"99", "维护中，稍后开放"}, "维护中，稍后开放"},
+        {{"7", "x"}, "大厅暂时无法登陆，请稍后再试！"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LoginRefusalText(c.fields), c.text) << c.fields[0];
+}
+
+class LoginConnection : public SessionFixture {};
+
+TEST_F(LoginConnection, ElevenAttemptsAboutASecondApartThenGivesUp) {
+    socket->connectState = platform::kSckConnecting;  // the server never answers
+    strCurServer = "127.0.0.1";
+    bHallMode = true;
+    BeginLoginRoom();
+    LockLoginForm();
+    EXPECT_FALSE(frmSplash.txt_username.Enabled);
+    EXPECT_EQ(frmSplash.btn_login.Tag, "303");
+
+    std::vector<int64_t> attempts{clock->Millis()};
+    int seen = socket->connects;
+    for (int i = 0; i < 200 && bLoginPending; ++i) {
+        clock->Advance(100);
+        ConnectRoom();
+        if (socket->connects != seen) {
+            seen = socket->connects;
+            attempts.push_back(clock->Millis());
+        }
+    }
+    ASSERT_EQ(attempts.size(), 11u);
+    for (size_t i = 1; i < attempts.size(); ++i) {
+        EXPECT_GT(attempts[i] - attempts[i - 1], 1000);
+        EXPECT_LE(attempts[i] - attempts[i - 1], 1100);
+    }
+    EXPECT_EQ(socket->State(), platform::kSckClosed);
+    EXPECT_TRUE(frmSplash.txt_username.Enabled);
+    EXPECT_TRUE(frmSplash.txt_password.Enabled);
+    EXPECT_EQ(frmSplash.btn_login.Tag, "301");
+    EXPECT_TRUE(Box().Visible());  // the give-up notice, once
+    EXPECT_TRUE(SentFrames().empty());
+
+    for (int i = 0; i < 30; ++i) {
+        clock->Advance(100);
+        ConnectRoom();
+    }
+    EXPECT_EQ(socket->connects, 11);
+}
+
+TEST_F(LoginConnection, AnOpenSharedConnectionIsReused) {
+    frmRegist.Tag = "1";
+    Connect();
+    const int before = socket->connects;
+    frmSplash.txt_username.text = "player1";
+    frmSplash.txt_password.text = "pw";
+    BeginLoginRoom();
+    ConnectRoom();
+    EXPECT_EQ(socket->connects, before);
+    ASSERT_EQ(SentFrames().size(), 1u);
+    EXPECT_EQ(SentFrames()[0].key, "19/10/1");
+    EXPECT_FALSE(bLoginPending);
+    EXPECT_EQ(KeepAliveCurrTime, clock->Millis());
+}
+
+TEST_F(LoginConnection, ARefusedReLoginKeepsTheHallAndLeadsOut) {
+    Connect();
+    bHallMode = true;
+    bReLogin = true;
+    std::vector<std::string> reply{"3", ""};
+    RoomLogin(reply);
+    EXPECT_TRUE(bHallMode);
+    EXPECT_FALSE(bReLogin);
+    EXPECT_FALSE(bConnWatch);
+    EXPECT_TRUE(Box().Visible());
+    EXPECT_EQ(Box().Tag, "重连失败");
+}
+
+TEST_F(LoginConnection, ARefusedFirstLoginReturnsToTheLoginWindowKeepingTheConnection) {
+    Connect();
+    bHallMode = true;
+    std::vector<std::string> reply{"4", ""};
+    RoomLogin(reply);
+    EXPECT_FALSE(bHallMode);
+    EXPECT_EQ(HallState, 0);
+    EXPECT_EQ(socket->State(), platform::kSckConnected);
+    EXPECT_FALSE(Box().Visible());
+}
+
+}  // namespace
