@@ -25,6 +25,28 @@
 int16_t TopFormIndex = 0;
 bool ComboClicked = false;
 
+DispatchEventHandlers HallEventHandlers() {
+    DispatchEventHandlers h;
+    h.Labels_MouseMove = Labels_MouseMove;
+    h.Labels_Click = Labels_Click;
+    h.ListBoxClick = ListBoxClick;
+    h.ButtonMouseMove = ButtonMouseMove;
+    h.ButtonClick = ButtonClick;
+    h.Combo_Click = Combo_Click;
+    h.Animations_Click = Animations_Click;
+    h.Sim_AnimationOver = Sim_AnimationOver;
+    h.FormMouseMove = FormMouseMove;
+    h.FormClick = FormClick;
+    h.FormMouseDown = FormMouseDown;
+    h.FormMouseDCLICK = FormMouseDCLICK;
+    h.PictureMouseMove = PictureMouseMove;
+    h.PictureMouseDown = PictureMouseDown;
+    h.PictureClick = PictureClick;
+    return h;
+}
+
+DispatchEventHandlers UIEvents = HallEventHandlers();
+
 // ---- helpers ------------------------------------------------------------------------------------
 
 namespace {
@@ -32,6 +54,7 @@ namespace {
 const bool kStateReset = RegisterStateReset(StateLayer::HallWindows, [] {
     TopFormIndex = 0;
     ComboClicked = false;
+    UIEvents = HallEventHandlers();
 });
 
 // What every MouseIn of a window or a control answers.
@@ -163,18 +186,18 @@ void MessageBoxOnTop() {
 void WindowEvent(int16_t w, const Selection& s, int32_t x, int32_t y) {
     if (w == s.raise && s.control == 0) {
         switch (FormOf(w).MouseIn(x, y, bMouseClick, bMouseBtnDown, bMouseDblClick, 0)) {
-            case kHitOver: FormMouseMove(w, static_cast<float>(x), static_cast<float>(y)); break;
-            case kHitClick: FormClick(w); break;
-            case kHitHeld: FormMouseDown(w, x, y); break;
+            case kHitOver: UIEvents.FormMouseMove(w, static_cast<float>(x), static_cast<float>(y)); break;
+            case kHitClick: UIEvents.FormClick(w); break;
+            case kHitHeld: UIEvents.FormMouseDown(w, x, y); break;
             case kHitDoubleClick:
-                FormMouseDCLICK(w, x, y);
+                UIEvents.FormMouseDCLICK(w, x, y);
                 bMouseBtnDown = false;
                 break;
             default: break;
         }
     } else if (w == FormIndexHall) {
         if (FormOf(w).MouseIn(x, y, bMouseClick, bMouseBtnDown, bMouseDblClick, 0) == kHitOver)
-            FormMouseMove(w, static_cast<float>(x), static_cast<float>(y));
+            UIEvents.FormMouseMove(w, static_cast<float>(x), static_cast<float>(y));
     }
 }
 
@@ -237,12 +260,12 @@ void PicturePass(int16_t w, const Selection& s, int32_t& x, int32_t& y) {
                 hit = p.IsPick ? p.MouseIn(x, y, bMouseClick, bMouseBtnDown, bMouseDblClick, 0) : kHitOver;
             }
             if (hit == kHitOver) {
-                PictureMouseMove(w, index, iMouseButton, iMouseShift, static_cast<float>(x), static_cast<float>(y));
+                UIEvents.PictureMouseMove(w, index, iMouseButton, iMouseShift, static_cast<float>(x), static_cast<float>(y));
             } else if ((hit == kHitHeld || hit == kHitClick || hit == kHitDoubleClick) && s.kind == "Picture" &&
                        w == s.form && index == s.control && !(IsSelectMsgBox(x, y) && msgBoxShown)) {
                 // A double click reaches the scene's click, which does nothing in the hall.
-                if (hit == kHitHeld) PictureMouseDown(w, index, static_cast<float>(x), static_cast<float>(y));
-                if (hit == kHitClick) PictureClick(w, index, static_cast<float>(x), static_cast<float>(y));
+                if (hit == kHitHeld) UIEvents.PictureMouseDown(w, index, static_cast<float>(x), static_cast<float>(y));
+                if (hit == kHitClick) UIEvents.PictureClick(w, index, static_cast<float>(x), static_cast<float>(y));
             }
         }
         UI_clsPicture& again = ControlAt(w, &FormInfo::Pictures, j);
@@ -280,7 +303,7 @@ void ComboPass(int16_t w, int32_t& x, int32_t& y) {
             UI_clsComboBox& asked = ControlAt(w, &FormInfo::ComboBoxs, k);
             if (asked.Visible && asked.MouseIn(x, y, bMouseBtnDown, bMouseClick) == kHitClick) {
                 ComboClicked = true;
-                Combo_Click(w, static_cast<int16_t>(k));
+                UIEvents.Combo_Click(w, static_cast<int16_t>(k));
             }
         }
         UI_clsComboBox& drawn = ControlAt(w, &FormInfo::ComboBoxs, i);
@@ -302,8 +325,8 @@ void ControlPasses(int16_t w, const Selection& s, int32_t& x, int32_t& y) {
     Pass(w, &FormInfo::Labels, [&](UI_clsLabel& c, int16_t i) {
         if (WindowActive(w)) {
             const int32_t hit = c.MouseIn(fx, fy, bMouseClick, bMouseBtnDown, false);
-            if (hit == kHitOver) Labels_MouseMove(w, i);
-            if (hit == kHitClick) Labels_Click(w, i);
+            if (hit == kHitOver) UIEvents.Labels_MouseMove(w, i);
+            if (hit == kHitClick) UIEvents.Labels_Click(w, i);
         }
         ControlAt(w, &FormInfo::Labels, static_cast<size_t>(i)).Render();
     });
@@ -326,14 +349,14 @@ void ControlPasses(int16_t w, const Selection& s, int32_t& x, int32_t& y) {
 
     Pass(w, &FormInfo::ListBoxs, [&](UI_clsListBox& c, int16_t i) {
         if (WindowActive(w) && c.MouseIn(x, y, bMouseClick, bMouseBtnDown, bMouseDblClick) == kHitClick)
-            ListBoxClick(w, i);
+            UIEvents.ListBoxClick(w, i);
         ControlAt(w, &FormInfo::ListBoxs, static_cast<size_t>(i)).Render();
     });
     Pass(w, &FormInfo::Buttons, [&](UI_clsButton& c, int16_t i) {
         if (WindowActive(w) || w == s.raise) {
             const int32_t hit = c.MouseIn(fx, fy, bMouseClick, bMouseBtnDown, false);
-            if (hit == kHitOver) ButtonMouseMove(w, i);
-            if (hit == kHitClick) ButtonClick(w, i);
+            if (hit == kHitOver) UIEvents.ButtonMouseMove(w, i);
+            if (hit == kHitClick) UIEvents.ButtonClick(w, i);
         }
         ControlAt(w, &FormInfo::Buttons, static_cast<size_t>(i)).Render();
     });
@@ -355,10 +378,10 @@ void ControlPasses(int16_t w, const Selection& s, int32_t& x, int32_t& y) {
     });
     Pass(w, &FormInfo::Animations, [&](UI_clsAnimation& c, int16_t i) {
         if (WindowActive(w) && c.MouseIn(x, y, bMouseClick, bMouseBtnDown, false) == kHitClick)
-            Animations_Click(w, i);
+            UIEvents.Animations_Click(w, i);
         UI_clsAnimation& shown = ControlAt(w, &FormInfo::Animations, static_cast<size_t>(i));
         shown.ShowAnimation();
-        if (shown.IsOver) Sim_AnimationOver(w, i);
+        if (shown.IsOver) UIEvents.Sim_AnimationOver(w, i);
     });
 }
 
