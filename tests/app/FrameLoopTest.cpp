@@ -5,7 +5,9 @@
 #include "base/mod_RAzozodOz.h"
 #include "engine/RAzozodOz.h"
 #include "hall/login/frmSplash.h"
+#include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
 #include "platform/Clock.h"
 #include "ui/richtext/UI_clsToolTip.h"
 
@@ -121,6 +123,32 @@ TEST_F(FrameLoop, DelayedExitActions) {
     EXPECT_TRUE(bHallMode);
     EXPECT_FALSE(bExitPending);
     EXPECT_EQ(iExitAction, 0);
+}
+
+TEST_F(FrameLoop, ChosenExitRunsAfter2000MsAlsoAcrossTheSigned32BitClockLimit) {
+    // The exit question; the session layer's ExitRoom notes the clock.
+    FormTable.emplace_back();
+    FormIndexExitQuery = 3;
+    HallHooks.ExitRoom = [](const std::string&) {
+        bExitPending = true;
+        lngExitTime = platform::Clock::Now();
+    };
+    const int64_t limit = int64_t{1} << 31;
+    clock->Set(limit - 1000);
+    FormTable[3].Form->Tag = "ExitRoom";
+    bEngineReady = true;
+    ExitQuery_ButtonClick(3, 1);
+    ASSERT_TRUE(bExitPending);
+    clock->Advance(1999);  // past 2^31
+    lngLastSecTick = 0;
+    OneSecondsTimer();
+    EXPECT_FALSE(bQuitGame);
+    EXPECT_TRUE(bExitPending);
+    clock->Advance(1);
+    lngLastSecTick = 0;
+    OneSecondsTimer();
+    EXPECT_TRUE(bQuitGame);
+    EXPECT_FALSE(bExitPending);
 }
 
 TEST_F(FrameLoop, HallBackgroundRotation) {

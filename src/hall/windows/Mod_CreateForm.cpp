@@ -70,7 +70,7 @@ void BuildStrip(const char* procedure, const char* layoutName, int16_t& index) {
 void Create_RoomReclaim() {
     const Builder b("Create_RoomReclaim", "回收", FormIndexReclaim);
     b.Step([&] { b.Button(3).State(kButtonLatched); });
-    b.Step([&] { b.Form().Tag = "1"; });  // the page number the reclaim page reads
+    b.Step([&] { b.Form().Tag.assign(1, '1'); });  // the page number the reclaim page reads
     b.Step([&] { layout::CreateBanner(layout::Banner::Reclaim, b.Index()); });
 }
 

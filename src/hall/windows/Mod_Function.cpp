@@ -18,6 +18,8 @@
 #include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "ui/controls/UI_clsPicture.h"
+#include "ui/lists/UI_clsListView.h"
+#include "ui/lists/UI_clsTreeView.h"
 
 extern "C" {
 void hall_pictures_register_resource(void);
@@ -146,9 +148,9 @@ std::string ControlUnder(int16_t w, FormInfo& f, float x, float y) {
     if ((i = FirstHit(f.ProgressBars, rect))) return name("_ProgressBar", i);
     if ((i = FirstHit(f.ScrollBars, rect))) return name("_ScrollBar", i);
     if ((i = FirstHit(f.TextBoxs, rect))) return name("_Text", i);
-    // List views and tree views have no control class in the hall yet: their
-    // arrays hold element 0 alone.
+    if ((i = FirstHit(f.ListViews, rect))) return name("_ListView", i);
     if ((i = FirstHit(f.CmdFormats, rect))) return name("_Format", i);
+    if ((i = FirstHit(f.TreeViews, rect))) return name("_TreeView", i);
     const auto animation = [&](UI_clsAnimation& a, int16_t) { return InRect(a, x, y); };
     if ((i = FirstHit(f.Animations, animation))) return name("_Animation", i);
     return "";

@@ -21,6 +21,8 @@ void ShowExitQuery(std::string_view kind) {
     TrapStep("ShowExitQuery", kModule, [&] {
         TraceEnter("ShowExitQuery", "  ExitFlag=  " + std::string(kind));
         if (kind != "ExitRoom" || bExitPending) return;
+        // Before the hall's windows are built there is no question to show.
+        if (FormIndexExitQuery <= 0) return;
         FormInfo& query = At(FormTable, FormIndexExitQuery);
         if (query.Form->Visible()) return;
         query.Form->Visible(true);
@@ -84,11 +86,11 @@ void EscEvent() {
         {&FormIndexShop, &HallHooks.RoomShop_ButtonClick},
         {&FormIndexMsg, &HallHooks.RoomMsg_ButtonClick},
     };
-    for (const auto& [index, handler] : popups) {
+    for (const auto& popup : popups) {
         step([&] {
-            if (!open(*index)) return;
+            if (!open(*popup.first)) return;
             handled = true;
-            (*handler)(1);
+            (*popup.second)(1);
         });
     }
     if (handled || bExitPending) return;

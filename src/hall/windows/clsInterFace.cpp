@@ -6,6 +6,8 @@
 #include "base/RuntimeError.h"
 #include "hall/windows/Mod_Form.h"
 #include "ui/controls/UI_clsPicture.h"
+#include "ui/lists/UI_clsListView.h"
+#include "ui/lists/UI_clsTreeView.h"
 
 clsInterFace objInterFace;
 
@@ -48,19 +50,10 @@ void clsInterFace::ControlMove(int16_t findex, int32_t FLeftA, int32_t FTopA) {
     info.ShownLeft = form.Left();
     info.ShownTop = form.Top();
     const int32_t dx = Difference(form.Left(), oldLeft), dy = Difference(form.Top(), oldTop);
-    // In this order; tree views and list views have no control class in the
-    // hall yet, so their arrays hold element 0 alone.
-    Shift(info.Buttons, dx, dy);
-    Shift(info.Labels, dx, dy);
-    Shift(info.ListBoxs, dx, dy);
-    Shift(info.Pictures, dx, dy);
-    Shift(info.ProgressBars, dx, dy);
-    Shift(info.ScrollBars, dx, dy);
-    Shift(info.TextBoxs, dx, dy);
-    Shift(info.ComboBoxs, dx, dy);
-    Shift(info.Louvers, dx, dy);
-    Shift(info.CmdFormats, dx, dy);
-    Shift(info.Animations, dx, dy);
-    Shift(info.ToolTips, dx, dy);
-    Shift(info.ListBoxExs, dx, dy);
+    // In this order (not the record's): banners before markup views and trees,
+    // animations and tooltips before list views.
+    const auto shift = [dx, dy](auto&... arrays) { (Shift(arrays, dx, dy), ...); };
+    shift(info.Buttons, info.Labels, info.ListBoxs, info.Pictures, info.ProgressBars, info.ScrollBars, info.TextBoxs,
+          info.ComboBoxs, info.Louvers, info.CmdFormats, info.TreeViews, info.Animations, info.ToolTips, info.ListViews,
+          info.ListBoxExs);
 }

@@ -11,6 +11,8 @@
 #include "hall/windows/clsInterFace.h"
 #include "ui/controls/ControlFixture.h"
 #include "ui/controls/UI_clsPicture.h"
+#include "ui/lists/UI_clsListView.h"
+#include "ui/lists/UI_clsTreeView.h"
 
 namespace {
 
@@ -55,8 +57,10 @@ protected:
         Place(f.ComboBoxs, "combo box", 110.5, 120, probes_);
         Place(f.Louvers, "banner", 110, 120, probes_);
         Place(f.CmdFormats, "markup view", 110, 120, probes_);
+        Place(f.TreeViews, "tree view", 110, 120, probes_);
         Place(f.Animations, "animation", 110.5, 120, probes_);
         Place(f.ToolTips, "tooltip", 110.5, 120, probes_);
+        Place(f.ListViews, "list view", 110, 120, probes_);
         Place(f.ListBoxExs, "expandable list", 110, 120, probes_);
         Place(f.Sliders, "slider", 150, 150, sliders_);
     }

@@ -12,6 +12,8 @@
 #include "hall/windows/Mod_Function.h"
 #include "ui/controls/ControlFixture.h"
 #include "ui/controls/UI_clsPicture.h"
+#include "ui/lists/UI_clsListView.h"
+#include "ui/lists/UI_clsTreeView.h"
 
 namespace {
 
@@ -107,8 +109,22 @@ TEST_F(Selection, KindsAreTestedInTheirOrderWhateverTheirArrays) {
     EXPECT_EQ(TheSelect(10, 10), "1_Picture1");  // pictures before labels
     Add(FormTable[1].ComboBoxs, 0, 0, 50, 50);
     EXPECT_EQ(TheSelect(10, 10), "1_ComboBox1");
+    // Markup views before tree views, list views before both.
+    auto tree = std::make_shared<UI_clsTreeView>();
+    tree->Left(60);
+    tree->Top(0);
+    tree->Width(30);
+    tree->Height(30);
+    tree->Visible(true);
+    FormTable[1].TreeViews.push_back(tree);
+    EXPECT_EQ(TheSelect(65, 5), "1_TreeView1");
+    Add(FormTable[1].CmdFormats, 60, 0, 30, 30);
+    EXPECT_EQ(TheSelect(65, 5), "1_Format1");
+    Add(FormTable[1].ListViews, 60, 0, 30, 30);
+    EXPECT_EQ(TheSelect(65, 5), "1_ListView1");
     // Banners and expandable lists are never selected: the window is.
     FormTable[1].Louvers.push_back(std::make_shared<UI_clsLouver>());
+    FormTable[1].Louvers.back()->Create(0, 0, 100, 100, false);
     FormTable[1].Louvers.back()->Visible = true;
     EXPECT_EQ(TheSelect(70, 70), "Form" + std::to_string(w));
 }
