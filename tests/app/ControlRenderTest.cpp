@@ -11,6 +11,7 @@
 #include "hall/windows/Mod_Events.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
+#include "hall/windows/WindowScene.h"
 #include "ui/controls/ControlFixture.h"
 #include "ui/richtext/UI_clsToolTip.h"
 
@@ -27,19 +28,11 @@ protected:
 
     // A shown window; `transparentLeft` makes the left half of its picture transparent.
     static int16_t AddWindow(int32_t left, int32_t top, int32_t width, int32_t height, bool transparentLeft = false) {
-        CreateFormInfo({}, 0);
-        UI_clsForm& f = *FormTable[static_cast<size_t>(FormCount)].Form;
         TexturePtr picture = Solid(width, height, 0xFF00FF00u);
         if (transparentLeft)
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width / 2; ++x) picture->MutablePixels()[static_cast<size_t>(y * width + x)] = 0;
-        f.LoadPicFormTexture(picture, width, height, 0, 0);
-        f.Left(left);
-        f.Top(top);
-        f.Width(width);
-        f.Height(height);
-        f.Visible(true);
-        return FormCount;
+        return window_scene::AddWindow(left, top, width, height, picture);
     }
 
     static void Run(int32_t x, int32_t y, bool click, bool down) {
@@ -155,16 +148,7 @@ TEST_F(ActiveWindow, OneTextBoxKeepsTheFocusTheUpperActiveWindowsFirst) {
 
 TEST_F(ActiveWindow, AFailingDispatchIsLoggedUnderTheRenderStepAndTheTooltipIsStillDrawn) {
     const int16_t w = AddWindow(0, 0, 40, 40);
-    for (int k = 0; k < 2; ++k) {
-        FormTable[w].Buttons.push_back(std::make_shared<UI_clsButton>());
-        UI_clsButton& b = *FormTable[w].Buttons.back();
-        b.Left(5);
-        b.Top(5);
-        b.Width(20);
-        b.Height(20);
-        b.Visible = true;
-        b.Enabled(true);
-    }
+    for (int k = 0; k < 2; ++k) window_scene::AddControl(FormTable[w].Buttons, 5, 5, 20, 20);
     // The first click handler drops the window's controls under the pass.
     UIEvents.ButtonClick = [w](int16_t, int16_t) { FormTable[w].ClearControls(); };
     CreatelzTooltip();

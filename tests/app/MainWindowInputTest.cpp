@@ -18,6 +18,7 @@
 #include "hall/windows/Mod_Function.h"
 #include "platform/Clipboard.h"
 #include "platform/WindowSystem.h"
+#include "hall/windows/WindowScene.h"
 #include "ui/controls/ControlFixture.h"
 
 namespace {
@@ -37,14 +38,7 @@ protected:
     }
 
     static int16_t AddWindow(int32_t left, int32_t top, int32_t width, int32_t height) {
-        CreateFormInfo({}, 0);
-        UI_clsForm& f = *FormTable[static_cast<size_t>(FormCount)].Form;
-        f.Left(left);
-        f.Top(top);
-        f.Width(width);
-        f.Height(height);
-        f.Visible(true);
-        return FormCount;
+        return window_scene::AddWindow(left, top, width, height);
     }
 
     // A single-line box, enabled.

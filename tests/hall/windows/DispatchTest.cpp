@@ -19,27 +19,14 @@
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "ui/controls/ControlFixture.h"
+#include "hall/windows/WindowScene.h"
 #include "ui/controls/UI_clsPicture.h"
 
 namespace {
 
 // ---- scene --------------------------------------------------------------------------------------
 
-template <typename C>
-C& Add(ControlArray<C>& controls, float left, float top, float width, float height) {
-    controls.push_back(std::make_shared<C>());
-    C& c = *controls.back();
-    c.Left(left);
-    c.Top(top);
-    c.Width(width);
-    c.Height(height);
-    if constexpr (requires { c.Visible(true); })
-        c.Visible(true);
-    else
-        c.Visible = true;
-    if constexpr (requires { c.Enabled(true); }) c.Enabled(true);
-    return c;
-}
+using window_scene::AddControl;
 
 class Dispatch : public ControlFixture {
 protected:
@@ -54,16 +41,8 @@ protected:
     }
 
     // A shown window of one colour.
-    int16_t AddWindow(int32_t left, int32_t top, int32_t width, int32_t height, uint32_t colour = 0xFF202020u) {
-        CreateFormInfo({}, 0);
-        UI_clsForm& f = *FormTable[static_cast<size_t>(FormCount)].Form;
-        f.LoadPicFormTexture(Solid(width, height, colour), width, height, 0, 0);
-        f.Left(left);
-        f.Top(top);
-        f.Width(width);
-        f.Height(height);
-        f.Visible(true);
-        return FormCount;
+    static int16_t AddWindow(int32_t left, int32_t top, int32_t width, int32_t height, uint32_t colour = 0xFF202020u) {
+        return window_scene::AddWindow(left, top, width, height, Solid(width, height, colour));
     }
 
     DispatchEventHandlers Recorders() {
@@ -113,7 +92,7 @@ using Events = std::vector<std::string>;
 
 TEST_F(Dispatch, ClampKeepsThePointerInTheDesignAreaAndAPressedPictureAtTheEdgeBecomesAClick) {
     const int16_t w = AddWindow(0, 0, 40, 40);
-    Add(FormTable[w].Pictures, 10, 10, 5, 5);
+    AddControl(FormTable[w].Pictures, 10, 10, 5, 5);
     SelectName = std::to_string(w) + "_Picture1";
     struct Case {
         int32_t x, y, cx, cy;
@@ -217,8 +196,8 @@ TEST_F(Dispatch, ControlsAreAskedByTheirWindowsActiveAndSelectedState) {
     // Three windows, each with a label and a button under the pointer at (15, 15).
     for (int k = 0; k < 3; ++k) {
         const int16_t w = AddWindow(0, 0, 30, 30);
-        Add(FormTable[w].Labels, 10, 10, 10, 10);
-        Add(FormTable[w].Buttons, 10, 10, 10, 10);
+        AddControl(FormTable[w].Labels, 10, 10, 10, 10);
+        AddControl(FormTable[w].Buttons, 10, 10, 10, 10);
     }
     x_ = y_ = 15;
     struct Case {
@@ -246,8 +225,8 @@ TEST_F(Dispatch, ControlsAreAskedByTheirWindowsActiveAndSelectedState) {
 
 TEST_F(Dispatch, OverlappingButtonsBothTakeTheClickLowerIndexFirst) {
     const int16_t w = AddWindow(0, 0, 40, 40);
-    Add(FormTable[w].Buttons, 5, 5, 20, 20);
-    Add(FormTable[w].Buttons, 10, 10, 20, 20);
+    AddControl(FormTable[w].Buttons, 5, 5, 20, 20);
+    AddControl(FormTable[w].Buttons, 10, 10, 20, 20);
     x_ = y_ = 15;
     bMouseClick = true;
     Frame();
@@ -257,9 +236,9 @@ TEST_F(Dispatch, OverlappingButtonsBothTakeTheClickLowerIndexFirst) {
 TEST_F(Dispatch, CombosAreAskedLastFirstAndOneClickIsTakenPerWindow) {
     for (int k = 0; k < 2; ++k) {
         const int16_t w = AddWindow(0, 0, 40, 40);
-        Add(FormTable[w].ComboBoxs, 5, 5, 30, 12);
-        Add(FormTable[w].ComboBoxs, 5, 5, 30, 12);
-        Add(FormTable[w].ComboBoxs, 30, 30, 5, 5);  // not under the pointer
+        AddControl(FormTable[w].ComboBoxs, 5, 5, 30, 12);
+        AddControl(FormTable[w].ComboBoxs, 5, 5, 30, 12);
+        AddControl(FormTable[w].ComboBoxs, 30, 30, 5, 5);  // not under the pointer
     }
     x_ = y_ = 10;
     bMouseClick = true;
@@ -273,7 +252,7 @@ TEST_F(Dispatch, FocusIndexesNameTheLastFocusedBoxVisited) {
     const int16_t hiddenWindow = AddWindow(0, 0, 30, 30);
     for (int16_t w : {a, b, hiddenWindow})
         for (int k = 0; k < 3; ++k) {
-            UI_clsTextBox& box = Add(FormTable[w].TextBoxs, 0, 40, 10, 10);
+            UI_clsTextBox& box = AddControl(FormTable[w].TextBoxs, 0, 40, 10, 10);
             box.Enabled(true);
         }
     FormTable[hiddenWindow].Form->Visible(false);
@@ -311,7 +290,7 @@ TEST_F(Dispatch, FocusIndexesNameTheLastFocusedBoxVisited) {
 
 TEST_F(Dispatch, FinishedAnimationRaisesItsEventEveryFrameWhileShown) {
     const int16_t w = AddWindow(0, 0, 40, 40);
-    UI_clsAnimation& a = Add(FormTable[w].Animations, 50, 50, 5, 5);
+    UI_clsAnimation& a = AddControl(FormTable[w].Animations, 50, 50, 5, 5);
     a.IsOver = true;
     x_ = y_ = 10;
     for (int frame = 0; frame < 3; ++frame) {
@@ -327,10 +306,10 @@ TEST_F(Dispatch, FinishedAnimationRaisesItsEventEveryFrameWhileShown) {
 
 TEST_F(Dispatch, ControlsFollowTheirWindowFromTheFrameAfterItMoved) {
     const int16_t w = AddWindow(10, 10, 30, 30);
-    UI_clsButton& button = Add(FormTable[w].Buttons, 12, 14, 5, 5);
-    UI_clsLabel& label = Add(FormTable[w].Labels, 20.5f, 20, 5, 5);
-    UI_clsPicture& picture = Add(FormTable[w].Pictures, 11, 11, 5, 5);
-    UI_clsTextBox& box = Add(FormTable[w].TextBoxs, 15, 15, 5, 5);
+    UI_clsButton& button = AddControl(FormTable[w].Buttons, 12, 14, 5, 5);
+    UI_clsLabel& label = AddControl(FormTable[w].Labels, 20.5f, 20, 5, 5);
+    UI_clsPicture& picture = AddControl(FormTable[w].Pictures, 11, 11, 5, 5);
+    UI_clsTextBox& box = AddControl(FormTable[w].TextBoxs, 15, 15, 5, 5);
     // The window moved before its first frame: nothing follows then.
     FormTable[w].Form->Left(13);
     Frame();
@@ -351,8 +330,8 @@ TEST_F(Dispatch, ControlsFollowTheirWindowFromTheFrameAfterItMoved) {
 
 TEST_F(Dispatch, AWindowAppendedByAHandlerIsFirstVisitedInTheNextFrame) {
     const int16_t w = AddWindow(0, 0, 40, 40);
-    Add(FormTable[w].Buttons, 5, 5, 20, 20);
-    Add(FormTable[w].Buttons, 5, 5, 20, 20);
+    AddControl(FormTable[w].Buttons, 5, 5, 20, 20);
+    AddControl(FormTable[w].Buttons, 5, 5, 20, 20);
     x_ = y_ = 10;
     int16_t appended = 0;
     UIEvents.ButtonClick = [&](int16_t window, int16_t button) {
@@ -360,7 +339,7 @@ TEST_F(Dispatch, AWindowAppendedByAHandlerIsFirstVisitedInTheNextFrame) {
         if (appended != 0) return;
         // The handler builds a window on top and refills its own window's buttons.
         appended = AddWindow(0, 0, 40, 40);
-        Add(FormTable[appended].Buttons, 5, 5, 20, 20);
+        AddControl(FormTable[appended].Buttons, 5, 5, 20, 20);
     };
     bMouseClick = true;
     Frame();
@@ -376,10 +355,10 @@ TEST_F(Dispatch, AWindowAppendedByAHandlerIsFirstVisitedInTheNextFrame) {
 
 TEST_F(Dispatch, AHandlerThatEmptiesItsWindowEndsTheFramesDispatchWithError9) {
     const int16_t a = AddWindow(0, 0, 40, 40);
-    Add(FormTable[a].Buttons, 5, 5, 20, 20);
-    Add(FormTable[a].Buttons, 5, 5, 20, 20);
+    AddControl(FormTable[a].Buttons, 5, 5, 20, 20);
+    AddControl(FormTable[a].Buttons, 5, 5, 20, 20);
     const int16_t b = AddWindow(0, 0, 40, 40);
-    Add(FormTable[b].Buttons, 5, 5, 20, 20);
+    AddControl(FormTable[b].Buttons, 5, 5, 20, 20);
     UIEvents.ButtonClick = [&](int16_t window, int16_t button) {
         Record("ButtonClick", window, button);
         FormTable[a].ClearControls();
@@ -400,8 +379,8 @@ TEST_F(Dispatch, AHandlerThatEmptiesItsWindowEndsTheFramesDispatchWithError9) {
 
 TEST_F(Dispatch, AFailingHandlerIsLoggedUnderItsOwnNameAndThePassGoesOn) {
     FormIndexHall = AddWindow(0, 0, 40, 40);
-    Add(FormTable[FormIndexHall].Buttons, 5, 5, 20, 20);
-    Add(FormTable[FormIndexHall].Buttons, 5, 5, 20, 20);
+    AddControl(FormTable[FormIndexHall].Buttons, 5, 5, 20, 20);
+    AddControl(FormTable[FormIndexHall].Buttons, 5, 5, 20, 20);
     HallHooks.Room_ButtonClick = [](int16_t button) {
         if (button == 1) throw RuntimeError(kErrDivisionByZero);
     };
@@ -422,7 +401,7 @@ TEST_F(Dispatch, AFailingHandlerIsLoggedUnderItsOwnNameAndThePassGoesOn) {
 TEST_F(Dispatch, WindowsAndTheirControlsAreDrawnBottomToTopWithTheMessageBoxLast) {
     constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
     const int16_t lower = AddWindow(0, 0, 40, 40, kRed);
-    Add(FormTable[lower].Pictures, 20, 20, 20, 20).LoadFromTexture(Solid(20, 20, kWhite), 20, 20);
+    AddControl(FormTable[lower].Pictures, 20, 20, 20, 20).LoadFromTexture(Solid(20, 20, kWhite), 20, 20);
     const int16_t upper = AddWindow(30, 30, 30, 30, kGreen);
     FormIndexMsg = AddWindow(50, 0, 14, 64, kBlue);
     FormZOrder = {FormIndexMsg, lower, upper};
