@@ -154,9 +154,19 @@ TEST_F(HallDispatch, LoginFieldsAndAShortRoomEntryReply) {
     EXPECT_EQ(log.str().find("-0-17"), std::string::npos) << log.str();
 
     // Too short to carry byte 22: the shorter layout, and one error line.
+    strLogDir = folder.str();
     calls.clear();
     Raw(19, 10, 4, Bytes{1, 2, 3});
     EXPECT_EQ(Calls(), "GetGameIp,true:4");
+    std::ifstream errors(folder.str() + "/log.corvanalog", std::ios::binary);
+    std::string line, all;
+    int lines = 0;
+    while (std::getline(errors, line)) {
+        ++lines;
+        all += line;
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_NE(all.find("has no byte 22"), std::string::npos) << all;
 }
 
 TEST_F(HallDispatch, DecodedHallMessagesAndTheRunningGame) {

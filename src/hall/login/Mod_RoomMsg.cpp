@@ -4,6 +4,7 @@
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/frmSplash.h"
 #include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -31,6 +32,7 @@ void ShowRoomMsg(const std::string& text) {
     box->Visible(true);
     box->Tag.clear();
     box->canmove = true;
+    SelectName = "Form" + std::to_string(FormIndexMsg);
 }
 
 void SetRoomMsgTag(const std::string& tag) {

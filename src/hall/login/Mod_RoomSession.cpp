@@ -4,10 +4,13 @@
 
 #include "base/GameGlobals.h"
 #include "base/Numbers.h"
+#include "base/RuntimeError.h"
+#include "base/mod_RAzozodOz.h"
 #include "base/Text.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/UserInfo.h"
+#include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "net/NW_clsNetWork.h"
 
@@ -52,6 +55,14 @@ void ShowBaseInfo() {
     SetHallLabel(1, myinfo.NickName);
     SetHallLabel(5, WholeText(myinfo.Gold));
     SetHallLabel(7, WholeText(myinfo.Balance2));
+    // The head picture: frame 0 of picture 2/15 for head kind 1, frame 1 otherwise.
+    FormInfo* hall = Hall();
+    if (hall == nullptr || hall->Pictures.size() < 4) return;
+    const size_t frame = myinfo.HeadKind == 1 ? 0 : 1;
+    const EnginePicture pic = GetPicture(2, 15);
+    if (static_cast<size_t>(pic.FrameCount) <= frame || pic.Textures.size() <= frame) return;
+    hall->Pictures[3]->LoadFromTexture(pic.Textures[frame], num::CLng(At(pic.Width, frame)),
+                                       num::CLng(At(pic.Height, frame)));
 }
 
 void BaseInfo(std::vector<std::string>& fields) {
@@ -95,11 +106,14 @@ void HallPopForm(std::vector<std::string>& fields) {
 
 void RoomOut(std::vector<std::string>& fields) {
     const double result = FieldValue(fields, 0);
+    const std::string text = fields.size() > 1 ? fields[1] : std::string();
     if (result == 1) {
+        if (!myinfo.GameExe.empty()) HallHooks.TellGameExit(myinfo.GameExe, 2, "");
         ShowRoomMsg("您的账号在其它地方登陆了！");
         EndSession();
     } else if (result == 99) {
-        ShowRoomMsg(fields.size() > 1 ? fields[1] : std::string());
+        ShowRoomMsg(text);
+        if (!myinfo.GameExe.empty()) HallHooks.TellGameExit(myinfo.GameExe, 3, text);
         EndSession();
     }
 }

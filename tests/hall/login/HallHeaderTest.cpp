@@ -2,12 +2,19 @@
 // the header labels, the ranking list and the message box's label.
 #include "SessionFixture.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include "base/mod_RAzozodOz.h"
+#include "support/EngineSupport.h"
+#include "support/TempDir.h"
+#include "ui/controls/UI_clsPicture.h"
+
 #include "engine/RAzozodOz.h"
 #include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
 #include "ui/core/SkinBitmaps.h"
-#include "ui/core/UI_clsInit.h"
 
 namespace {
 
@@ -15,12 +22,6 @@ class HallHeader : public SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        UIDevice = Direct3DDevice8::CreateOffscreen(64, 64);
-        ASSERT_TRUE(UIDevice);
-        UID3DX = std::make_shared<D3DX8>();
-        UISprite = UID3DX->CreateSprite(UIDevice);
-        UIRenderFlag = -1;
-        UIScaleX = UIScaleY = 1;
         engine::InstallGlyphBackend(std::make_shared<engine::FakeGlyphBackend>());
         for (int i = 1; i <= 9; ++i) AddLabel(FormTable[1]);
         AddLabel(FormTable[2]);
@@ -33,10 +34,7 @@ protected:
     }
     void TearDown() override {
         engine::InstallGlyphBackend(nullptr);
-        UISprite.reset();
-        UID3DX.reset();
-        UIDevice.reset();
-        UIRenderFlag = 0;
+        SessionFixture::TearDown();
     }
     static void AddLabel(FormInfo& form) {
         auto label = std::make_shared<UI_clsLabel>();
@@ -66,6 +64,35 @@ TEST_F(HallHeader, BaseInformationAndBalanceUpdatesShowPlainWholeNumbers) {
         EXPECT_EQ(HallLabel(5), c.label5) << c.kind;
         EXPECT_EQ(HallLabel(7), c.label7) << c.kind;
     }
+}
+
+TEST_F(HallHeader, HeadKindOneShowsTheFirstFrameOfTheHeadPicture) {
+    testing_support::HiddenWindow window;
+    testing_support::TempDir dir;
+    const std::string previousRoot = engine::PictureRoot();
+    engine::SetPictureRoot((dir / "pic").string());
+    std::filesystem::create_directories(dir / "pic/2/15");
+    ASSERT_TRUE(testing_support::WritePng(dir / "pic/2/15/a.png", 4, 3, std::vector<uint32_t>(12, 0xFF00FF00u)));
+    ASSERT_TRUE(testing_support::WritePng(dir / "pic/2/15/b.png", 6, 5, std::vector<uint32_t>(30, 0xFF0000FFu)));
+    std::ofstream(dir / "pic/2/15/frames.txt") << "a.png\nb.png\n";
+    ASSERT_TRUE(InitEngine(window.Handle(), 1024, 728, 1, "log\\"));
+    EndInitEngine();
+    FormTable[1].Pictures.resize(4);
+    for (size_t i = 1; i < 4; ++i) FormTable[1].Pictures[i] = std::make_shared<UI_clsPicture>();
+
+    const struct {
+        const char* kind;
+        int width;
+    } cases[] = {{"1", 4}, {"0", 6}, {"2", 6}};
+    for (const auto& c : cases) {
+        std::vector<std::string> base{"小明", "1", "2", "100", c.kind, "0"};
+        BaseInfo(base);
+        const auto& texture = FormTable[1].Pictures[3]->texture();
+        ASSERT_TRUE(texture) << c.kind;
+        EXPECT_EQ(texture->Width(), c.width) << c.kind;
+    }
+    ShutdownEngine();
+    engine::SetPictureRoot(previousRoot);
 }
 
 TEST_F(HallHeader, ShowingTheHallShowsTheUserId) {
@@ -99,6 +126,18 @@ TEST_F(HallHeader, TheBoxShowsTheLatestNoticeInYellow) {
     EXPECT_EQ(BoxLabel().caption(), "<c:255,255,255,0>第二条</c>");
     EXPECT_TRUE(Box().Visible());
     EXPECT_TRUE(Box().canmove);
+}
+
+TEST_F(HallHeader, AFatalBoxKeepsItsText) {
+    std::vector<std::string> out{"1", ""};
+    RoomOut(out);
+    std::vector<std::string> pop{"欢迎光临"};
+    HallPopForm(pop);
+    EXPECT_EQ(BoxLabel().caption(), "<c:255,255,255,0>您的账号在其它地方登陆了！</c>");
+    EXPECT_EQ(Box().Tag, "被挤下线");
+    RoomMsg_ButtonClick(2);
+    ShowRoomMsg("欢迎光临");
+    EXPECT_EQ(BoxLabel().caption(), "<c:255,255,255,0>欢迎光临</c>");
 }
 
 TEST_F(HallHeader, LabelsArePlacedByTheirLineCount) {
