@@ -236,25 +236,30 @@ void ResizeFormat(uint8_t changetype) {
     });
 }
 
+namespace {
+
+// The first focused box of an inactive window, from the top window down, loses the focus.
+void DropFocusOfInactiveWindow() {
+    for (size_t k = FormZOrder.size(); k-- > 0;) {
+        FormInfo& f = At(FormTable, FormZOrder[k]);
+        if (f.Form->Active) continue;
+        const size_t n = f.TextBoxs.size();
+        for (size_t i = 1; i < n; ++i) {
+            UI_clsTextBox& box = *At(f.TextBoxs, static_cast<long long>(i));
+            if (box.GetFocus()) {
+                box.setFocus(false);
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void Form_Click() {
     TrapStep("Form_Click", kModule, [] {
         bMouseClick = true;
-        if (SelectFormIndex == ActiveFormIndex || SelectFormIndex == -1) {
-            // The first focused box of an inactive window, from the top window down, loses the focus.
-            for (size_t k = FormZOrder.size(); k-- > 0;) {
-                FormInfo& f = At(FormTable, FormZOrder[k]);
-                if (f.Form->Active) continue;
-                const size_t n = f.TextBoxs.size();
-                for (size_t i = 1; i < n; ++i) {
-                    UI_clsTextBox& box = *At(f.TextBoxs, i);
-                    if (box.GetFocus()) {
-                        box.setFocus(false);
-                        SelectFormIndex = -1;
-                        return;
-                    }
-                }
-            }
-        }
+        if (SelectFormIndex == ActiveFormIndex || SelectFormIndex == -1) DropFocusOfInactiveWindow();
         SelectFormIndex = -1;
     });
 }

@@ -193,11 +193,14 @@ TEST_F(Dispatch, WindowEventsGoToTheRaiseTargetAloneAndTheHallOnlyHovers) {
 // ---- control passes -----------------------------------------------------------------------------
 
 TEST_F(Dispatch, ControlsAreAskedByTheirWindowsActiveAndSelectedState) {
-    // Three windows, each with a label and a button under the pointer at (15, 15).
+    // Three windows, each with a label, a button, a combo box and an
+    // animation under the pointer at (15, 15).
     for (int k = 0; k < 3; ++k) {
         const int16_t w = AddWindow(0, 0, 30, 30);
         AddControl(FormTable[w].Labels, 10, 10, 10, 10);
         AddControl(FormTable[w].Buttons, 10, 10, 10, 10);
+        AddControl(FormTable[w].ComboBoxs, 10, 10, 10, 10);
+        AddControl(FormTable[w].Animations, 10, 10, 10, 10);
     }
     x_ = y_ = 15;
     struct Case {
@@ -206,7 +209,9 @@ TEST_F(Dispatch, ControlsAreAskedByTheirWindowsActiveAndSelectedState) {
         Events expected;
     } cases[] = {
         {"hover", false, {"LabelMove 1.1", "ButtonMove 1.1", "ButtonMove 2.1"}},
-        {"click", true, {"LabelClick 1.1", "ButtonClick 1.1", "ButtonClick 2.1"}},
+        {"click",
+         true,
+         {"LabelClick 1.1", "ButtonClick 1.1", "ComboClick 1.1", "AnimationClick 1.1", "ButtonClick 2.1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
