@@ -120,6 +120,24 @@ TEST_F(Dispatch, ClampKeepsThePointerInTheDesignAreaAndAPressedPictureAtTheEdgeB
     }
 }
 
+TEST_F(Dispatch, APressSelectingAnythingButAPictureEndsAPictureDrag) {
+    const int16_t w = AddWindow(10, 10, 40, 40);
+    UI_clsPicture& dragged = AddControl(FormTable[w].Pictures, 33, 44, 5, 5);
+    dragged.OriginalLeft = 3;
+    dragged.OriginalTop = 4;
+    PicDragging = true;
+    PicDragForm = w;
+    PicDragIndex = 1;
+    bMouseBtnDown = true;
+    SelectName = "Form" + std::to_string(w);
+    Frame();
+    EXPECT_FALSE(PicDragging);
+    EXPECT_FALSE(bMouseBtnDown);
+    // The picture is back at its place in its window.
+    EXPECT_FLOAT_EQ(dragged.Left(), 13);
+    EXPECT_FLOAT_EQ(dragged.Top(), 14);
+}
+
 TEST_F(Dispatch, SelectedWindowIsRaisedAndTheShownMessageBoxLiesAboveIt) {
     FormIndexHall = AddWindow(0, 0, 64, 64);
     const int16_t a = AddWindow(5, 5, 20, 20);
