@@ -26,6 +26,8 @@ const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
 
 }  // namespace
 
+void GetRoomInfo() {}
+void ShowRoomList() {}
 void GetSynthesizeInfo() {}
 void UpdateCheckPrize() {}
 void loadDownQuery_ButtonClick(int16_t) {}

@@ -45,6 +45,12 @@ inline int32_t GoodsCount(const std::vector<GoodsInfo>& list) {
 bool JudgeInput(const std::string& text, int16_t kind);
 extern int32_t JumpRoomid;
 
+// Loads the room catalogue from room_info.xml into roominfo (not yet read:
+// the catalogue comes with the rooms work).
+void GetRoomInfo();
+// Fills the hall window's category buttons from the catalogue (not yet: comes
+// with the room lists).
+void ShowRoomList();
 // Loads the synthesis recipes from synthesize.xml.
 void GetSynthesizeInfo();
 // One 100-ms step of the lottery animation.

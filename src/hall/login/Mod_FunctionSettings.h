@@ -1,0 +1,8 @@
+// The hall's saved settings read while its windows are built.
+#pragma once
+
+// Points a fresh objIni at ini/GameSetting.ini and reads the saved sound
+// switch into bSoundOn (on when the file is missing).
+void GetSetting();
+// Notes itself in the trace; it has nothing else to do.
+void ClearFormInfo();
