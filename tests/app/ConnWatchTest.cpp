@@ -137,7 +137,7 @@ TEST_F(ConnWatch, KeepAliveAfterMoreThan8000MsIdle) {
 
 TEST_F(ConnWatch, TheRegistrationConnectionGetsElevenSilentAttempts) {
     frmRegist.Visible = true;
-    frmRegist.Tag = "1";
+    frmRegist.Tag.assign(1, '1');
     bRegistConnected = true;
     Lose();
     int seen = socket->connects;

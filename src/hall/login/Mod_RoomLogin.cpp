@@ -108,7 +108,7 @@ void BeginLoginRoom() {
     objNetWork.ConnectEx(strConnectServer, static_cast<uint16_t>(iConnectPort), 0);
     lngLoginTryTime = platform::Clock::Now();
     iLoginTries = 1;
-    frmRegist.Tag = "1";
+    frmRegist.Tag.assign(1, '1');  // not the literal form GCC 12's Release optimiser warns about
     bLoginPending = true;
     KeepAliveCurrTime = platform::Clock::Now();
 }

@@ -80,7 +80,7 @@ TEST_F(LoginConnection, ElevenAttemptsAboutASecondApartThenGivesUp) {
 }
 
 TEST_F(LoginConnection, AnOpenSharedConnectionIsReused) {
-    frmRegist.Tag = "1";
+    frmRegist.Tag.assign(1, '1');
     Connect();
     const int before = socket->connects;
     frmSplash.txt_username.text = "player1";

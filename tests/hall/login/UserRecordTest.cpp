@@ -20,7 +20,7 @@ TEST(UserRecord, ResetKeepsOnlyTheMachineAndInstallationValues) {
     myinfo.strMacList = "00-11-22-33-44-55";
     myinfo.LoadDownList.resize(3);
     HallState = 2;
-    frmRegist.Tag = "1";
+    frmRegist.Tag.assign(1, '1');
     bRegistConnected = true;
     ReclaimGoods.resize(4);
     FormTable.resize(2);
