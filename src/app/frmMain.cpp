@@ -243,6 +243,14 @@ void InstallMainFormEvents() {
         platform::Window& w = frmMain.Window();
         w.Events.Resize = frmMainForm::Form_Resize;
         w.Events.Unload = frmMainForm::Form_Unload;
+        w.Events.MouseDown = frmMainForm::Form_MouseDown;
+        w.Events.MouseMove = frmMainForm::Form_MouseMove;
+        w.Events.MouseUp = frmMainForm::Form_MouseUp;
+        w.Events.Click = frmMainForm::Form_Click;
+        w.Events.DblClick = frmMainForm::Form_DblClick;
+        w.Events.KeyDown = frmMainForm::Form_KeyDown;
+        w.Events.KeyPress = frmMainForm::Form_KeyPress;
+        w.Events.KeyUp = frmMainForm::Form_KeyUp;
         frmMainForm::Form_Load();
     };
 }

@@ -38,6 +38,23 @@ void Form_Load();
 void Form_Resize();
 void Form_Unload(int16_t& Cancel);
 
+// Pointer: X and Y in client pixels, stored scaled to scene pixels; the
+// button and shift masks as the window system gives them.
+void Form_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+void Form_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+void Form_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
+void Form_Click();
+void Form_DblClick();
+// Snaps the main window to the hall's proportion, led by the width
+// (changetype 1) or the height (2); a minimised or maximised window stays.
+void ResizeFormat(uint8_t changetype);
+
+// Keys: to the focused text box, with the shop and reclaim quantity boxes
+// kept to whole numbers within their limits; Alt+F4 and Esc.
+void Form_KeyDown(int16_t& KeyCode, int16_t Shift);
+void Form_KeyPress(int32_t& KeyAscii);
+void Form_KeyUp(int16_t& KeyCode, int16_t Shift);
+
 // The network object's events, by command.
 void MsgRecvEx_ReceiveMessage(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, int32_t orderNum,
                               std::vector<std::string>& Msg);

@@ -46,7 +46,8 @@ DevicePtr objD3DDevice;
 int32_t lngMouseX = 0, lngMouseY = 0;
 bool bMouseBtnDown = false, bMouseClick = false, bMouseDblClick = false;
 int16_t iMouseButton = 0, iMouseShift = 0;
-int16_t ActiveFormIndex = 0, SelectFormIndex = -1;
+int16_t ActiveFormIndex = 0, SelectFormIndex = 0;  // -1 (none) from the first press on
+int16_t FocusFormIndex = 0, FocusControlIndex = 0;
 bool bResizeLeft = false, bResizeTop = false, bResizeRight = false, bResizeBottom = false;
 bool bFormSizeChanged = false;
 int32_t lngLastFormWidth = 0, lngLastFormHeight = 0;
@@ -76,7 +77,8 @@ void ResetGameGlobals() {
     bMouseBtnDown = bMouseClick = bMouseDblClick = false;
     iMouseButton = iMouseShift = 0;
     ActiveFormIndex = 0;
-    SelectFormIndex = -1;
+    SelectFormIndex = 0;
+    FocusFormIndex = FocusControlIndex = 0;
     bResizeLeft = bResizeTop = bResizeRight = bResizeBottom = bFormSizeChanged = false;
     lngLastFormWidth = lngLastFormHeight = 0;
 }

@@ -66,7 +66,10 @@ extern DevicePtr objD3DDevice;  // the engine's device, borrowed by the hall
 extern int32_t lngMouseX, lngMouseY;
 extern bool bMouseBtnDown, bMouseClick, bMouseDblClick;
 extern int16_t iMouseButton, iMouseShift;
-extern int16_t ActiveFormIndex, SelectFormIndex;
+extern int16_t ActiveFormIndex;  // window holding the pointer this frame; 0 none
+extern int16_t SelectFormIndex;  // window captured by the press; -1 none, 0 before the first press
+// The text box holding the keyboard focus (window, TextBoxs index); 0 none.
+extern int16_t FocusFormIndex, FocusControlIndex;
 extern bool bResizeLeft, bResizeTop, bResizeRight, bResizeBottom;
 extern bool bFormSizeChanged;
 extern int32_t lngLastFormWidth, lngLastFormHeight;

@@ -63,6 +63,7 @@ void ResetPlatform() {
     platform::WindowSystem::Get().SetScreenSizeForTests(0, 0);
     platform::WindowSystem::Get().SetWorkAreaForTests({});
     platform::WindowSystem::Get().CaptionPointer = nullptr;
+    platform::WindowSystem::Get().CursorPosition = nullptr;
 }
 
 }  // namespace

@@ -249,6 +249,23 @@ void Window::CaptionMove() {
     pressedInside_[0] = false;
 }
 
+void Window::SetMousePointer(int16_t code) {
+    mousePointer_ = code;
+    if (!sdl_) return;
+    SDL_SystemCursor shape = SDL_SYSTEM_CURSOR_ARROW;
+    switch (code) {
+        case 6: shape = SDL_SYSTEM_CURSOR_SIZENESW; break;
+        case 7: shape = SDL_SYSTEM_CURSOR_SIZENS; break;
+        case 8: shape = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+        case 9: shape = SDL_SYSTEM_CURSOR_SIZEWE; break;
+        default: break;
+    }
+    // One cursor per shape for the run; a driver without cursors keeps its own.
+    static SDL_Cursor* cursors[SDL_NUM_SYSTEM_CURSORS] = {};
+    if (!cursors[shape]) cursors[shape] = SDL_CreateSystemCursor(shape);
+    if (cursors[shape]) SDL_SetCursor(cursors[shape]);
+}
+
 void Window::Refresh() {
     if (sdl_) SendMessage(WM_PAINT, 0, 0);
 }
@@ -635,6 +652,14 @@ PointerSample WindowSystem::SamplePointer() const {
     const Uint32 buttons = SDL_GetGlobalMouseState(&p.X, &p.Y);
     p.Held = (buttons & SDL_BUTTON_LMASK) != 0;
     if (p.Held) SDL_Delay(10);
+    return p;
+}
+
+PointerSample WindowSystem::GetCursorPos() const {
+    if (CursorPosition) return CursorPosition();
+    PointerSample p;
+    SDL_PumpEvents();
+    p.Held = (SDL_GetGlobalMouseState(&p.X, &p.Y) & SDL_BUTTON_LMASK) != 0;
     return p;
 }
 

@@ -174,6 +174,11 @@ public:
     // The window's icon (kept, and handed to SDL for the title bar and taskbar).
     void SetIcon(PicturePtr icon);
     const PicturePtr& Icon() const { return icon_; }
+    // The pointer's shape over the window: 0 the default arrow, 6 sizing
+    // north-east to south-west, 7 north to south, 8 north-west to south-east,
+    // 9 west to east (the system's own cursors). Other codes show the arrow.
+    int16_t MousePointer() const { return mousePointer_; }
+    void SetMousePointer(int16_t code);
 
     // Replaces the outermost procedure and returns the one it replaced (the
     // default procedure the first time), for the new one to pass messages on to.
@@ -204,6 +209,7 @@ private:
     int16_t state_ = 0;
     RoundRegion region_;
     PicturePtr icon_;
+    int16_t mousePointer_ = 0;
     WndProc proc_;
     bool pressedInside_[3] = {false, false, false};
     int heldButtons_ = 0;
@@ -253,6 +259,9 @@ public:
     // Tests install a script of samples.
     std::function<PointerSample()> CaptionPointer;
     PointerSample SamplePointer() const;
+    // The pointer's screen position now; tests install their own.
+    std::function<PointerSample()> CursorPosition;
+    PointerSample GetCursorPos() const;
 
     bool VideoReady() const { return videoReady_; }
 

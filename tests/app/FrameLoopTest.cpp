@@ -182,7 +182,7 @@ TEST_F(FrameLoop, HallBackgroundRotation) {
     EXPECT_EQ(hall.Tag, "2");
 }
 
-TEST_F(FrameLoop, HallFrameTakesThreeMessagesBetweenItsSteps) {
+TEST_F(FrameLoop, HallFrameTakesFiveMessagesBetweenItsSteps) {
     strDataDir = folder.str() + "/data/";
     ASSERT_TRUE(StartEngine());
     ASSERT_TRUE(engine::Device());
@@ -198,14 +198,14 @@ TEST_F(FrameLoop, HallFrameTakesThreeMessagesBetweenItsSteps) {
     };
     std::vector<Seen> seen;
     const auto look = [&] { seen.push_back({objToolTip.Visible, bQuitGame, bMouseClick, engine::FramesPresented()}); };
-    for (int i = 0; i < 4; ++i) pump->Post(look);
+    for (int i = 0; i < 6; ++i) pump->Post(look);
     const int64_t frames = engine::FramesPresented();
     const int64_t start = clock->Millis();
 
     HallFrame();
 
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(pump->Pending(), 1u);  // the fourth waits for the next frame
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(pump->Pending(), 1u);  // the sixth waits for the next frame
     // First: before the tooltip reset and the duties.
     EXPECT_TRUE(seen[0].tipShown);
     EXPECT_FALSE(seen[0].quitSet);
@@ -213,9 +213,14 @@ TEST_F(FrameLoop, HallFrameTakesThreeMessagesBetweenItsSteps) {
     EXPECT_FALSE(seen[1].tipShown);
     EXPECT_TRUE(seen[1].quitSet);
     EXPECT_TRUE(seen[1].clickLatched);
-    // Third: after the render pass, before the end of the frame.
-    EXPECT_FALSE(seen[2].clickLatched);
-    EXPECT_EQ(seen[2].frames, frames);
+    // Third and fourth: inside the render pass, in the hall windows' dispatch.
+    for (size_t k : {2u, 3u}) {
+        EXPECT_TRUE(seen[k].clickLatched);
+        EXPECT_EQ(seen[k].frames, frames);
+    }
+    // Fifth: after the render pass, before the end of the frame.
+    EXPECT_FALSE(seen[4].clickLatched);
+    EXPECT_EQ(seen[4].frames, frames);
     EXPECT_EQ(engine::FramesPresented(), frames + 1);
     EXPECT_GE(clock->Millis() - start, kFrameMs);  // then the frame limit
     EXPECT_TRUE(objToolTip.text().empty());

@@ -9,6 +9,7 @@ std::vector<std::string> SynthesizeTable;
 std::vector<GoodsInfo> ShopGoods;
 std::vector<GoodsInfo> ReclaimGoods;
 int32_t JumpRoomid = 0;
+int16_t ShopPage = 1;
 
 namespace {
 
@@ -20,6 +21,7 @@ const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
     ShopGoods.clear();
     ReclaimGoods.clear();
     JumpRoomid = 0;
+    ShopPage = 1;
 });
 
 }  // namespace
@@ -29,3 +31,10 @@ void ShowRoomList() {}
 void GetSynthesizeInfo() {}
 void UpdateCheckPrize() {}
 void loadDownQuery_ButtonClick(int16_t) {}
+
+bool JudgeInput(const std::string& text, int16_t kind) {
+    if (kind != 1) return true;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}

@@ -31,8 +31,18 @@ extern std::vector<RoomInfo> roominfo;              // entries from 1
 extern std::vector<LaunchWndInfo> LaunchWndList;    // entries from 1
 extern std::vector<GameClientInfo> GameClientList;  // one spare element
 extern std::vector<std::string> SynthesizeTable;
+// The shop's and the reclaim page's goods, entries from 1 (element 0, when
+// there is one, is a placeholder).
 extern std::vector<GoodsInfo> ShopGoods;
 extern std::vector<GoodsInfo> ReclaimGoods;
+extern int16_t ShopPage;  // shop page on show, from 1; 9 goods a page
+// Entries of a goods list.
+inline int32_t GoodsCount(const std::vector<GoodsInfo>& list) {
+    return list.empty() ? 0 : static_cast<int32_t>(list.size() - 1);
+}
+// Kind 1: true when every character is a digit 0 to 9 (the empty text
+// too). Any other kind: true.
+bool JudgeInput(const std::string& text, int16_t kind);
 extern int32_t JumpRoomid;
 
 // Loads the room catalogue from room_info.xml into roominfo (not yet read:

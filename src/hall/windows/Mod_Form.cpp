@@ -1,4 +1,4 @@
-// Sections: window table | window indexes and reset | main window | layout files | dispatch
+// Sections: window table | window indexes and reset | main window | layout files
 #include "hall/windows/Mod_Form.h"
 
 #include <fstream>
@@ -162,7 +162,3 @@ std::string ReadBase64Text(const std::string& path) {
     ss << in.rdbuf();
     return Base64DecodeText(ss.str());
 }
-
-// ---- dispatch -----------------------------------------------------------------------------------
-
-void DispatchUIEvents(int32_t&, int32_t&) {}

@@ -135,5 +135,31 @@ void CreateLouver(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, bool
 
 // ---- dispatch -----------------------------------------------------------------------------------
 
-// Draws, hit-tests and dispatches every hall window once per frame.
+// Once per hall frame, inside the render pass: clamps the pointer (x, y) to
+// the design area, ends a picture drag, processes two pending window
+// messages, raises the selected window and keeps the shown message box on
+// top, then hit-tests and draws every shown window with its controls, bottom
+// to top, raising their events; last the dragged picture and the menus. It
+// traps nothing: a failure ends the frame's dispatch and goes to the caller.
 void DispatchUIEvents(int32_t& x, int32_t& y);
+
+// The events the dispatch raises, each with the window index first. They are
+// the hall's own handlers (Mod_Events, the window frame); tests put recorders
+// in their place.
+struct DispatchEventHandlers {
+    std::function<void(int16_t, int16_t)> Labels_MouseMove, Labels_Click, ListBoxClick, ButtonMouseMove,
+        ButtonClick, Combo_Click, Animations_Click, Sim_AnimationOver;
+    std::function<void(int16_t, float, float)> FormMouseMove;
+    std::function<void(int16_t)> FormClick;
+    std::function<void(int16_t, int32_t, int32_t)> FormMouseDown, FormMouseDCLICK;
+    std::function<void(int16_t, int16_t, int16_t, int16_t, float, float)> PictureMouseMove;
+    std::function<void(int16_t, int16_t, float, float)> PictureMouseDown, PictureClick;
+};
+extern DispatchEventHandlers UIEvents;
+// The hall's own handlers (also the state after a reset).
+DispatchEventHandlers HallEventHandlers();
+
+// The window the raise pass treated while a button is held, alternating with 0.
+extern int16_t TopFormIndex;
+// A combo box of the window being visited took this frame's click.
+extern bool ComboClicked;

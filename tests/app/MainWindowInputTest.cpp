@@ -1,0 +1,384 @@
+// The main window's pointer and key events: the pointer in scene pixels, the
+// press with Shift or Ctrl alone, the sizing cursors, the border drag and the
+// snap on release, the click's focus rule; the shop's and the reclaim page's
+// quantity boxes, the paste filter, Alt+F4 and Esc.
+//
+// Sections: fixture | pointer | border drag and snap | click | keys
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/frmMain.h"
+#include "base/GameGlobals.h"
+#include "hall/login/UserInfo.h"
+#include "hall/rooms/Mod_RoomData.h"
+#include "hall/windows/HallHooks.h"
+#include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
+#include "platform/Clipboard.h"
+#include "platform/WindowSystem.h"
+#include "hall/windows/WindowScene.h"
+#include "ui/controls/ControlFixture.h"
+
+namespace {
+
+using namespace frmMainForm;
+
+// ---- fixture ------------------------------------------------------------------------------------
+
+class MainInput : public ControlFixture {
+protected:
+    void SetUp() override {
+        ControlFixture::SetUp();
+        bTrapError = true;
+        InstallMainFormEvents();
+        platform::Clipboard::Install(clipboard);
+        sngScaleX = sngScaleY = 1;
+    }
+
+    static int16_t AddWindow(int32_t left, int32_t top, int32_t width, int32_t height) {
+        return window_scene::AddWindow(left, top, width, height);
+    }
+
+    // A single-line box, enabled.
+    static UI_clsTextBox& AddBox(int16_t w) {
+        FormTable[static_cast<size_t>(w)].TextBoxs.push_back(std::make_shared<UI_clsTextBox>());
+        UI_clsTextBox& box = *FormTable[static_cast<size_t>(w)].TextBoxs.back();
+        box.Create("", "", "", "", 0, 12, 1, 60, 16, false, "", "宋体");
+        box.Enabled(true);
+        return box;
+    }
+
+    static UI_clsLabel& AddLabel(int16_t w) {
+        FormTable[static_cast<size_t>(w)].Labels.push_back(std::make_shared<UI_clsLabel>());
+        return *FormTable[static_cast<size_t>(w)].Labels.back();
+    }
+
+    // Gives the box the focus as the dispatch records it.
+    static void Focus(int16_t w, int16_t box) {
+        FocusFormIndex = w;
+        FocusControlIndex = box;
+        FormTable[static_cast<size_t>(w)].TextBoxs[static_cast<size_t>(box)]->setFocus(true);
+    }
+
+    static void Type(const std::string& keys) {
+        for (char c : keys) {
+            int32_t k = static_cast<unsigned char>(c);
+            Form_KeyPress(k);
+        }
+    }
+
+    static void KeyDown(int16_t code, int16_t shift) { Form_KeyDown(code, shift); }
+
+    std::shared_ptr<platform::FakeClipboard> clipboard = std::make_shared<platform::FakeClipboard>();
+};
+
+// ---- pointer ------------------------------------------------------------------------------------
+
+TEST_F(MainInput, PointerIsScaledToScenePixelsRoundingHalvesToEven) {
+    sngScaleX = 0.5f;
+    sngScaleY = 2;
+    struct Case {
+        float X, Y;
+        int32_t x, y;
+    } cases[] = {{3, 1.25f, 2, 2}, {5, 1.75f, 2, 4}, {7, 0.25f, 4, 0}, {9, 3, 4, 6}};
+    for (const Case& c : cases) {
+        Form_MouseMove(0, 0, c.X, c.Y);
+        EXPECT_EQ(lngMouseX, c.x) << c.X;
+        EXPECT_EQ(lngMouseY, c.y) << c.Y;
+    }
+}
+
+TEST_F(MainInput, PressWithShiftOrCtrlAloneSelectsNothing) {
+    const int16_t w = AddWindow(0, 0, 40, 40);
+    MenuTable.push_back(std::make_shared<UI_clsMenu>());
+    struct Case {
+        int16_t shift;
+        bool ordinary;
+    } cases[] = {{0, true}, {1, false}, {2, false}, {3, true}, {4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shift);
+        SelectName = "old";
+        SelectFormIndex = 7;
+        FocusFormIndex = FocusControlIndex = 3;
+        MenuTable[1]->Visible = true;
+        Form_MouseDown(1, c.shift, 10, 10);
+        EXPECT_EQ(FocusFormIndex, 0);
+        EXPECT_EQ(FocusControlIndex, 0);
+        EXPECT_EQ(iMouseShift, c.shift);
+        EXPECT_EQ(bMouseBtnDown, c.ordinary);
+        EXPECT_EQ(SelectName, c.ordinary ? "Form" + std::to_string(w) : "old");
+        EXPECT_EQ(SelectFormIndex, c.ordinary ? w : 7);
+        EXPECT_EQ(MenuTable[1]->Visible, !c.ordinary);
+    }
+}
+
+TEST_F(MainInput, BorderStripsChooseTheSizingCursor) {
+    FormIndexBianKuangLeft = AddWindow(0, 0, 5, 64);
+    FormIndexBianKuangTop = AddWindow(0, 0, 64, 20);
+    FormIndexBianKuangRight = AddWindow(59, 0, 5, 64);
+    FormIndexBianKuangBottom = AddWindow(0, 59, 64, 5);
+    struct Case {
+        float x, y;
+        int16_t cursor;
+    } cases[] = {
+        {2, 2, 8},   {2, 5, 8},   {2, 30, 9},  {2, 60, 6},  {5, 30, 9},  {6, 30, 0},  {30, 0, 7},  {30, 5, 7},
+        {30, 6, 0},  {30, 15, 0}, {61, 3, 6},  {61, 30, 9}, {61, 61, 8}, {30, 61, 7}, {30, 30, 0},
+    };
+    platform::Window& main = ::MainWindow();
+    for (const Case& c : cases) {
+        main.SetMousePointer(5);
+        Form_MouseMove(0, 0, c.x, c.y);
+        EXPECT_EQ(main.MousePointer(), c.cursor) << c.x << "," << c.y;
+    }
+}
+
+// ---- border drag and snap -----------------------------------------------------------------------
+
+TEST_F(MainInput, DraggedEdgesKeepTheSmallestSize) {
+    platform::Window& main = ::MainWindow();
+    platform::PointerSample pointer;
+    platform::WindowSystem::Get().CursorPosition = [&] { return pointer; };
+    struct Case {
+        const char* name;
+        bool top, left, right, bottom;
+        int32_t cx, cy;
+        platform::Rect after;  // left, top, right, bottom
+    } cases[] = {
+        {"top up", true, false, false, false, 0, 50, {100, 50, 1200, 900}},
+        {"top below the minimum", true, false, false, false, 0, 200, {100, 100, 1200, 828}},
+        {"left out", false, true, false, false, 50, 0, {50, 100, 1200, 900}},
+        {"left to exactly 1024", false, true, false, false, 176, 0, {100, 100, 1124, 900}},
+        {"right to exactly 1024", false, false, true, false, 1124, 0, {100, 100, 1124, 900}},
+        {"right below the minimum", false, false, true, false, 1000, 0, {100, 100, 1124, 900}},
+        {"bottom down", false, false, false, true, 0, 1000, {100, 100, 1200, 1000}},
+        {"pointer on the edge", false, false, false, true, 0, 900, {100, 100, 1200, 900}},
+        {"top-left corner", true, true, false, false, 80, 90, {80, 90, 1200, 900}},
+        {"button not held", true, false, false, false, 0, 50, {100, 100, 1200, 900}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.Move(100, 100, 1100, 800);
+        bResizeTop = c.top;
+        bResizeLeft = c.left;
+        bResizeRight = c.right;
+        bResizeBottom = c.bottom;
+        bMouseBtnDown = std::string(c.name) != "button not held";
+        pointer.X = c.cx;
+        pointer.Y = c.cy;
+        Form_MouseMove(1, 0, 10, 10);
+        const platform::Rect r = main.GetWindowRect();
+        EXPECT_EQ(r.Left, c.after.Left);
+        EXPECT_EQ(r.Top, c.after.Top);
+        EXPECT_EQ(r.Right, c.after.Right);
+        EXPECT_EQ(r.Bottom, c.after.Bottom);
+    }
+}
+
+TEST_F(MainInput, ReleaseSnapsTheSizeLedByTheLargerChange) {
+    platform::WindowSystem::Get().SetScreenSizeForTests(1920, 1080);
+    platform::WindowSystem::Get().SetWorkAreaForTests({0, 0, 1920, 1080});
+    platform::Window& main = ::MainWindow();
+    constexpr int32_t kTp = kTwipsPerPixel;
+    struct Case {
+        const char* name;
+        int32_t w, h;  // size after the drag (the remembered one is 1024 x 728)
+        bool changed;
+        int32_t snappedW, snappedH;
+    } cases[] = {
+        {"width changed more", 1300, 800, true, 1300, 924},
+        {"a tie lets the height lead", 1100, 804, true, 1131, 804},
+        {"height changed more", 1050, 900, true, 1266, 900},
+        {"no size change marked", 1300, 800, false, 1300, 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.Move(10, 10, c.w, c.h);
+        lngLastFormWidth = 1024 * kTp;
+        lngLastFormHeight = 728 * kTp;
+        bFormSizeChanged = c.changed;
+        bResizeRight = true;
+        Form_MouseUp(2, 0, 5, 5);
+        const platform::Rect r = main.GetWindowRect();
+        EXPECT_EQ(r.Width(), c.snappedW);
+        EXPECT_EQ(r.Height(), c.snappedH);
+        EXPECT_FALSE(bFormSizeChanged);
+        EXPECT_FALSE(bResizeRight);
+        if (c.changed) {
+            EXPECT_EQ(lngLastFormWidth, c.snappedW * kTp);
+        }
+    }
+    // A maximised window is not snapped.
+    main.SetWindowState(2);
+    const platform::Rect maximised = main.GetWindowRect();
+    ResizeFormat(1);
+    EXPECT_EQ(main.GetWindowRect().Width(), maximised.Width());
+    EXPECT_EQ(main.GetWindowRect().Height(), maximised.Height());
+}
+
+// ---- click --------------------------------------------------------------------------------------
+
+TEST_F(MainInput, ClickTakesTheFocusFromABoxOfAnInactiveWindowOnly) {
+    const int16_t active = AddWindow(0, 0, 40, 40);
+    const int16_t inactive = AddWindow(0, 0, 40, 40);
+    UI_clsTextBox& kept = AddBox(active);
+    UI_clsTextBox& lost = AddBox(inactive);
+    FormTable[active].Form->Active = true;
+    FormTable[inactive].Form->Active = false;
+    ActiveFormIndex = active;
+    struct Case {
+        int16_t select;
+        bool takesFocus;
+    } cases[] = {{active, true}, {-1, true}, {inactive, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.select);
+        kept.setFocus(true);
+        lost.setFocus(true);
+        SelectFormIndex = c.select;
+        Form_Click();
+        EXPECT_TRUE(bMouseClick);
+        EXPECT_TRUE(kept.GetFocus());
+        EXPECT_EQ(lost.GetFocus(), !c.takesFocus);
+        EXPECT_EQ(SelectFormIndex, -1);
+    }
+}
+
+// ---- keys ---------------------------------------------------------------------------------------
+
+class QuantityBoxes : public MainInput {
+protected:
+    void SetUp() override {
+        MainInput::SetUp();
+        FormIndexShop = AddWindow(0, 0, 64, 64);
+        FormIndexReclaim = AddWindow(0, 0, 64, 64);
+        other = AddWindow(0, 0, 64, 64);
+        for (int i = 0; i < 2; ++i) {
+            AddBox(FormIndexShop);
+            AddBox(FormIndexReclaim);
+            AddLabel(FormIndexShop);
+            AddLabel(FormIndexReclaim);
+            AddLabel(FormIndexReclaim);
+        }
+        AddBox(other);
+        FormTable[FormIndexShop].Louvers.push_back(std::make_shared<UI_clsLouver>());
+        FormTable[FormIndexShop].Louvers[1]->Create(0, 0, 64, 10, false);
+        ShopGoods = {GoodsInfo{}, GoodsInfo{11, 100}, GoodsInfo{12, 100}};
+        ReclaimGoods = {GoodsInfo{}, GoodsInfo{21, 100}, GoodsInfo{22, 100}};
+        FormTable[FormIndexReclaim].Form->Tag = "1";
+        HallHooks.getMyNum = [](int32_t id) { return id == 21 ? 3 : 0; };
+    }
+    UI_clsTextBox& Box(int16_t w, int16_t i) { return *FormTable[w].TextBoxs[static_cast<size_t>(i)]; }
+    UI_clsLabel& Label(int16_t w, int16_t i) { return *FormTable[w].Labels[static_cast<size_t>(i)]; }
+
+    int16_t other = 0;
+};
+
+TEST_F(QuantityBoxes, ShopBoxStaysWithinTheGoldAnd999) {
+    struct Case {
+        const char* name;
+        double gold;
+        std::string start;
+        bool selected;
+        std::string keys, box, label;
+        bool banner;
+    } cases[] = {
+        {"more than the gold", 250, "", false, "5", "2", "价格:200金币", false},
+        {"a box at 999 takes no digit", 1e9, "999", false, "1", "999", "", false},
+        {"a selected 999 is replaced", 1e9, "999", true, "7", "7", "价格:700金币", false},
+        {"letters never arrive", 1e9, "", false, "a4b", "4", "价格:400金币", false},
+        {"not even one", 50, "", false, "3", "0", "价格:0金币", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        myinfo.Gold = c.gold;
+        Box(FormIndexShop, 1).text(c.start);
+        Label(FormIndexShop, 1).caption("");
+        Focus(FormIndexShop, 1);
+        if (c.selected) {
+            Box(FormIndexShop, 1).SelStart(0);
+            Box(FormIndexShop, 1).SelLength(3);
+        }
+        const int16_t ring = FormTable[FormIndexShop].Louvers[1]->RingWrite();
+        Type(c.keys);
+        EXPECT_EQ(Box(FormIndexShop, 1).text(), c.box);
+        EXPECT_EQ(Label(FormIndexShop, 1).caption(), c.label);
+        const UI_clsLouver& banner = *FormTable[FormIndexShop].Louvers[1];
+        EXPECT_EQ(banner.RingWrite() != ring, c.banner);
+        if (c.banner) {
+            EXPECT_EQ(banner.Ring()[static_cast<size_t>(banner.RingWrite() - 1)], "您的金币不足以购买1个该道具！");
+        }
+    }
+    // A box left at 0 is emptied by the next key-down.
+    KeyDown(37, 0);
+    EXPECT_EQ(Box(FormIndexShop, 1).text(), "");
+}
+
+TEST_F(QuantityBoxes, ReclaimBoxStaysWithinTheGoodsHeld) {
+    Focus(FormIndexReclaim, 1);
+    Label(FormIndexReclaim, 2).caption("old");
+    Type("0");
+    EXPECT_EQ(Box(FormIndexReclaim, 1).text(), "");
+    EXPECT_EQ(Label(FormIndexReclaim, 2).caption(), "old");
+    Type("7");
+    EXPECT_EQ(Box(FormIndexReclaim, 1).text(), "3");
+    EXPECT_EQ(Label(FormIndexReclaim, 2).caption(), "300金币");
+    // Page 2 has no second entry: the box is held to digits, nothing more.
+    FormTable[FormIndexReclaim].Form->Tag = "2";
+    Focus(FormIndexReclaim, 2);
+    Type("x55");
+    EXPECT_EQ(Box(FormIndexReclaim, 2).text(), "55");
+    // Any other box takes every character.
+    Focus(other, 1);
+    Type("a1");
+    EXPECT_EQ(Box(other, 1).text(), "a1");
+}
+
+TEST_F(QuantityBoxes, PasteKeysInAQuantityBoxTakeOnlyDigits) {
+    myinfo.Gold = 1e9;
+    struct Case {
+        std::string clip;
+        int16_t key;
+        std::string box;
+    } cases[] = {{"12a", 86, "5"}, {"12a", 118, "5"}, {"12", 86, "512"}, {"12", 118, "512"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip + " " + std::to_string(c.key));
+        clipboard->Text = c.clip;
+        for (int16_t w : {FormIndexShop, FormIndexReclaim}) {
+            Box(w, 1).text("");
+            Focus(w, 1);
+            HallHooks.getMyNum = [](int32_t) { return 1000; };
+            Type("5");
+            KeyDown(c.key, 2);
+            EXPECT_EQ(Box(w, 1).text(), c.box) << w;
+        }
+    }
+    // Elsewhere a paste is the box's own business.
+    clipboard->Text = "12a";
+    Focus(other, 1);
+    KeyDown(86, 2);
+    EXPECT_EQ(Box(other, 1).text(), "12a");
+}
+
+TEST_F(QuantityBoxes, AltF4AsksToLeaveUnlessAnExitIsPendingAndEscNeedsNoShift) {
+    FormIndexExitQuery = AddWindow(0, 0, 64, 64);
+    FormTable[FormIndexExitQuery].Form->Visible(false);
+    AddLabel(FormIndexExitQuery);
+    bExitPending = true;
+    KeyDown(115, 4);
+    EXPECT_FALSE(FormTable[FormIndexExitQuery].Form->Visible());
+    bExitPending = false;
+    KeyDown(115, 4);
+    EXPECT_TRUE(FormTable[FormIndexExitQuery].Form->Visible());
+
+    FormTable[FormIndexExitQuery].Form->Visible(false);
+    int shopClosed = 0;
+    HallHooks.RoomShop_ButtonClick = [&](int16_t button) { shopClosed += button == 1; };
+    int16_t esc = 27;
+    Form_KeyUp(esc, 1);
+    EXPECT_EQ(shopClosed, 0);
+    Form_KeyUp(esc, 0);
+    EXPECT_EQ(shopClosed, 1);
+}
+
+}  // namespace
