@@ -272,6 +272,7 @@ bool InitHall() {
     WinsockGoldS.RemoteHost = "127.0.0.1";
     WinsockGoldS.Protocol = 1;
     WinsockGoldS.Bind(0);
+    ConnectGameLinkEvents();
 
     std::string macList;
     myinfo.MachineId = GetMachineId(macList);

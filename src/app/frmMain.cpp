@@ -11,6 +11,8 @@
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
 #include "hall/rooms/Mod_ProcessHelpers.h"
+#include "hall/rooms/Mod_RoomEntry.h"
+#include "hall/rooms/Mod_SingleGame.h"
 #include "hall/rooms/SubWndProc.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
@@ -225,6 +227,14 @@ void InstallHallHandlers() {
     HallHandlers.ChangeRoseNum = ChangeRoseNum;
     HallHandlers.HallPopForm = HallPopForm;
     HallHandlers.SendKeepAlive = SendKeepAlive;
+    HallHandlers.GetGameIp = GetGameIp;
+    HallHandlers.TellGameAboutPropChang = TellGameAboutPropChang;
+    HallHandlers.TellGameAboutFish_start = TellGameAboutFish_start;
+    HallHandlers.TellGameAboutFish_result = TellGameAboutFish_result;
+    HallHandlers.TellGame_RoseComp = TellGame_RoseComp;
+    HallHandlers.TellGame_ServerMsg = TellGame_ServerMsg;
+    HallHandlers.TellGame_ServerDown = TellGame_ServerDown;
+    HallHandlers.SendMsgToGameClient = SendMsgToGameClient;
 }
 
 void InstallMainFormEvents() {

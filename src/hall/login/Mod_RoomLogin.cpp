@@ -13,6 +13,7 @@
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
+#include "hall/rooms/Mod_SingleGame.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "net/NW_clsNetWork.h"
@@ -213,6 +214,7 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
         if (LoginWindowVisible()) frmSplash.txt_password.SetFocus();
         return;
     }
+    const bool reLogin = bReLogin;
     myinfo.UserId = num::CLng(FieldValue(fields, 1));
     myinfo.Token = fields.size() > 2 ? fields[2] : std::string();
     HallState = 2;
@@ -228,6 +230,7 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     main.SetVisible(true);
     ShowRoom();
     if (!text::Trim(myinfo.strMacList).empty()) SendLoginReport(myinfo.UserId, myinfo.strMacList, lngHallID);
+    if (reLogin && !myinfo.GameExe.empty()) TellGameToken(myinfo.GameExe);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/UserInfo.h"
+#include "hall/rooms/Mod_SingleGame.h"
 #include "hall/windows/Mod_Form.h"
 #include "net/NW_clsNetWork.h"
 
@@ -37,12 +38,15 @@ void BaseInfo(std::vector<std::string>& fields) {
     myinfo.HeadKind = num::CLng(FieldValue(fields, 4));
     myinfo.Balance2 = FieldValue(fields, 5);
     ShowBaseInfo();
+    TellGameAboutGold(myinfo.GameExe);
 }
 
 void UpdateRoomBase(std::vector<std::string>& fields) {
     const double kind = FieldValue(fields, 0);
-    if (kind == 1) myinfo.Gold = FieldValue(fields, 1);
-    else if (kind == 2) myinfo.Balance2 = FieldValue(fields, 1);
+    if (kind == 1) {
+        myinfo.Gold = FieldValue(fields, 1);
+        TellGameAboutGold(myinfo.GameExe);
+    } else if (kind == 2) myinfo.Balance2 = FieldValue(fields, 1);
 }
 
 void GoldTopTen(std::vector<std::string>&) {}
@@ -56,10 +60,13 @@ void HallPopForm(std::vector<std::string>& fields) {
 void RoomOut(std::vector<std::string>& fields) {
     const double result = FieldValue(fields, 0);
     if (result == 1) {
+        if (!myinfo.GameExe.empty()) TellGameExit(myinfo.GameExe, 2, "");
         ShowRoomMsg("您的账号在其它地方登陆了！");
         EndSession();
     } else if (result == 99) {
-        ShowRoomMsg(fields.size() > 1 ? fields[1] : std::string());
+        const std::string text = fields.size() > 1 ? fields[1] : std::string();
+        ShowRoomMsg(text);
+        if (!myinfo.GameExe.empty()) TellGameExit(myinfo.GameExe, 3, text);
         EndSession();
     }
 }
