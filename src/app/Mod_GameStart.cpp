@@ -313,6 +313,8 @@ void ReleaseHall() {
     // Tracing is off for the whole run, so there is no trace file to close.
     Note("UI_clsInit.Unload");
     objUIInit.Unload();
+    // The game link's socket leaves the pump before the pump goes.
+    WinsockGoldS.Close();
     Note("Release FormZOrder");
     FormZOrder.clear();
     Note("Release objD3DDevice");
