@@ -11,12 +11,12 @@ void SendEnterRoom(int32_t Roomid) { SendHallMessage(10, 4, std::to_string(Roomi
 
 void GetGameIp(std::vector<std::string>& fields, bool) {
     TrapStep("GetGameIp", "Mod_Room", [&] {
-    const int32_t roomId = num::CLng(FieldValue(fields, 1));
+    const int32_t roomId = num::CLng(FieldValue(fields, 0));
     if (JumpRoomid <= 0) return;
     if (roomId == JumpRoomid) {
         myinfo.CurRoomId = roomId;
-        SendJumpInfo(myinfo.GameExe, fields.size() > 2 ? fields[2] : std::string(),
-                     num::CInt(FieldValue(fields, 3)));
+        SendJumpInfo(myinfo.GameExe, fields.size() > 1 ? fields[1] : std::string(),
+                     num::CInt(FieldValue(fields, 2)));
     }
     JumpRoomid = 0;
     });

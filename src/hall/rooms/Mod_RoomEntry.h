@@ -10,5 +10,5 @@
 
 // Sends the room-entry request 19/10/4 for a server room id.
 void SendEnterRoom(int32_t Roomid);
-// The entry reply's game server: fields 1 (room id), 2 (address), 3 (port).
+// The entry reply's game server: fields 0 (room id), 1 (address), 2 (port).
 void GetGameIp(std::vector<std::string>& fields, bool checkThreshold);

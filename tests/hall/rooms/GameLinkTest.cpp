@@ -219,7 +219,7 @@ TEST_F(GameLink, JumpAsksForTheRoomOnlyWhenItIsInTheCatalogue) {
     From(Hello(7002, 30), 7002);
     From(Dg(4, 1, 0, Cat({Be32(88), Be32(5)})), 7001);
     net->sent.clear();
-    std::vector<std::string> reply{"0", "88", "1.2.3.4", "258"};
+    std::vector<std::string> reply{"88", "1.2.3.4", "258", "0"};
     GetGameIp(reply, true);
     EXPECT_EQ(Out(), std::vector<std::string>{"7001:00 04 00 01 0f ff 00 13 00 00 01 02 31 2e 32 2e 33 2e 34"});
     EXPECT_EQ(JumpRoomid, 0);
