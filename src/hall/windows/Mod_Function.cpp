@@ -1,3 +1,5 @@
+// Sections: selection | tooltips and menus | leaving the hall | exit question |
+//           picture resources | window icon
 #include "hall/windows/Mod_Function.h"
 
 #include <FreeImage.h>
@@ -8,10 +10,16 @@
 
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
+#include "base/Numbers.h"
+#include "base/ProgramState.h"
 #include "base/RuntimeError.h"
 #include "engine/FiBitmap.h"
 #include "engine/ImageFile.h"
+#include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
+#include "ui/controls/UI_clsPicture.h"
+#include "ui/lists/UI_clsListView.h"
+#include "ui/lists/UI_clsTreeView.h"
 
 extern "C" {
 void hall_pictures_register_resource(void);
@@ -75,9 +83,226 @@ platform::PicturePtr Decode(const std::shared_ptr<GBytes>& bytes) {
 
 }  // namespace
 
+// ---- selection ----------------------------------------------------------------------------------
+
+std::string SelectName;
+int16_t SelectMsgBoxIndex = 0;
+std::array<UI_clsToolTip, 3> ArmsCompareTips;
+
+namespace {
+
+const bool kStateReset = RegisterStateReset(StateLayer::HallWindows, [] {
+    SelectName.clear();
+    SelectMsgBoxIndex = 0;
+    for (UI_clsToolTip& tip : ArmsCompareTips) RemakeInPlace(tip);
+});
+
+// Left <= x <= Left + Width and Top <= y <= Top + Height, edges included.
+template <typename C>
+bool InRect(C& c, float x, float y) {
+    const double left = c.Left(), top = c.Top();
+    return left <= x && x <= left + c.Width() && top <= y && y <= top + c.Height();
+}
+
+template <typename C>
+bool ShownNow(const C& c) {
+    if constexpr (requires { c.Visible(); })
+        return c.Visible();
+    else
+        return c.Visible;
+}
+
+// The 1-based index of the first visible control of the array that `hit`
+// accepts, 0 for none.
+template <typename C, typename Hit>
+int16_t FirstHit(const ControlArray<C>& controls, Hit hit) {
+    for (size_t i = 1; i < controls.size(); ++i) {
+        C* c = controls[i].get();
+        if (c != nullptr && ShownNow(*c) && hit(*c, static_cast<int16_t>(i))) return static_cast<int16_t>(i);
+    }
+    return 0;
+}
+
+// The selection name of the first control of window w under the point, ""
+// for none, in the order the kinds are tested.
+std::string ControlUnder(int16_t w, FormInfo& f, float x, float y) {
+    const int32_t px = num::CLng(x), py = num::CLng(y);
+    const auto rect = [&](auto& c, int16_t) { return InRect(c, x, y); };
+    const auto name = [&](const char* suffix, int16_t i) {
+        return std::to_string(w) + suffix + std::to_string(i);
+    };
+    int16_t i = 0;
+    if ((i = FirstHit(f.ComboBoxs, rect))) return name("_ComboBox", i);
+    const auto button = [&](UI_clsButton& b, int16_t) {
+        if (!b.IsPick) return InRect(b, x, y);
+        return b.MouseIn(static_cast<float>(px), static_cast<float>(py), true, true, false) == kButtonClick;
+    };
+    if ((i = FirstHit(f.Buttons, button))) return name("_Button", i);
+    const auto picture = [&](UI_clsPicture& p, int16_t index) {
+        if (w == FormIndexHall && index == 1) return false;  // the hall's background
+        return p.MouseIn(px, py, true, true, false, 0) != 0;
+    };
+    if ((i = FirstHit(f.Pictures, picture))) return name("_Picture", i);
+    if ((i = FirstHit(f.Labels, rect))) return name("_Label", i);
+    if ((i = FirstHit(f.ListBoxs, rect))) return name("_ListBox", i);
+    if ((i = FirstHit(f.ProgressBars, rect))) return name("_ProgressBar", i);
+    if ((i = FirstHit(f.ScrollBars, rect))) return name("_ScrollBar", i);
+    if ((i = FirstHit(f.TextBoxs, rect))) return name("_Text", i);
+    if ((i = FirstHit(f.ListViews, rect))) return name("_ListView", i);
+    if ((i = FirstHit(f.CmdFormats, rect))) return name("_Format", i);
+    if ((i = FirstHit(f.TreeViews, rect))) return name("_TreeView", i);
+    const auto animation = [&](UI_clsAnimation& a, int16_t) { return InRect(a, x, y); };
+    if ((i = FirstHit(f.Animations, animation))) return name("_Animation", i);
+    return "";
+}
+
+}  // namespace
+
+std::string TheSelect(float x, float y) {
+    std::string result;
+    TrapStep("TheSelect", kModule, [&] {
+        std::string formName;
+        for (size_t k = FormZOrder.size(); k-- > 0;) {
+            const int16_t w = FormZOrder[k];
+            FormInfo& f = At(FormTable, w);
+            if (!f.Form->Visible()) continue;
+            std::string control = ControlUnder(w, f, x, y);
+            if (!control.empty()) {
+                formName = std::move(control);
+                break;
+            }
+            f.Form->bMouseDownInForm(false);
+            if (f.Form->MouseIn(num::CInt(x), num::CInt(y), false, true, false, 0) > 1 && f.Form->Visible()) {
+                formName = "Form" + std::to_string(w);
+                SelectFormIndex = w;
+                break;
+            }
+        }
+        result = std::move(formName);
+    });
+    return result;
+}
+
+void GetFormIndex(const std::string& name, int16_t& FormIndex, int16_t& ControlIndex, std::string& ControlKind) {
+    TrapStep("GetFormIndex", kModule, [&] {
+        const std::string copy = name;
+        const auto number = [](std::string_view digits) { return num::CInt(num::Val(digits)); };
+        if (copy.compare(0, 4, "Form") == 0) {
+            FormIndex = number(std::string_view(copy).substr(4));
+            return;
+        }
+        if (copy.size() < 2) return;
+        size_t underscore = std::string::npos;
+        for (size_t i = 0; i < copy.size(); ++i) {
+            const char c = copy[i];
+            if (c == '_') {
+                FormIndex = number(std::string_view(copy).substr(0, i));
+                underscore = i;
+            }
+            if (c >= '0' && c <= '9' && underscore != std::string::npos) {
+                ControlKind = copy.substr(underscore + 1, i - underscore - 1);
+                ControlIndex = number(std::string_view(copy).substr(i));
+                return;
+            }
+        }
+    });
+}
+
+bool IsFormBottom(int16_t FormIndex) { return FormIndex == FormIndexHall; }
+
+bool IsSelectMsgBox(int32_t& x, int32_t& y) {
+    bool inside = false;
+    TrapStep("IsSelectMsgBox", kModule, [&] {
+        if (SelectMsgBoxIndex == 0) return;
+        const UI_clsForm& f = *At(FormTable, SelectMsgBoxIndex).Form;
+        inside = f.Left() <= x && x <= int64_t{f.Left()} + f.Width() && f.Top() <= y &&
+                 y <= int64_t{f.Top()} + f.Height();
+    });
+    return inside;
+}
+
+// ---- tooltips and menus -------------------------------------------------------------------------
+
+namespace {
+
+// The plain box both kinds of tip share; each step on its own, so a failing
+// one leaves its property at the default and the rest still run.
+void SetUpTip(UI_clsToolTip& tip, const char* procedure, int32_t frameColor, const char* fontName) {
+    const auto step = [procedure](const std::function<void()>& f) { TrapStep(procedure, kModule, f); };
+    step([&] { tip.Create(nullptr, 0, 0, nullptr); });
+    step([&] { tip.FillColor(D3DColorARGB(255, 0, 0, 0)); });
+    step([&] { tip.SetTransparency(200); });
+    step([&] { tip.FrameColor(frameColor); });
+    if (fontName != nullptr) step([&] { tip.FontName(fontName); });
+    step([&] { tip.fontSize(10); });
+    step([&] { tip.Width(255); });
+    tip.Visible = false;
+}
+
+}  // namespace
+
+void CreatelzTooltip() { SetUpTip(objToolTip, "CreatelzTooltip", D3DColorARGB(200, 229, 189, 38), "黑体"); }
+
+void CreateArmsCompareTips() {
+    for (size_t i = 1; i < ArmsCompareTips.size(); ++i)
+        SetUpTip(ArmsCompareTips[i], "CreateArmsCompareTips", D3DColorARGB(200, 153, 204, 255), nullptr);
+}
+
+std::string SelectMenu(float x, float y) {
+    std::string result;
+    TrapStep("SelectMenu", kModule, [&] {
+        for (size_t i = 1; i < MenuTable.size(); ++i) {
+            UI_clsMenu& m = *MenuTable[i];
+            if (m.Visible && InRect(m, x, y)) {
+                result = "Menu" + std::to_string(i);
+                return;
+            }
+        }
+    });
+    return result;
+}
+
+// ---- leaving the hall ---------------------------------------------------------------------------
+
+void HideForm() {
+    const auto step = [](const std::function<void()>& f) { TrapStep("HideForm", kModule, f); };
+    const auto form = [](int16_t index) -> UI_clsForm& { return *At(FormTable, index).Form; };
+    step([] { At(At(FormTable, FormIndexHall).Buttons, 8)->Tag.clear(); });
+    step([] { At(At(FormTable, FormIndexShop).Buttons, 2)->State(kButtonLatched); });
+    step([&] { form(FormIndexExitQuery).Visible(false); });
+    step([&] { form(FormIndexShop).Visible(false); });
+    step([&] { form(FormIndexWarehouse).Visible(false); });
+    for (int16_t i = 1; i <= 12; ++i) {
+        step([i] {
+            UI_clsPicture& slot = *At(At(FormTable, FormIndexWarehouse).Pictures, i);
+            slot.Goods_ID = -1;
+            slot.tooltiptext.clear();
+            slot.Visible = false;
+        });
+    }
+    step([&] { form(FormIndexPrize).Visible(false); });
+    step([&] { form(FormIndexMsg).Visible(false); });
+    step([&] {
+        if (FormIndexReclaim > 0 && form(FormIndexReclaim).Visible()) form(FormIndexReclaim).Visible(false);
+    });
+    step([&] {
+        if (FormIndexLoadDownQuery > 0 && form(FormIndexLoadDownQuery).Visible()) HallHooks.loadDownQuery_ButtonClick(3);
+    });
+    step([&] {
+        if (FormIndexLoadDownShow > 0 && form(FormIndexLoadDownShow).Visible()) HallHooks.LoadDownShow_ButtonClick(1);
+    });
+    step([] {
+        if (FormIndexPiFu > 0) At(At(FormTable, FormIndexPiFu).ComboBoxs, 1)->text("");
+    });
+}
+
+// ---- exit question ------------------------------------------------------------------------------
+
 // The exit question window is built with the hall's windows; until then
 // there is nothing to show.
 void ShowExitQuery(std::string_view) {}
+
+// ---- picture resources --------------------------------------------------------------------------
 
 platform::PicturePtr LoadResPicture(int32_t id, std::string_view type) { return Decode(ReadResource(id, type)); }
 
@@ -96,6 +321,8 @@ platform::PicturePtr LogoPicture(int32_t size) {
     if (!logo) logo = Decode(ResourceBytes("/hall/ICON/logo" + std::to_string(size)));
     return logo;
 }
+
+// ---- window icon --------------------------------------------------------------------------------
 
 std::function<platform::PicturePtr()> LoginFormIcon;
 

@@ -1,17 +1,92 @@
-// Window helpers of the hall: the exit question's entry point and the
-// executable's picture resources (button faces, ticks, marks, backgrounds,
-// the logo) for the ordinary windows.
+// Window helpers of the hall: the selection name and its hit test, the shared
+// tooltips and the menus' hit test, sounds, leaving the hall's pop-ups, the
+// exit question's entry point and the executable's picture resources (button
+// faces, ticks, marks, backgrounds, the logo) for the ordinary windows.
+//
+// Sections: selection | tooltips and menus | sounds | leaving the hall |
+//           exit question | picture resources | window icon
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/Picture.h"
+#include "ui/richtext/UI_clsToolTip.h"
+
+// ---- selection ----------------------------------------------------------------------------------
+
+// The element the last press selected: "" (nothing), "Form7" (window 7),
+// "7_Button2" (button 2 of window 7; the suffix names the control class) or
+// "Menu1". The window that took a press on its own surface is SelectFormIndex
+// (base/GameGlobals.h).
+extern std::string SelectName;
+// The window IsSelectMsgBox tests; nothing assigns it, so it stays 0.
+extern int16_t SelectMsgBoxIndex;
+
+// The selection name of the topmost visible element under the scene point,
+// "" for none. Controls are tested kind by kind before their window; a
+// window's transparent pixel lets the press fall through. Sets
+// SelectFormIndex when a window itself is hit.
+std::string TheSelect(float x, float y);
+// Splits a selection name. Out-parameters the name does not determine keep
+// their values; "Form7" gives the window alone, "12_ListBox10" window 12,
+// kind "ListBox", control 10.
+void GetFormIndex(const std::string& name, int16_t& FormIndex, int16_t& ControlIndex, std::string& ControlKind);
+// Whether the index is the hall window's (the bottom of the z-order).
+bool IsFormBottom(int16_t FormIndex);
+// Whether the point lies in window SelectMsgBoxIndex (never, as it stays 0).
+bool IsSelectMsgBox(int32_t& x, int32_t& y);
+
+// ---- tooltips and menus -------------------------------------------------------------------------
+
+// The two further tips (elements 1 and 2) that are set up and never shown.
+extern std::array<UI_clsToolTip, 3> ArmsCompareTips;
+
+// Sets up the shared tooltip objToolTip: a plain translucent black box with a
+// golden frame, "黑体" 10, 255 wide, hidden.
+void CreatelzTooltip();
+// Sets up ArmsCompareTips 1 and 2 like it, with a light blue frame and the
+// tooltip's own font.
+void CreateArmsCompareTips();
+// "Menu" and the index of the first visible menu of MenuTable holding the
+// scene point (edges included), "" for none.
+std::string SelectMenu(float x, float y);
+
+// ---- sounds -------------------------------------------------------------------------------------
+
+// The sound switch (0 off) and the engine handle of the background music (0 none).
+extern uint8_t bSoundOn;
+extern int32_t lngBgmSound;
+
+// Plays a named sound of ini/ogg.ini from data/music: SoundType 1 as the
+// background music (stopping the music that plays, volume 0.3), 2 as an
+// interface sound, any other as a game sound taking Param. Nothing while the
+// switch is off, or when the file name would leave the data folder.
+void PlaySound(const std::string& SoundName, int16_t unused, int16_t Param, int16_t SoundType);
+// The saved switch of ini/GameSetting.ini (section "音效", key "state"): 1 when
+// the file is missing, 0 for a missing or non-numeric value. A value outside
+// 0 to 255 raises overflow (6).
+uint8_t ReadSoundSetting();
+// Saves the switch there as its decimal value.
+void WriteSoundSetting(uint8_t value);
+
+// ---- leaving the hall ---------------------------------------------------------------------------
+
+// Hides and empties the hall's pop-ups when the player leaves the hall:
+// exit question, shop, warehouse (its twelve goods slots emptied), lottery,
+// message box, reclaim page; declines an open download question and cancels
+// an open download; empties the skin window's interval choice.
+void HideForm();
+
+// ---- exit question ------------------------------------------------------------------------------
 
 // Shows the exit question for the kind "ExitRoom".
 void ShowExitQuery(std::string_view kind);
+
+// ---- picture resources --------------------------------------------------------------------------
 
 // The picture resource of that id and type ("GIF"), decoded by content (GIF
 // or JPEG). Raises RuntimeError 326 for an unknown resource and 481 for data
@@ -25,6 +100,8 @@ void SaveFileFromRes(int32_t id, std::string_view type, platform::PictureHolder&
 
 // The program's logo at 48, 32 or 16 pixels; nullptr for another size.
 platform::PicturePtr LogoPicture(int32_t size);
+
+// ---- window icon --------------------------------------------------------------------------------
 
 // The system version record FormIconLoad returns.
 struct WinVersionInfo {
