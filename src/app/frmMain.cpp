@@ -14,6 +14,7 @@
 #include "hall/rooms/Mod_RoomEntry.h"
 #include "hall/rooms/Mod_SingleGame.h"
 #include "hall/rooms/SubWndProc.h"
+#include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "net/Mod_MsgFunc.h"
@@ -235,6 +236,9 @@ void InstallHallHandlers() {
     HallHandlers.TellGame_ServerMsg = TellGame_ServerMsg;
     HallHandlers.TellGame_ServerDown = TellGame_ServerDown;
     HallHandlers.SendMsgToGameClient = SendMsgToGameClient;
+    HallHooks.TellGameExit = [](const std::string& exe, int16_t kind, const std::string& text) {
+        TellGameExit(exe, static_cast<uint8_t>(kind), text);
+    };
 }
 
 void InstallMainFormEvents() {
