@@ -437,34 +437,35 @@ void TellGame_ConnectLost() {
     if (d.Finish("TellGame_ConnectLost")) SendToEveryGame(d);
 }
 
-void TellGameAboutFish_start(const std::string& gameExe, std::vector<std::string>& fields) {
-    if (!GameRunning(gameExe)) return;
-    Datagram d(11, 1);
+namespace {
+
+// A fishing answer: the result; when it is 0 the number, the count n and the
+// n pairs; otherwise zeros in place of the number and the count.
+void SendFishAnswer(int small, std::string_view sender, std::vector<std::string>& fields, bool wide) {
+    Datagram d(11, small);
     const double result = FieldValue(fields, 0);
     d.Byte(result);
     if (result == 0) {
         const int n = static_cast<uint8_t>(Whole(FieldValue(fields, 2)));
-        d.Long(FieldValue(fields, 1));
+        if (wide) d.Quad(FieldValue(fields, 1));
+        else d.Long(FieldValue(fields, 1));
         d.Byte(n);
-        for (size_t i = 0; i < 2 * static_cast<size_t>(n); ++i) d.Byte(FieldValue(fields, 3 + i));
+        for (size_t i = 0; i < 2 * static_cast<size_t>(n); ++i) {
+            if (wide) d.Long(FieldValue(fields, 3 + i));
+            else d.Byte(FieldValue(fields, 3 + i));
+        }
     } else {
-        d.Zeros(5);
+        d.Zeros(wide ? 9 : 5);
     }
-    if (d.Finish("TellGameAboutFish_start")) SendToAsker(d, lngFishAsker);
+    if (d.Finish(sender)) SendToAsker(d, lngFishAsker);
+}
+
+}  // namespace
+
+void TellGameAboutFish_start(const std::string& gameExe, std::vector<std::string>& fields) {
+    if (GameRunning(gameExe)) SendFishAnswer(1, "TellGameAboutFish_start", fields, false);
 }
 
 void TellGameAboutFish_result(const std::string& gameExe, std::vector<std::string>& fields) {
-    if (!GameRunning(gameExe)) return;
-    Datagram d(11, 2);
-    const double result = FieldValue(fields, 0);
-    d.Byte(result);
-    if (result == 0) {
-        const int n = static_cast<uint8_t>(Whole(FieldValue(fields, 2)));
-        d.Quad(FieldValue(fields, 1));
-        d.Byte(n);
-        for (size_t i = 0; i < 2 * static_cast<size_t>(n); ++i) d.Long(FieldValue(fields, 3 + i));
-    } else {
-        d.Zeros(9);
-    }
-    if (d.Finish("TellGameAboutFish_result")) SendToAsker(d, lngFishAsker);
+    if (GameRunning(gameExe)) SendFishAnswer(2, "TellGameAboutFish_result", fields, true);
 }
