@@ -366,6 +366,12 @@ void TellGameAboutPropChang(const std::string& gameExe) {
     if (!GameRunning(gameExe)) return;
     Datagram d(2, 1);
     const int n = std::max<int>(0, std::min<int>(WarehouseGoodsNum, static_cast<int>(WarehouseGoods.size()) - 1));
+    // The count is one byte: a longer list would be misread, so it is not sent.
+    if (n > 255) {
+        LogError(RuntimeError(kErrOverflow, "warehouse list of " + std::to_string(n) + " entries refused"),
+                 "TellGameAboutPropChang", kModule);
+        return;
+    }
     d.Byte(n);
     for (int i = 1; i <= n; ++i) {
         d.Long(WarehouseGoods[static_cast<size_t>(i)].GoodsID);

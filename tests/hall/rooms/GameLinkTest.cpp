@@ -454,6 +454,15 @@ TEST_F(GameLink, AnOversizeNoticeIsRefusedWithOneLogLine) {
     EXPECT_EQ(net->sent.size(), 1u);
     const std::string log = testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog");
     EXPECT_NE(log.find("65536 bytes refused"), std::string::npos) << log;
+    // A warehouse list whose count no byte holds is refused the same way.
+    WarehouseGoods.assign(257, {});
+    WarehouseGoodsNum = 256;
+    TellGameAboutPropChang("fish.exe");
+    EXPECT_EQ(net->sent.size(), 1u);
+    WarehouseGoodsNum = 255;
+    TellGameAboutPropChang("fish.exe");
+    ASSERT_EQ(net->sent.size(), 2u);
+    EXPECT_EQ(net->sent[1].bytes.size(), 11u + 8 * 255);
     EXPECT_EQ(log.find("xxxx"), std::string::npos);
     strAppPath.clear();
     strLogDir.clear();
