@@ -3,12 +3,20 @@
 // layout document and build every window element in it. Nothing may crash,
 // read out of bounds or hang; failing steps are skipped by the builder.
 //
-// Input: the first byte chooses whether the rest is taken as the stored
-// (base64) form or as the XML text itself.
+// Input: the first byte's bit 0 chooses whether the rest is taken as the
+// stored (base64) form or as the XML text itself; its bit 1 puts the text
+// inside a window that counts one element of every kind, so any control
+// element the input holds is built at once. Picture and animation files are
+// looked up in a program folder that does not exist, so no input reaches an
+// image file of the machine.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
+#include "base/Mod_Game.h"
 #include "base/Numbers.h"
 #include "base/Text.h"
 #include "base/clsOperXML.h"
@@ -38,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         UISprite = UID3DX->CreateSprite(UIDevice);
         UIRenderFlag = -1;
         UIScaleX = UIScaleY = 1;
+        char folder[] = "/tmp/fuzz_layout_XXXXXX";
+        if (!mkdtemp(folder)) std::abort();
+        rmdir(folder);  // a unique name of a folder that is not there
+        strAppPath = folder;
         return true;
     }();
     (void)installed;
@@ -45,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     Base64Decode(text);
     if (data[0] & 1) text = Base64DecodeText(text);
+    if (data[0] & 2) text = "<L><W>1,1,1,1,1,1,1,1,1,1,1,1,1" + text + "</W></L>";
     clsOperXML xml;
     const XmlNode root = xml.LoadXMLString(text);
     if (!root || !FewControls(root)) return 0;

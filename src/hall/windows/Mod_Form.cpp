@@ -30,13 +30,13 @@ void FormInfo::ClearControls() {
     ResetArray(Buttons, true);
     ResetArray(Labels, true);
     ResetArray(ListBoxs, true);
-    Pictures.assign(1, nullptr);
+    ResetArray(Pictures, true);
     ResetArray(ProgressBars, true);
     ResetArray(ScrollBars, true);
     ResetArray(TextBoxs, true);
     ResetArray(ComboBoxs, true);
     ResetArray(CmdFormats, true);
-    TreeViews.assign(1, nullptr);
+    ResetArray(TreeViews, true);
     ResetArray(Louvers, true);
     ListViews.assign(1, nullptr);
     ResetArray(Animations, true);

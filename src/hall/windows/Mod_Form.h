@@ -26,19 +26,19 @@
 #include "ui/controls/UI_clsComboBox.h"
 #include "ui/controls/UI_clsLouver.h"
 #include "ui/controls/UI_clsMenu.h"
+#include "ui/controls/UI_clsPicture.h"
 #include "ui/controls/UI_clsProgressBar.h"
 #include "ui/controls/UI_clsScrollBar.h"
 #include "ui/core/UI_clsForm.h"
 #include "ui/lists/UI_clsListBox.h"
 #include "ui/lists/UI_clsListBoxEx.h"
+#include "ui/lists/UI_clsTreeView.h"
 #include "ui/richtext/UI_clsCmdFormat.h"
 #include "ui/richtext/UI_clsLabel.h"
 #include "ui/richtext/UI_clsToolTip.h"
 #include "ui/textbox/UI_clsTextBox.h"
 
 // Control classes still to come: their arrays stay empty until then.
-class UI_clsPicture;
-class UI_clsTreeView;
 class UI_clsListView;
 
 // ---- window table -------------------------------------------------------------------------------
@@ -59,13 +59,13 @@ struct FormInfo {
     ControlArray<UI_clsButton> Buttons{std::make_shared<UI_clsButton>()};
     ControlArray<UI_clsLabel> Labels{std::make_shared<UI_clsLabel>()};
     ControlArray<UI_clsListBox> ListBoxs{std::make_shared<UI_clsListBox>()};
-    ControlArray<UI_clsPicture> Pictures{nullptr};
+    ControlArray<UI_clsPicture> Pictures{std::make_shared<UI_clsPicture>()};
     ControlArray<UI_clsProgressBar> ProgressBars{std::make_shared<UI_clsProgressBar>()};
     ControlArray<UI_clsScrollBar> ScrollBars{std::make_shared<UI_clsScrollBar>()};
     ControlArray<UI_clsTextBox> TextBoxs{std::make_shared<UI_clsTextBox>()};
     ControlArray<UI_clsComboBox> ComboBoxs{std::make_shared<UI_clsComboBox>()};
     ControlArray<UI_clsCmdFormat> CmdFormats{std::make_shared<UI_clsCmdFormat>()};
-    ControlArray<UI_clsTreeView> TreeViews{nullptr};
+    ControlArray<UI_clsTreeView> TreeViews{std::make_shared<UI_clsTreeView>()};
     ControlArray<UI_clsLouver> Louvers{std::make_shared<UI_clsLouver>()};
     ControlArray<UI_clsListView> ListViews{nullptr};
     ControlArray<UI_clsAnimation> Animations{std::make_shared<UI_clsAnimation>()};

@@ -96,6 +96,44 @@ void CreateLabel(int16_t form, const std::string& caption, int32_t X, int32_t Y,
     label.caption(caption);
 }
 
+namespace {
+
+// What both picture creators do after loading: place, size, flags and the
+// layout's own offsets and size.
+void SetUpPicture(UI_clsPicture& pic, int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, bool visible,
+                  bool movable, const std::string& tooltip, const std::string& text, int32_t goodsId) {
+    pic.Left(static_cast<float>(PlaceX(form, X)));
+    pic.Top(static_cast<float>(PlaceY(form, Y)));
+    pic.Width(static_cast<float>(W));
+    pic.Height(static_cast<float>(H));
+    pic.Visible = visible;
+    pic.canmove = movable;
+    pic.tooltiptext = tooltip;
+    pic.OriginalLeft = static_cast<float>(X);
+    pic.OriginalTop = static_cast<float>(Y);
+    pic.OriginalWidth(W);
+    pic.OriginalHeight(H);
+    pic.Goods_ID = goodsId;
+    pic.text(text);
+}
+
+}  // namespace
+
+void CreatePicture(int16_t form, const std::string& path, int32_t X, int32_t Y, int32_t W, int32_t H, bool visible,
+                   bool movable, const std::string& tooltip, const std::string& text, int32_t goodsId) {
+    UI_clsPicture& pic = Append(Record(form).Pictures);
+    pic.LoadPicture(path, 0, 0, static_cast<int32_t>(0xFFFFFFFFu));
+    SetUpPicture(pic, form, X, Y, W, H, visible, movable, tooltip, text, goodsId);
+}
+
+void CreatePictureFromTexture(int16_t form, TexturePtr texture, int32_t X, int32_t Y, int32_t W, int32_t H,
+                              bool visible, bool movable, const std::string& tooltip, const std::string& text,
+                              int32_t goodsId) {
+    UI_clsPicture& pic = Append(Record(form).Pictures);
+    pic.LoadFromTexture(std::move(texture), W, H, 0, 0);
+    SetUpPicture(pic, form, X, Y, W, H, visible, movable, tooltip, text, goodsId);
+}
+
 void CreateProgressBar(int16_t form, int32_t X, int32_t Y, const std::string& skin, const std::string& style) {
     UI_clsProgressBar& bar = Append(Record(form).ProgressBars);
     bar.CreateFromSkin(skin, style);
@@ -166,6 +204,28 @@ void CreateCmdFormat(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, c
     view.Top(num::CInt(PlaceY(form, Y)));
     view.Height(num::CInt(H));
     view.Width(num::CInt(W));
+}
+
+namespace {
+
+// The tree view reports a failure as a status; a creator ends at it.
+void Check(int32_t status) {
+    if (status != 0) throw RuntimeError(status);
+}
+
+}  // namespace
+
+void CreateTreeView(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, const std::string& skin,
+                    const std::string& up, const std::string& down, const std::string& thumb,
+                    const std::string& track) {
+    UI_clsTreeView& tree = Append(Record(form).TreeViews);
+    Check(tree.CreateFromSkin(skin, up, down, thumb, track));
+    Check(tree.Left(num::CInt(PlaceX(form, X))));
+    Check(tree.Top(num::CInt(PlaceY(form, Y))));
+    Check(tree.Height(num::CInt(H)));
+    Check(tree.Width(num::CInt(W)));
+    Check(tree.iRow_Height(20));
+    Check(tree.iDistance_Shrink(10));
 }
 
 void CreateAnimation(int16_t form, const std::string& path, int32_t X, int32_t Y, int32_t W, int32_t H,
@@ -314,6 +374,26 @@ void Working(const Build& b, const char* name, int32_t& value) {
     if (const auto v = b.Num(name)) value = *v;
 }
 
+// X, Y, W and H, one working step each.
+void WorkingBox(Build& b) {
+    Working(b, "X", b.X);
+    Working(b, "Y", b.Y);
+    Working(b, "W", b.W);
+    Working(b, "H", b.H);
+}
+
+// A skin and its four scroll-bar part styles (up, down, thumb, track), as a
+// creation step reads them; no value when one is missing.
+struct BarNames {
+    std::string skin, up, down, thumb, track;
+};
+std::optional<BarNames> ReadBar(const Build& b) {
+    const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
+               slot = b.Text("SB_Slot");
+    if (!sn || !up || !down || !roll || !slot) return std::nullopt;
+    return BarNames{*sn, *up, *down, *roll, *slot};
+}
+
 // The last control of a class, or the bare object of element 0.
 template <typename T>
 T& Last(ControlArray<T>& array) {
@@ -441,10 +521,7 @@ void BuildButton(Build& b, int16_t) {
 }
 
 void BuildLabel(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     if (const auto ca = b.Text("Ca")) b.text = *ca;
     Step([&] {
         const auto fc = b.Colour("FC");
@@ -455,6 +532,47 @@ void BuildLabel(Build& b, int16_t) {
         const auto rf = b.Flag("RF");
         if (!fc || !fn || !fs || !vi || !st || !rf) return false;
         CreateLabel(b.form, b.text, b.X, b.Y, *fc, *fn, *fs, b.W, b.H, *vi, *st, *rf, false);
+        return true;
+    });
+}
+
+void BuildPicture(Build& b, int16_t) {
+    WorkingBox(b);
+    if (const auto pic = b.Text("Pic")) b.picture = *pic;
+    auto& pictures = b.Info().Pictures;
+    if (NamesEngine(b.picture)) {
+        const EnginePicture p = FetchPicture(b.picture, false);
+        Step([&] {
+            const auto vi = b.Flag("Vi"), cm = b.Flag("CM");
+            const auto ti = b.Text("Ti");
+            if (!vi || !cm || !ti) return false;
+            CreatePictureFromTexture(b.form, At(p.Textures, 0), b.X, b.Y, num::CLng(At(p.Width, 0)),
+                                     num::CLng(At(p.Height, 0)), *vi, *cm, *ti, "", 0);
+            return true;
+        });
+        Step([&] {
+            const std::vector<std::string> parts = text::Split(b.picture, ":");
+            if (parts.size() < 3) return false;
+            Last(pictures).PicturePath = "UseRes:" + parts[1] + ":" + parts[2];
+            return true;
+        });
+    } else {
+        Step([&] {
+            const auto vi = b.Flag("Vi"), cm = b.Flag("CM");
+            const auto ti = b.Text("Ti");
+            const auto file = ProgramFile(b.picture);
+            if (!vi || !cm || !ti || !file) return false;
+            CreatePicture(b.form, *file, b.X, b.Y, b.W, b.H, *vi, *cm, *ti, "", 0);
+            return true;
+        });
+    }
+    // An engine picture ends at the element's size; its original size stays the frame's.
+    Step([&] {
+        Last(pictures).Width(static_cast<float>(b.W));
+        return true;
+    });
+    Step([&] {
+        Last(pictures).Height(static_cast<float>(b.H));
         return true;
     });
 }
@@ -481,10 +599,7 @@ void BuildProgressBar(Build& b, int16_t) {
 }
 
 void BuildTextBox(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     if (const auto st = b.Text("St")) b.text = *st;
     const double style = layout::Unrounded(b.text);
     Step([&] {
@@ -496,13 +611,12 @@ void BuildTextBox(Build& b, int16_t) {
             return true;
         }
         if (style != 2 && style != 3) return false;
-        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
-                   slot = b.Text("SB_Slot");
+        const auto bar = ReadBar(b);
         const auto sbs = b.Num16("SBS");
         const auto fc = b.Colour("FC");
-        if (!sn || !up || !down || !roll || !slot || !sbs || !fc) return false;
-        CreateTextBoxFromSkin(b.form, b.X, b.Y, b.W, b.H, *sn, *up, *down, *roll, *slot, *sbs, *fc,
-                              static_cast<int16_t>(style), false);
+        if (!bar || !sbs || !fc) return false;
+        CreateTextBoxFromSkin(b.form, b.X, b.Y, b.W, b.H, bar->skin, bar->up, bar->down, bar->thumb, bar->track,
+                              *sbs, *fc, static_cast<int16_t>(style), false);
         return true;
     });
     auto& boxes = b.Info().TextBoxs;
@@ -523,16 +637,14 @@ void BuildTextBox(Build& b, int16_t) {
 }
 
 void BuildListBox(Build& b, int16_t n) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     Step([&] {
-        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
-                   slot = b.Text("SB_Slot"), cbn = b.Text("CBN"), cbsn = b.Text("CBSN");
+        const auto bar = ReadBar(b);
+        const auto cbn = b.Text("CBN"), cbsn = b.Text("CBSN");
         const auto cbt = b.Num("CBT");
-        if (!sn || !up || !down || !roll || !slot || !cbn || !cbsn || !cbt) return false;
-        CreateListBox(b.form, b.X, b.Y, b.W, b.H, *sn, *up, *down, *roll, *slot, *cbn, *cbsn, num::CStr(*cbt), 0);
+        if (!bar || !cbn || !cbsn || !cbt) return false;
+        CreateListBox(b.form, b.X, b.Y, b.W, b.H, bar->skin, bar->up, bar->down, bar->thumb, bar->track, *cbn, *cbsn,
+                      num::CStr(*cbt), 0);
         return true;
     });
     auto& lists = b.Info().ListBoxs;
@@ -561,11 +673,24 @@ void BuildListBox(Build& b, int16_t n) {
     });
 }
 
+void BuildTreeView(Build& b, int16_t) {
+    WorkingBox(b);
+    Step([&] {
+        const auto bar = ReadBar(b);
+        if (!bar) return false;
+        CreateTreeView(b.form, b.X, b.Y, b.W, b.H, bar->skin, bar->up, bar->down, bar->thumb, bar->track);
+        return true;
+    });
+    auto& trees = b.Info().TreeViews;
+    Property(b.Flag("Vi"), [&](bool v) { Last(trees).Visible(v); });
+    Property(b.Flag("RF"), [&](bool v) { Last(trees).IsRimFont(v); });
+    Property(b.Text("FN"), [&](const std::string& v) { Last(trees).FontName(v); });
+    Property(b.Num16("FS"), [&](int16_t v) { Last(trees).fontSize(v); });
+    Property(b.Colour("FC"), [&](int32_t v) { Last(trees).TextColor(v); });
+}
+
 void BuildAnimation(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     if (const auto pic = b.Text("Pic")) b.picture = *pic;
     const auto sp = b.Read<int16_t>("SP", layout::StrictNumber16);
     const auto picW = b.Read<double>("PicW", layout::StrictNumber);
@@ -619,11 +744,12 @@ void BuildComboBox(Build& b, int16_t) {
     Working(b, "Y", b.Y);
     Working(b, "W", b.W);
     Step([&] {
-        const auto sn = b.Text("SN"), cbn = b.Text("CBN"), dbn = b.Text("DBN"), up = b.Text("SB_Up"),
-                   down = b.Text("SB_Down"), roll = b.Text("SB_Roll"), slot = b.Text("SB_Slot"), lbn = b.Text("LBN");
+        const auto bar = ReadBar(b);
+        const auto cbn = b.Text("CBN"), dbn = b.Text("DBN"), lbn = b.Text("LBN");
         const auto vi = b.Flag("Vi");
-        if (!sn || !cbn || !dbn || !up || !down || !roll || !slot || !lbn || !vi) return false;
-        CreateComboBox(b.form, b.X, b.Y, b.W, *sn, *cbn, *dbn, *up, *down, *roll, *slot, *lbn, *vi);
+        if (!bar || !cbn || !dbn || !lbn || !vi) return false;
+        CreateComboBox(b.form, b.X, b.Y, b.W, bar->skin, *cbn, *dbn, bar->up, bar->down, bar->thumb, bar->track, *lbn,
+                       *vi);
         return true;
     });
     auto& combos = b.Info().ComboBoxs;
@@ -634,15 +760,11 @@ void BuildComboBox(Build& b, int16_t) {
 }
 
 void BuildListBoxEx(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     Step([&] {
-        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
-                   slot = b.Text("SB_Slot");
-        if (!sn || !up || !down || !roll || !slot) return false;
-        CreateListBoxEx(b.form, b.X, b.Y, b.W, b.H, *sn, *up, *down, *roll, *slot);
+        const auto bar = ReadBar(b);
+        if (!bar) return false;
+        CreateListBoxEx(b.form, b.X, b.Y, b.W, b.H, bar->skin, bar->up, bar->down, bar->thumb, bar->track);
         return true;
     });
     auto& lists = b.Info().ListBoxExs;
@@ -655,15 +777,11 @@ void BuildListBoxEx(Build& b, int16_t) {
 }
 
 void BuildCmdFormat(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     Step([&] {
-        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
-                   slot = b.Text("SB_Slot");
-        if (!sn || !up || !down || !roll || !slot) return false;
-        CreateCmdFormat(b.form, b.X, b.Y, b.W, b.H, *sn, *up, *down, *roll, *slot);
+        const auto bar = ReadBar(b);
+        if (!bar) return false;
+        CreateCmdFormat(b.form, b.X, b.Y, b.W, b.H, bar->skin, bar->up, bar->down, bar->thumb, bar->track);
         return true;
     });
     auto& views = b.Info().CmdFormats;
@@ -674,10 +792,7 @@ void BuildCmdFormat(Build& b, int16_t) {
 }
 
 void BuildSub(Build& b, int16_t) {
-    Working(b, "X", b.X);
-    Working(b, "Y", b.Y);
-    Working(b, "W", b.W);
-    Working(b, "H", b.H);
+    WorkingBox(b);
     b.picture.clear();
     if (const auto res = b.Text("RES")) b.picture = *res;
     UI_clsForm& w = b.Window();
@@ -700,10 +815,9 @@ void BuildSlider(Build& b, int16_t) {
     Working(b, "Y", b.Y);
     Working(b, "W", b.W);
     Step([&] {
-        const auto sn = b.Text("SN"), up = b.Text("SB_Up"), down = b.Text("SB_Down"), roll = b.Text("SB_Roll"),
-                   slot = b.Text("SB_Slot");
-        if (!sn || !up || !down || !roll || !slot) return false;
-        CreateSlider(b.form, b.X, b.Y, b.W, *sn, *up, *down, *roll, *slot);
+        const auto bar = ReadBar(b);
+        if (!bar) return false;
+        CreateSlider(b.form, b.X, b.Y, b.W, bar->skin, bar->up, bar->down, bar->thumb, bar->track);
         return true;
     });
     auto& sliders = b.Info().Sliders;
@@ -712,16 +826,15 @@ void BuildSlider(Build& b, int16_t) {
     Property(b.Num16("Va"), [&](int16_t v) { Last(sliders).Value(v); });
 }
 
-// The kinds in counts order. Pictures and tree views wait for their control
-// classes; until then their elements build nothing.
+// The kinds in counts order.
 struct Kind {
     const char* tag;
     void (*build)(Build&, int16_t);
 };
 constexpr Kind kKinds[13] = {
-    {"Btn", BuildButton},    {"Lab", BuildLabel},     {"Pic", nullptr},        {"Pro", BuildProgressBar},
-    {"Tex", BuildTextBox},   {"Lis", BuildListBox},   {"Tre", nullptr},        {"Ani", BuildAnimation},
-    {"Com", BuildComboBox},  {"For", BuildCmdFormat}, {"Lie", BuildListBoxEx}, {"Sub", BuildSub},
+    {"Btn", BuildButton},   {"Lab", BuildLabel},     {"Pic", BuildPicture},   {"Pro", BuildProgressBar},
+    {"Tex", BuildTextBox},  {"Lis", BuildListBox},   {"Tre", BuildTreeView},  {"Ani", BuildAnimation},
+    {"Com", BuildComboBox}, {"For", BuildCmdFormat}, {"Lie", BuildListBoxEx}, {"Sub", BuildSub},
     {"Sli", BuildSlider},
 };
 
@@ -748,7 +861,6 @@ int16_t CreateFormFromXML(const std::string& name, pugi::xml_node root, int16_t 
     BuildWindow(b);
     for (size_t k = 0; k < pieces.size() && k < 13; ++k) {
         const int count = layout::Number16(pieces[k]).value_or(0);
-        if (!kKinds[k].build) continue;
         for (int n = 1; n <= count; ++n) {
             // A missing element leaves the previous element's attributes in use.
             const std::string path = name + "/" + kKinds[k].tag + std::to_string(n);

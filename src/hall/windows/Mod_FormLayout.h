@@ -44,6 +44,13 @@ void CreateBanner(Banner which, int16_t form);
 void CreateLabel(int16_t form, const std::string& caption, int32_t X, int32_t Y, int32_t color,
                  const std::string& fontName, int16_t fontSize, int32_t W, int32_t H, bool visible, int32_t style,
                  bool rim, bool pointFont);
+// Pictures: from an image file (a missing file loads nothing, the picture is
+// still made with its place, size and flags) or from a shared texture.
+void CreatePicture(int16_t form, const std::string& path, int32_t X, int32_t Y, int32_t W, int32_t H, bool visible,
+                   bool movable, const std::string& tooltip, const std::string& text, int32_t goodsId);
+void CreatePictureFromTexture(int16_t form, TexturePtr texture, int32_t X, int32_t Y, int32_t W, int32_t H,
+                              bool visible, bool movable, const std::string& tooltip, const std::string& text,
+                              int32_t goodsId);
 void CreateProgressBar(int16_t form, int32_t X, int32_t Y, const std::string& skin, const std::string& style);
 void CreateTextBox(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, const std::string& up,
                    const std::string& down, const std::string& thumb, const std::string& track, int16_t scrPos,
@@ -61,6 +68,11 @@ void CreateButton(int16_t form, const std::string& skin, const std::string& styl
 void CreateCmdFormat(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, const std::string& skin,
                      const std::string& up, const std::string& down, const std::string& thumb,
                      const std::string& track);
+// Rows of 20 pixels, 10 pixels of indentation per level; the width counts
+// the scroll bar.
+void CreateTreeView(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, const std::string& skin,
+                    const std::string& up, const std::string& down, const std::string& thumb,
+                    const std::string& track);
 // Animations: a sheet in an image file, a sheet in one texture, or one
 // texture per frame (an engine picture of several frames; nothing is appended
 // when it has fewer frames than asked for).

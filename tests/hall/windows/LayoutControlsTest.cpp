@@ -92,6 +92,43 @@ TEST_F(LayoutControls, EachKindReadsItsElement) {
          }},
         {"label without FC", "0,1", "<Lab1 FN='宋体' FS='9' Vi='1' St='0' RF='0'/>",
          [](const FormInfo& f) { EXPECT_EQ(f.Labels.size(), 1u); }},
+        {"picture from a missing file: no image, its place, size and flags", "0,0,1",
+         "<Pic1 X='6' Y='7' W='30' H='20' Pic='\\none.png' Vi='1' CM='1' Ti='tip'/>",
+         [](const FormInfo& f) {
+             ASSERT_EQ(f.Pictures.size(), 2u);
+             const UI_clsPicture& p = *f.Pictures[1];
+             EXPECT_EQ(p.texture(), nullptr);
+             EXPECT_EQ(p.Left(), 106);
+             EXPECT_EQ(p.Top(), 57);
+             EXPECT_EQ(p.Width(), 30);
+             EXPECT_EQ(p.Height(), 20);
+             EXPECT_EQ(p.OriginalLeft, 6);
+             EXPECT_EQ(p.OriginalTop, 7);
+             EXPECT_EQ(p.OriginalWidth(), 30);
+             EXPECT_TRUE(p.Visible);
+             EXPECT_TRUE(p.canmove);
+             EXPECT_EQ(p.tooltiptext, "tip");
+         }},
+        {"pictures: W and H carried over, one without Vi resizes the previous", "0,0,3",
+         "<Pic1 X='6' Y='7' W='30' H='20' Vi='1' CM='0' Ti=''/><Pic2 Vi='0' CM='1' Ti='b'/>"
+         "<Pic3 W='50' CM='0' Ti=''/>",
+         [](const FormInfo& f) {
+             ASSERT_EQ(f.Pictures.size(), 3u);
+             const UI_clsPicture& p = *f.Pictures[2];
+             EXPECT_EQ(p.Left(), 106);
+             EXPECT_EQ(p.OriginalWidth(), 30);
+             EXPECT_EQ(p.Width(), 50);
+             EXPECT_EQ(p.Height(), 20);
+             EXPECT_FALSE(p.Visible);
+             EXPECT_TRUE(p.canmove);
+             EXPECT_EQ(f.Pictures[1]->Width(), 30);
+         }},
+        {"first picture fails: its size lands on element 0", "0,0,1", "<Pic1 W='44' H='9' CM='1' Ti=''/>",
+         [](const FormInfo& f) {
+             ASSERT_EQ(f.Pictures.size(), 1u);
+             EXPECT_EQ(f.Pictures[0]->Width(), 44);
+             EXPECT_EQ(f.Pictures[0]->Height(), 9);
+         }},
         {"progress bar", "0,0,0,1",
          "<Pro1 X='2' Y='3' St='1' SN='S' PBN='P' Vi='0' FS='11' FC='-65536' Te='t' Va='37.5'/>",
          [](const FormInfo& f) {
@@ -143,6 +180,34 @@ TEST_F(LayoutControls, EachKindReadsItsElement) {
              EXPECT_EQ(f.ListBoxs[2]->ColumnCount(), 2);
              EXPECT_EQ(f.ListBoxs[2]->GetColumnWidth(1), 60);
              EXPECT_EQ(f.ListBoxs[3]->ColumnCount(), 1);
+         }},
+        {"tree views: a second lacking SB_Slot changes the first", "0,0,0,0,0,0,2",
+         "<Tre1 X='4' Y='5' W='90' H='60' SN='S'" + kBar + " Vi='0' FS='12'/>"
+         "<Tre2 SN='S' SB_Up='Up' SB_Down='Down' SB_Roll='Roll' Vi='1' RF='1' FN='黑体' FS='14' FC='&HFF00'/>",
+         [](const FormInfo& f) {
+             ASSERT_EQ(f.TreeViews.size(), 2u);
+             UI_clsTreeView& t = *f.TreeViews[1];
+             EXPECT_EQ(t.Left(), 104);
+             EXPECT_EQ(t.Top(), 55);
+             EXPECT_EQ(t.Width(), 90);
+             EXPECT_EQ(t.Height(), 60);
+             EXPECT_EQ(t.iRow_Height(), 20);
+             EXPECT_EQ(t.iDistance_Shrink(), 10);
+             EXPECT_TRUE(t.Visible());
+             EXPECT_TRUE(t.IsRimFont());
+             EXPECT_EQ(t.FontName(), "黑体");
+             EXPECT_EQ(t.fontSize(), 14);
+             EXPECT_EQ(t.TextColor(), -256);
+         }},
+        {"tree view placed beyond 16 bits: kept as far as built, its Vi applies", "0,0,0,0,0,0,1",
+         "<Tre1 X='40000' W='90' H='60' SN='S'" + kBar + " Vi='0'/>",
+         [](const FormInfo& f) {
+             ASSERT_EQ(f.TreeViews.size(), 2u);
+             UI_clsTreeView& t = *f.TreeViews[1];
+             EXPECT_EQ(t.Left(), 0);
+             EXPECT_NE(t.Height(), 60);
+             EXPECT_NE(t.iRow_Height(), 20);
+             EXPECT_FALSE(t.Visible());
          }},
         {"markup views with and without content", "0,0,0,0,0,0,0,0,0,2",
          "<For1 X='4' Y='4' W='120' H='40' SN='S'" + kBar + " Vi='1' SS='1' CS='&lt;body size=12;font=宋体&gt;hello&lt;/body&gt;'/>"
@@ -233,6 +298,10 @@ TEST_F(LayoutControls, EveryCreateAttributeIsRequired) {
          [](const FormInfo& f) { return f.Buttons.size() - 1; }},
         {"Lab", "0,1", {{"FC", "-1"}, {"FN", "宋体"}, {"FS", "9"}, {"Vi", "1"}, {"St", "0"}, {"RF", "0"}}, {},
          [](const FormInfo& f) { return f.Labels.size() - 1; }},
+        {"Pic", "0,0,1", {{"Vi", "1"}, {"CM", "0"}, {"Ti", ""}}, {{"Pic", "\\none.png"}},
+         [](const FormInfo& f) { return f.Pictures.size() - 1; }},
+        {"Pic", "0,0,1", {{"Vi", "1"}, {"CM", "0"}, {"Ti", ""}}, {{"Pic", "UseRes:3:12"}},
+         [](const FormInfo& f) { return f.Pictures.size() - 1; }},
         {"Pro", "0,0,0,1", {{"SN", "S"}, {"PBN", "P"}}, {},
          [](const FormInfo& f) { return f.ProgressBars.size() - 1; }},
         {"Tex", "0,0,0,0,1", {{"FC", "-1"}, {"Pwd", "0"}}, {{"St", "1"}},
@@ -241,6 +310,8 @@ TEST_F(LayoutControls, EveryCreateAttributeIsRequired) {
          [](const FormInfo& f) { return f.TextBoxs.size() - 1; }},
         {"Lis", "0,0,0,0,0,1", with({{"SN", "S"}, {"CBN", ""}, {"CBSN", ""}, {"CBT", "0"}}, bar), {},
          [](const FormInfo& f) { return f.ListBoxs.size() - 1; }},
+        {"Tre", "0,0,0,0,0,0,1", with({{"SN", "S"}}, bar), {},
+         [](const FormInfo& f) { return f.TreeViews.size() - 1; }},
         {"Com", "0,0,0,0,0,0,0,0,1",
          with({{"SN", "S"}, {"CBN", "C"}, {"DBN", "B"}, {"LBN", ""}, {"Vi", "1"}}, bar), {},
          [](const FormInfo& f) { return f.ComboBoxs.size() - 1; }},
@@ -371,6 +442,49 @@ TEST_F(LayoutEnginePictures, WindowPictureFromTheEngine) {
         EXPECT_EQ(w.BackTex().Width, r.width);
         EXPECT_EQ(w.BackTex().Height, r.height);
     }
+}
+
+TEST_F(LayoutEnginePictures, PicturesFromFilesAndEnginePictures) {
+    testing_support::TempDir app;
+    ASSERT_TRUE(testing_support::WritePng(app / "pic.png", 5, 2, std::vector<uint32_t>(10, kGrey)));
+    strAppPath = app.str();
+    enum Source { None, File, Engine, StandBy };
+    struct Row {
+        const char* pic;
+        Source source;
+        int32_t originalWidth, originalHeight;  // the element is 10 x 8
+        std::string path;
+    } rows[] = {
+        {"\\pic.png", File, 10, 8, app.str() + "/pic.png"},
+        {"UseRes:3:12", Engine, 4, 3, "UseRes:3:12"},
+        {"UseRes:3:999", StandBy, 1, 1, "UseRes:3:999"},
+        {"UseRes:3", StandBy, 1, 1, ""},       // no id: the stand-by frame, no path
+        {"\\..\\pic.png", None, 0, 0, ""},  // outside the program's folder
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pic);
+        EmptyTable();
+        ASSERT_EQ(BuildWindow("0,0,1", std::string("<Pic1 X='2' Y='3' W='10' H='8' Vi='1' CM='0' Ti='' Pic='") +
+                                           r.pic + "'/>"),
+                  1);
+        const auto& pictures = FormTable[1].Pictures;
+        ASSERT_EQ(pictures.size(), r.source == None ? 1u : 2u);
+        if (r.source == None) continue;
+        const UI_clsPicture& p = *pictures[1];
+        EXPECT_EQ(p.Left(), 102);
+        EXPECT_EQ(p.Top(), 53);
+        EXPECT_EQ(p.Width(), 10);
+        EXPECT_EQ(p.Height(), 8);
+        EXPECT_EQ(p.OriginalWidth(), r.originalWidth);
+        EXPECT_EQ(p.OriginalHeight(), r.originalHeight);
+        EXPECT_EQ(p.PicturePath, r.path);
+        ASSERT_NE(p.texture(), nullptr);
+        EXPECT_EQ(p.texture() == objDefaultTexture, r.source == StandBy);
+        if (r.source == File) {
+            EXPECT_EQ(p.PicInfo().Width, 5);  // loaded from the image
+        }
+    }
+    strAppPath.clear();
 }
 
 TEST_F(LayoutEnginePictures, AnimationsFromFilesAndEnginePictures) {
