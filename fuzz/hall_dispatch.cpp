@@ -18,7 +18,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     ResetProgramState();
-    // Log lines go nowhere: the log's folder cannot be a folder.
+    // As in the running program, handlers trap and log their failures; log
+    // lines go nowhere (the log's folder cannot be a folder). There is no
+    // main window, so an accepted login is such a failure.
+    bTrapError = true;
     strAppPath = "/dev/null";
     initMSG();
     // The hall window and its message box, so notices reach the box.

@@ -27,7 +27,7 @@ void HallConnectionWatch() {
         bReconnecting = true;
         iReconnectCount = 0;
         lngLastReconnect = 0;
-    } else if (bReLogin && !bReconnecting && !Connected()) {
+    } else if (bReLogin && !bReconnecting && !bExitPending && !Connected()) {
         // Lost again before the re-login's reply: carry on with the attempts
         // already made, so the bound still holds.
         bReLogin = false;

@@ -19,6 +19,7 @@
 #include "engine/ImageFile.h"
 #include "engine/RAzozodOz.h"
 #include "hall/login/Mod_RoomLogin.h"
+#include "hall/login/SessionHooks.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
@@ -268,6 +269,7 @@ bool InitHall() {
     InitGlobals();
     ConnectMsgRecvEx();
     initMSG();
+    InstallSessionHooks();
 
     WinsockGoldS.RemoteHost = "127.0.0.1";
     WinsockGoldS.Protocol = 1;

@@ -205,7 +205,15 @@ void MsgRecvEx_ReceiveMessageEx(int16_t cmdGameType, int16_t cmdBType, int16_t c
         case 18: decode("1;4;1;2;1;2;"); return;
         case 19: decode("1;4;2;16;1;2;"); return Call(h.LastGameTip, f);
         case 20: decode("1;1;1;1;1;1;1;1;1;1;8;x;"); return Call(h.TellGame_RoseComp, exe, f);
-        case 22: decode("1;1;1;1;1;1;1;1;8;x;"); return Call(h.TellGame_ServerMsg, exe, f);
+        case 22: {
+            decode("1;1;1;1;1;1;1;1;8;x;");
+            Call(h.TellGame_ServerMsg, exe, f);
+            // The server's message also scrolls through the hall's first banner.
+            auto& louvers = At(FormTable, FormIndexHall).Louvers;
+            if (louvers.size() < 2) louvers.push_back(std::make_shared<UI_clsLouver>());
+            louvers[1]->OpenLouver(At(f, 4), 0, 0);
+            return;
+        }
         case 23: decode("8;x;"); return Call(h.HallPopForm, f);
         case 30: decode("1;1;"); return Call(h.SendKeepAlive, uint8_t{0});
         case 31: decode("1;4;"); return Call(h.TellGame_ServerDown, f);

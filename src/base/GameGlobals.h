@@ -21,8 +21,8 @@ extern bool bExitMain;         // the frame loop has returned: the main window m
 extern bool bExitPending;      // a delayed exit action was requested
 extern int64_t lngExitTime;    // millisecond clock of that request
 extern int16_t iExitAction;    // 1 quit, 2 back to the login window
-extern int64_t lngBackgroundPeriod;  // hall background rotation period in ms
-extern int16_t HallState;      // 0, or 2 once the hall has been shown
+extern int64_t lngBackgroundPeriod;  // hall background rotation period in ms (lngSkinInterval)
+extern int16_t HallState;      // 0, or 2 once the hall has been shown (iHallState)
 
 // ---- connection --------------------------------------------------------------------
 extern bool bConnWatch;
@@ -31,13 +31,14 @@ extern int16_t iReconnectCount;
 extern int64_t lngLastReconnect;
 extern bool bReLogin;
 extern int64_t KeepAliveCurrTime;  // clock of the last message sent; 0 = keep-alive off
-extern std::string strConnectServer;
+extern std::string strConnectServer;  // strConnServer
+// iConnPort; a port above 32767 is kept by its 16 bits (read it back as uint16_t).
 extern int16_t iConnectPort;
-extern bool bRegistPending;
+extern bool bRegistPending;  // bRegistConnecting
 extern bool bRegistConnected;
 extern int16_t iRegistTries;
 extern int64_t lngRegistTryTime;
-extern int16_t iRegistWatchState;
+extern int16_t iRegistWatchState;  // iRegistWatch
 
 // ---- folders and configuration -------------------------------------------------------
 // Folder globals end in a separator; on disk the separator is '/'.

@@ -1,6 +1,7 @@
 // Which handler each hall-server message reaches, and with how many fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "app/frmMain.h"
 #include "base/Mod_Game.h"
 #include "hall/login/UserInfo.h"
+#include "hall/windows/Mod_Form.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_Mod_RecMsg.h"
 #include "net/NW_clsNetWork.h"
@@ -152,9 +154,19 @@ TEST_F(HallDispatch, LoginFieldsAndAShortRoomEntryReply) {
     EXPECT_EQ(log.str().find("-0-17"), std::string::npos) << log.str();
 
     // Too short to carry byte 22: the shorter layout, and one error line.
+    strLogDir = folder.str();
     calls.clear();
     Raw(19, 10, 4, Bytes{1, 2, 3});
     EXPECT_EQ(Calls(), "GetGameIp,true:4");
+    std::ifstream errors(folder.str() + "/log.corvanalog", std::ios::binary);
+    std::string line, all;
+    int lines = 0;
+    while (std::getline(errors, line)) {
+        ++lines;
+        all += line;
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_NE(all.find("has no byte 22"), std::string::npos) << all;
 }
 
 TEST_F(HallDispatch, DecodedHallMessagesAndTheRunningGame) {
@@ -194,6 +206,23 @@ TEST_F(HallDispatch, DecodedHallMessagesAndTheRunningGame) {
     Decoded(5, 10, 3);
     Decoded(0, 1, 99);  // the lost-connection notice
     EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(HallDispatch, ServerMessagesAlsoReachTheHallsFirstBanner) {
+    FormTable.resize(3);
+    auto banner = std::make_shared<UI_clsLouver>();
+    banner->Create(0, 0, 300, 20, false);
+    FormTable[1].Louvers.push_back(banner);
+    FormIndexHall = 1;
+    Raw(19, 10, 22, Concat({Zeros(4), Text("server notice")}));
+    const auto& ring = banner->Ring();
+    EXPECT_NE(std::find(ring.begin(), ring.end(), "server notice"), ring.end());
+
+    // A hall window without a banner gets an empty one.
+    FormIndexHall = 2;
+    Raw(19, 10, 22, Concat({Zeros(4), Text("server notice")}));
+    ASSERT_EQ(FormTable[2].Louvers.size(), 2u);
+    EXPECT_TRUE(FormTable[2].Louvers[1]->Visible);
 }
 
 TEST_F(HallDispatch, OtherGameTypesAreRelayedWhole) {

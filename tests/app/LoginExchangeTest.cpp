@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/Mod_ConnWatch.h"
+#include "base/ProgramState.h"
 #include "crypto/Mod_MD5.h"
 #include "hallserver/HallServer.h"
 #include "hall/login/Mod_RoomLogin.h"
@@ -14,6 +15,7 @@
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
+#include "hall/windows/HallHooks.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_clsNetWork.h"
 #include "platform/TcpSocket.h"
@@ -56,15 +58,16 @@ protected:
         frmSplash.txt_username.text = "player1";
         frmSplash.txt_password.text = "secret";
     }
-    void TearDown() override { unsetenv("HALL_SERVER_PORT"); }
+    void TearDown() override {
+        unsetenv("HALL_SERVER_PORT");
+        // The socket control lives on the fixture's pump: let it go first.
+        RemakeInPlace(objNetWork);
+    }
 
     void StartServer(const std::string& text) {
-        hallserver::Script script;
         std::string error;
-        ASSERT_TRUE(hallserver::Script::Parse(text, script, &error)) << error;
-        server = std::make_unique<hallserver::HallServer>(std::move(script));
-        ASSERT_GT(server->Listen(0), 0);
-        server->Start();
+        server = hallserver::HallServer::StartScript(text, &error);
+        ASSERT_TRUE(server) << error;
         setenv("HALL_SERVER_PORT", std::to_string(server->Port()).c_str(), 1);
     }
 
@@ -114,6 +117,8 @@ TEST_F(LoginExchange, LoginRequestsByteForByte) {
         {0, "19/10/1", Concat({head, Le32(3)})},
         {5, "19/10/21", Concat({head, Le32(5), Le32(3)})},
     };
+    std::vector<int16_t> categories;
+    HallHooks.Room_ButtonClick = [&](int16_t i) { categories.push_back(i); };
     for (const auto& c : cases) {
         StartServer(hallserver::Script::DefaultText());
         myinfo.RemarkSeq = c.seq;
@@ -128,6 +133,8 @@ TEST_F(LoginExchange, LoginRequestsByteForByte) {
         EXPECT_EQ(myinfo.Token, "0123456789abcdef0123456789abcdef");
         EXPECT_EQ(myinfo.NickName, "玩家一");
         EXPECT_TRUE(bConnWatch);
+        EXPECT_EQ(categories, std::vector<int16_t>{1});  // the first room category is chosen
+        categories.clear();
         objNetWork.Disconnect();
         server.reset();
     }

@@ -54,12 +54,9 @@ protected:
     }
 
     void StartServer(const std::string& text) {
-        hallserver::Script script;
         std::string error;
-        ASSERT_TRUE(hallserver::Script::Parse(text, script, &error)) << error;
-        server = std::make_unique<hallserver::HallServer>(std::move(script));
-        ASSERT_GT(server->Listen(0), 0);
-        server->Start();
+        server = hallserver::HallServer::StartScript(text, &error);
+        ASSERT_TRUE(server) << error;
     }
 
     void Connect() {
@@ -107,9 +104,14 @@ TEST_F(NetWorkLoopbackTest, LoginRequestAndReply) {
     EXPECT_EQ((std::vector<int>{req.gameType, req.big, req.small}), (std::vector<int>{19, 10, 1}));
     EXPECT_EQ(std::string(req.frame.begin() + 18, req.frame.begin() + 25), "player1");
 
-    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
-    ASSERT_EQ(Keys(), std::vector<std::string>{"19/10/1"});
+    // The built-in script follows the login with the base information and a ranking.
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }));
+    ASSERT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/3", "19/10/10"}));
     ASSERT_TRUE(events[0].raw);
+    EXPECT_TRUE(events[1].raw);
+    EXPECT_FALSE(events[2].raw);
+    EXPECT_EQ(events[2].texts,
+              (std::vector<std::string>{"3", "富翁", "9000000", "高手", "5000000", "新人", "100000"}));
     EXPECT_EQ(events[0].body.size(), 38u);  // 37 body bytes and the added 0
     std::vector<std::string> fields;
     Get_MsgStr("1;1;1;4;2;32;", events[0].body, fields);

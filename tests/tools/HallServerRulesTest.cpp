@@ -84,12 +84,9 @@ Bytes LoginBody(const std::string& name) {
 }
 
 std::unique_ptr<hallserver::HallServer> Start(const char* text) {
-    hallserver::Script script;
     std::string error;
-    EXPECT_TRUE(hallserver::Script::Parse(text, script, &error)) << error;
-    auto server = std::make_unique<hallserver::HallServer>(std::move(script));
-    EXPECT_GT(server->Listen(0), 0);
-    server->Start();
+    auto server = hallserver::HallServer::StartScript(text, &error);
+    if (!server) ADD_FAILURE() << error;
     return server;
 }
 

@@ -287,6 +287,18 @@ const char* Script::DefaultText() {
 
 HallServer::HallServer(Script script) : script_(std::move(script)) {}
 
+std::unique_ptr<HallServer> HallServer::StartScript(std::string_view text, std::string* error) {
+    Script script;
+    if (!Script::Parse(text, script, error)) return nullptr;
+    auto server = std::make_unique<HallServer>(std::move(script));
+    if (server->Listen(0) <= 0) {
+        if (error) *error = "cannot listen on 127.0.0.1";
+        return nullptr;
+    }
+    server->Start();
+    return server;
+}
+
 HallServer::~HallServer() {
     Stop();
     if (listenFd_ >= 0) ::close(listenFd_);

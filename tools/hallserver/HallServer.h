@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -83,6 +84,10 @@ public:
     ~HallServer();
     HallServer(const HallServer&) = delete;
     HallServer& operator=(const HallServer&) = delete;
+
+    // Parses the script, listens on a free port and serves on a thread of its
+    // own; nullptr (with the reason in *error) when either step fails.
+    static std::unique_ptr<HallServer> StartScript(std::string_view text, std::string* error);
 
     // Listens on 127.0.0.1:port (0 = a free port). Returns the port, or -1.
     int Listen(int port = 0);

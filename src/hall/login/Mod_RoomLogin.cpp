@@ -14,6 +14,7 @@
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
 #include "hall/rooms/Mod_SingleGame.h"
+#include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "net/NW_clsNetWork.h"
@@ -194,6 +195,23 @@ std::string LoginRefusalText(const std::vector<std::string>& fields) {
     }
 }
 
+void ApplySkinPeriod(const std::string& period) {
+    if (FormIndexPiFu <= 0 || FormIndexPiFu >= static_cast<int32_t>(FormTable.size())) return;
+    auto& combos = FormTable[static_cast<size_t>(FormIndexPiFu)].ComboBoxs;
+    if (combos.size() < 2) return;
+    UI_clsComboBox& combo = *combos[1];
+    combo.text(period);
+    const std::string shown = text::Trim(combo.text());
+    if (shown.empty() || shown == "无") {
+        combo.Tag.clear();
+        return;
+    }
+    combo.Tag = std::to_string(platform::Clock::Now());
+    if (shown == "10分钟") lngBackgroundPeriod = 600000;
+    else if (shown == "30分钟") lngBackgroundPeriod = 1800000;
+    else if (shown == "60分钟") lngBackgroundPeriod = 3600000;
+}
+
 void RoomLogin(std::vector<std::string>& fields) {
     TrapStep("RoomLogin", "Mod_RoomLogin", [&] { ApplyLoginReply(fields); });
 }
@@ -229,7 +247,11 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     main.SetCaption(" Lumvex");
     main.SetVisible(true);
     ShowRoom();
+    HallHooks.Room_ButtonClick(1);  // the first room category
+    PlaySound("背景", 0, -1, 1);
     if (!text::Trim(myinfo.strMacList).empty()) SendLoginReport(myinfo.UserId, myinfo.strMacList, lngHallID);
+    // The saved accounts give the account's period; until they are read there is none.
+    ApplySkinPeriod("");
     if (reLogin && !myinfo.GameExe.empty()) TellGameToken(myinfo.GameExe);
 }
 

@@ -46,6 +46,10 @@ void SendLoginReport(int32_t userId, const std::string& macList, int32_t hallId)
 std::string LoginRefusalText(const std::vector<std::string>& fields);
 // The login reply 19/10/1.
 void RoomLogin(std::vector<std::string>& fields);
+// Puts the account's background rotation period ("无", "10分钟", "30分钟",
+// "60分钟") into the skin window's first combo box and starts or stops the
+// timed background change by it.
+void ApplySkinPeriod(const std::string& period);
 
 // ---- the rest of the room module's login side ------------------------------------------------
 // Loads the saved accounts from userinfo.ini.

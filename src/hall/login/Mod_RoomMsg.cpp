@@ -4,6 +4,7 @@
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/frmSplash.h"
 #include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -18,15 +19,20 @@ bool FatalTag(const std::string& tag) { return tag == "被挤下线" || tag == "
 }  // namespace
 
 void ShowRoomMsg(const std::string& text) {
-    (void)text;
     const bool loginShown = frmSplash.Loaded() && frmSplash.Window().Visible();
     if (loginShown || FormIndexHall <= 0) return;
     UI_clsForm* box = FormAt(FormIndexMsg);
     if (box == nullptr) return;
     if (box->Visible() && FatalTag(box->Tag)) return;
+    auto& labels = FormTable[static_cast<size_t>(FormIndexMsg)].Labels;
+    if (labels.size() > 1) {
+        labels[1]->caption("<c:255,255,255,0>" + text + "</c>");
+        LabelsFormat(FormIndexMsg, 1);
+    }
     box->Visible(true);
     box->Tag.clear();
     box->canmove = true;
+    SelectName = "Form" + std::to_string(FormIndexMsg);
 }
 
 void SetRoomMsgTag(const std::string& tag) {
@@ -41,6 +47,18 @@ void RoomMsg_ButtonClick(int16_t index) {
     if (box->Tag == "抽奖") {
         if (UI_clsForm* prize = FormAt(FormIndexPrize)) prize->Visible(false);
     }
+}
+
+void LabelsFormat(int16_t formIndex, int16_t labelIndex) {
+    UI_clsForm* form = FormAt(formIndex);
+    if (form == nullptr) return;
+    auto& labels = FormTable[static_cast<size_t>(formIndex)].Labels;
+    if (labelIndex < 1 || labelIndex >= static_cast<int32_t>(labels.size())) return;
+    static constexpr int32_t kTopByLines[] = {55, 45, 35, 43, 34, 32};
+    const int16_t lines = labels[static_cast<size_t>(labelIndex)]->iLineNum();
+    const int32_t top = lines >= 0 && lines <= 5 ? kTopByLines[lines] : 28;
+    labels[static_cast<size_t>(labelIndex)]->Left(static_cast<float>(form->Left() + 26));
+    labels[static_cast<size_t>(labelIndex)]->Top(static_cast<float>(form->Top() + top));
 }
 
 void ExitRoom(const std::string& token) {

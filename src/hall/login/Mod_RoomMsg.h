@@ -16,3 +16,6 @@ void RoomMsg_ButtonClick(int16_t index);
 // the chosen action 2000 ms later.
 void ExitRoom(const std::string& token);
 void SendExitRoom(const std::string& token);
+// Places a label of a hall window by its number of laid-out lines: 26 pixels
+// from the window's left, and from its top by the line count.
+void LabelsFormat(int16_t formIndex, int16_t labelIndex);

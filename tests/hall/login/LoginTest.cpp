@@ -119,3 +119,30 @@ TEST_F(LoginConnection, ARefusedFirstLoginReturnsToTheLoginWindowKeepingTheConne
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SkinPeriod, StartsOrStopsTheTimedBackgroundChange) {
+    auto clock = std::make_shared<platform::FakeClock>(70000);
+    platform::ScopedClock scoped(clock);
+    FormTable.resize(2);
+    FormIndexPiFu = 1;
+    FormTable[1].ComboBoxs.push_back(std::make_shared<UI_clsComboBox>());
+    UI_clsComboBox& combo = *FormTable[1].ComboBoxs[1];
+    const struct {
+        const char* period;
+        const char* tag;
+        int64_t interval;  // 1234: left as it was
+    } cases[] = {{"10分钟", "70000", 600000}, {"30分钟", "70000", 1800000}, {"60分钟", "70000", 3600000},
+                 {"无", "", 1234},          {"", "", 1234},              {"5分钟", "70000", 1234}};
+    for (const auto& c : cases) {
+        lngBackgroundPeriod = 1234;
+        combo.Tag = "1";
+        ApplySkinPeriod(c.period);
+        EXPECT_EQ(combo.text(), c.period);
+        EXPECT_EQ(combo.Tag, c.tag) << c.period;
+        EXPECT_EQ(lngBackgroundPeriod, c.interval) << c.period;
+    }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
-// A hall session on a fake socket and a fake clock: the hall window and its
-// message box as bare window-table entries, the network object on a fake TCP
+// A hall session on a fake socket and a fake clock, with the toolkit's
+// off-screen device: the hall window, its message box and the lottery window
+// as bare window-table entries, the network object on a fake TCP
 // control, and helpers to read the frames sent.
 #pragma once
 
@@ -15,10 +16,12 @@
 #include "net/NW_clsNetWork.h"
 #include "platform/Clock.h"
 #include "platform/TcpSocket.h"
+#include "ui/core/ToolkitFixture.h"
 
-class SessionFixture : public ::testing::Test {
+class SessionFixture : public ToolkitFixture {
 protected:
     void SetUp() override {
+        ToolkitFixture::SetUp();
         initMSG();
         objNetWork.SetSocketControl(socket);
         FormTable.resize(4);

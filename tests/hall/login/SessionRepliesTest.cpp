@@ -4,6 +4,8 @@
 #include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
+#include "hall/windows/HallHooks.h"
+#include "hall/windows/Mod_Function.h"
 
 namespace {
 
@@ -32,6 +34,31 @@ TEST_F(SessionReplies, LoggedOutEndsTheSessionOnlyForResults1And99) {
     }
 }
 
+TEST_F(SessionReplies, ARunningGameIsToldToExitInTheBoxsOrder) {
+    const struct {
+        const char* result;
+        const char* call;  // the exit notice, and whether the box showed before it
+    } cases[] = {{"1", "exit 2 '' box hidden"}, {"99", "exit 3 '另处登录' box shown"}};
+    for (const auto& c : cases) {
+        Box().Visible(false);
+        std::vector<std::string> calls;
+        HallHooks.TellGameExit = [&](const std::string& exe, int16_t kind, const std::string& text) {
+            calls.push_back("exit " + std::to_string(kind) + " '" + text + "' box " +
+                            (Box().Visible() ? "shown" : "hidden"));
+            EXPECT_EQ(exe, "ddz.exe");
+        };
+        myinfo.GameExe = "ddz.exe";
+        std::vector<std::string> fields{c.result, "另处登录"};
+        RoomOut(fields);
+        EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.result;
+
+        calls.clear();
+        myinfo.GameExe.clear();
+        RoomOut(fields);
+        EXPECT_TRUE(calls.empty()) << c.result;
+    }
+}
+
 TEST_F(SessionReplies, AFatalBoxIsNotReplacedByLaterNotices) {
     std::vector<std::string> out{"1", ""};
     RoomOut(out);
@@ -50,6 +77,7 @@ TEST_F(SessionReplies, PopUpTextOfBlanksShowsNothing) {
     HallPopForm(text);
     EXPECT_TRUE(Box().Visible());
     EXPECT_EQ(Box().Tag, "");
+    EXPECT_EQ(SelectName, "Form2");
 }
 
 TEST_F(SessionReplies, NoticesGoNowhereWithoutTheHall) {
