@@ -6,6 +6,7 @@
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
+#include "hall/rooms/Mod_SingleGame.h"
 #include "net/NW_clsNetWork.h"
 #include "platform/Clock.h"
 
@@ -46,6 +47,7 @@ void HallConnectionWatch() {
             objNetWork.Disconnect();
             ShowRoomMsg("重连失败，请退出大厅重新登陆试试！");
             SetRoomMsgTag("重连失败");
+            TellGame_ConnectLost();
         } else if (now - lngLastReconnect > 1000) {
             lngLastReconnect = now;
             objNetWork.ConnectEx(strConnectServer, static_cast<uint16_t>(iConnectPort), 0);

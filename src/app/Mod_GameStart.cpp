@@ -274,6 +274,7 @@ bool InitHall() {
     WinsockGoldS.RemoteHost = "127.0.0.1";
     WinsockGoldS.Protocol = 1;
     WinsockGoldS.Bind(0);
+    ConnectGameLinkEvents();
 
     std::string macList;
     myinfo.MachineId = GetMachineId(macList);
@@ -314,6 +315,8 @@ void ReleaseHall() {
     // Tracing is off for the whole run, so there is no trace file to close.
     Note("UI_clsInit.Unload");
     objUIInit.Unload();
+    // The game link's socket leaves the pump before the pump goes.
+    WinsockGoldS.Close();
     Note("Release FormZOrder");
     FormZOrder.clear();
     Note("Release objD3DDevice");

@@ -12,7 +12,10 @@
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
 #include "hall/rooms/Mod_ProcessHelpers.h"
+#include "hall/rooms/Mod_RoomEntry.h"
+#include "hall/rooms/Mod_SingleGame.h"
 #include "hall/rooms/SubWndProc.h"
+#include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "net/Mod_MsgFunc.h"
@@ -235,6 +238,17 @@ void InstallHallHandlers() {
     HallHandlers.HallPopForm = HallPopForm;
     HallHandlers.SendKeepAlive = SendKeepAlive;
     HallHandlers.RevRegister = RevRegister;
+    HallHandlers.GetGameIp = GetGameIp;
+    HallHandlers.TellGameAboutPropChang = TellGameAboutPropChang;
+    HallHandlers.TellGameAboutFish_start = TellGameAboutFish_start;
+    HallHandlers.TellGameAboutFish_result = TellGameAboutFish_result;
+    HallHandlers.TellGame_RoseComp = TellGame_RoseComp;
+    HallHandlers.TellGame_ServerMsg = TellGame_ServerMsg;
+    HallHandlers.TellGame_ServerDown = TellGame_ServerDown;
+    HallHandlers.SendMsgToGameClient = SendMsgToGameClient;
+    HallHooks.TellGameExit = [](const std::string& exe, int16_t kind, const std::string& text) {
+        TellGameExit(exe, static_cast<uint8_t>(kind), text);
+    };
 }
 
 void InstallMainFormEvents() {

@@ -13,6 +13,7 @@
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
+#include "hall/rooms/Mod_SingleGame.h"
 #include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
@@ -231,6 +232,7 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
         if (LoginWindowVisible()) frmSplash.txt_password.SetFocus();
         return;
     }
+    const bool reLogin = bReLogin;
     myinfo.UserId = num::CLng(FieldValue(fields, 1));
     myinfo.Token = fields.size() > 2 ? fields[2] : std::string();
     HallState = 2;
@@ -250,6 +252,7 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     if (!text::Trim(myinfo.strMacList).empty()) SendLoginReport(myinfo.UserId, myinfo.strMacList, lngHallID);
     // The saved accounts give the account's period; until they are read there is none.
     ApplySkinPeriod("");
+    if (reLogin && !myinfo.GameExe.empty()) TellGameToken(myinfo.GameExe);
 }
 
 }  // namespace

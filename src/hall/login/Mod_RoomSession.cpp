@@ -10,6 +10,7 @@
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/UserInfo.h"
+#include "hall/rooms/Mod_SingleGame.h"
 #include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "net/NW_clsNetWork.h"
@@ -71,6 +72,7 @@ void BaseInfo(std::vector<std::string>& fields) {
     myinfo.HeadKind = num::CLng(FieldValue(fields, 4));
     myinfo.Balance2 = FieldValue(fields, 5);
     ShowBaseInfo();
+    TellGameAboutGold(myinfo.GameExe);
 }
 
 void UpdateRoomBase(std::vector<std::string>& fields) {
@@ -78,6 +80,7 @@ void UpdateRoomBase(std::vector<std::string>& fields) {
     if (kind == 1) {
         myinfo.Gold = FieldValue(fields, 1);
         SetHallLabel(5, WholeText(myinfo.Gold));
+        TellGameAboutGold(myinfo.GameExe);
     } else if (kind == 2) {
         myinfo.Balance2 = FieldValue(fields, 1);
         SetHallLabel(7, WholeText(myinfo.Balance2));

@@ -8,6 +8,8 @@ std::vector<GameClientInfo> GameClientList(1);
 std::vector<std::string> SynthesizeTable;
 std::vector<GoodsInfo> ShopGoods;
 std::vector<GoodsInfo> ReclaimGoods;
+std::vector<GoodsInfo> WarehouseGoods(1);
+int16_t WarehouseGoodsNum = 0;
 int32_t JumpRoomid = 0;
 int16_t ShopPage = 1;
 
@@ -20,6 +22,8 @@ const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
     SynthesizeTable.clear();
     ShopGoods.clear();
     ReclaimGoods.clear();
+    WarehouseGoods.assign(1, GoodsInfo{});
+    WarehouseGoodsNum = 0;
     JumpRoomid = 0;
     ShopPage = 1;
 });

@@ -13,18 +13,21 @@
 struct RoomInfo {
     int32_t id = 0;
     std::string na;
+    int32_t Roomid = 0;  // the hall server's room id
 };
 struct LaunchWndInfo {
     int32_t hWnd = 0;
     int32_t Gid = 0;
 };
 struct GameClientInfo {
-    int16_t gameType = 0;
-    int32_t port = 0;
+    int32_t gameType = 0;  // as announced in the game's hello
+    int32_t port = 0;      // the game's UDP port on 127.0.0.1; 0 = spare element
 };
 struct GoodsInfo {
     int32_t id = 0;
     double Price = 0;
+    int32_t GoodsID = 0;
+    int32_t GoodsNum = 0;
 };
 
 extern std::vector<RoomInfo> roominfo;              // entries from 1
@@ -34,6 +37,10 @@ extern std::vector<std::string> SynthesizeTable;
 // The shop's and the reclaim page's goods, entries from 1 (element 0, when
 // there is one, is a placeholder).
 extern std::vector<GoodsInfo> ShopGoods;
+// The goods the user holds (entries 1..WarehouseGoodsNum). For now only the
+// game notice reads it; the warehouse reply fills it with the goods pages.
+extern std::vector<GoodsInfo> WarehouseGoods;
+extern int16_t WarehouseGoodsNum;
 extern std::vector<GoodsInfo> ReclaimGoods;
 extern int16_t ShopPage;  // shop page on show, from 1; 9 goods a page
 // Entries of a goods list.
