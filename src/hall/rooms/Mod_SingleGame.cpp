@@ -113,7 +113,11 @@ public:
         strToByteArr(text, bytes_, Size(), end);
     }
     void Raw(const std::vector<uint8_t>& bytes, size_t from) {
-        if (from < bytes.size()) bytes_.insert(bytes_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end());
+        if (from >= bytes.size()) return;
+        const size_t at = bytes_.size();
+        bytes_.resize(at + (bytes.size() - from));
+        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+                  bytes_.begin() + static_cast<std::ptrdiff_t>(at));
     }
     // Writes the total length; false (with one log line) when it does not fit 16 bits.
     bool Finish(std::string_view sender) {

@@ -61,12 +61,12 @@ void FrmShowTipForm::showTipMsg(forms::Form& parentFrm, uint8_t ty, const std::s
     form.Hide();
     if (ty == 1) {
         if (form.Tag != "1") {
-            form.Tag = "1";
+            form.Tag.assign(1, '1');
             Lbl_tip->SetForeColor(lngTipColor1);
         }
     } else if (ty == 2) {
         if (form.Tag != "2") {
-            form.Tag = "2";
+            form.Tag.assign(1, '2');
             Lbl_tip->SetForeColor(lngTipColor2);
         }
     }
