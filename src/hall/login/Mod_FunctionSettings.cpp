@@ -8,7 +8,8 @@
 void GetSetting() {
     objIni = clsIniFile();
     objIni.INIFileName(strIniDir + "GameSetting.ini");
-    bSoundOn = ReadSoundSetting();
+    // A value that is no byte is logged and the switch stays as it was.
+    TrapStep("GetSetting", "Mod_Function", [] { bSoundOn = ReadSoundSetting(); });
 }
 
 void ClearFormInfo() { TraceEnter("ClearFormInfo", "无"); }

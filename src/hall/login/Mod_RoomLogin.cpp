@@ -8,6 +8,7 @@
 #include "base/ProgramState.h"
 #include "base/Text.h"
 #include "crypto/Mod_MD5.h"
+#include "hall/login/Mod_FunctionAccounts.h"
 #include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
@@ -250,12 +251,11 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     HallHooks.Room_ButtonClick(1);  // the first room category
     PlaySound("背景", 0, -1, 1);
     if (!text::Trim(myinfo.strMacList).empty()) SendLoginReport(myinfo.UserId, myinfo.strMacList, lngHallID);
-    // The saved accounts give the account's period; until they are read there is none.
-    ApplySkinPeriod("");
+    const std::string period = SavedSkinPeriod(myinfo.UserName);
+    ApplySkinPeriod(period);
+    UpdateUserinfo(myinfo.UserName, myinfo.UserPwd, strConnectServer, frmSplash.Img_Gou.Tag, period);
     if (reLogin && !myinfo.GameExe.empty()) TellGameToken(myinfo.GameExe);
 }
 
 }  // namespace
 
-void GetUserinfo() {}
-void ShowUserinfo() {}
