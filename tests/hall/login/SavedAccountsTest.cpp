@@ -18,6 +18,7 @@
 #include "hall/login/Mod_FunctionSettings.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmSplash.h"
+#include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "platform/CodePage.h"
 #include "platform/IniProfile.h"
@@ -283,6 +284,24 @@ TEST_F(SavedAccounts, SoundSwitchFromGameSetting) {
         const size_t lines = static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
         EXPECT_EQ(lines, c.logged ? 1u : 0u) << log;
     }
+}
+
+TEST_F(SavedAccounts, SoundSwitchButtonShowsTheSetting) {
+    FormTable.resize(2);
+    FormIndexHall = 1;
+    auto& buttons = FormTable[1].Buttons;
+    buttons.clear();
+    for (int i = 0; i <= 13; ++i) buttons.push_back(std::make_shared<UI_clsButton>());
+    buttons[13]->Enabled(false);
+    const std::pair<uint8_t, int32_t> cases[] = {{1, kButtonNormal}, {0, kButtonLatched}, {2, kButtonLatched}};
+    for (const auto& [sound, state] : cases) {
+        bSoundOn = sound;
+        ShowSoundSetting();
+        EXPECT_TRUE(buttons[13]->Visible);
+        EXPECT_TRUE(buttons[13]->Enabled());
+        EXPECT_EQ(buttons[13]->State(), state) << int(sound);
+    }
+    FormIndexHall = 0;
 }
 
 }  // namespace
