@@ -55,8 +55,7 @@ protected:
         strCurServer = "127.0.0.1";
         lngHallID = 3;
         myinfo.MachineId = kMachine;
-        frmSplash.txt_username.text = "player1";
-        frmSplash.txt_password.text = "secret";
+        strUserDir = folder.str() + "/";
     }
     void TearDown() override {
         unsetenv("HALL_SERVER_PORT");
@@ -74,6 +73,10 @@ protected:
     // The login button's road: arm the step, then hall frames until done().
     template <typename Pred>
     bool Login(Pred done) {
+        // Typed for each login: an accepted one shows the saved account, whose
+        // password is not kept.
+        frmSplash.txt_username.text = "player1";
+        frmSplash.txt_password.text = "secret";
         bHallMode = true;
         BeginLoginRoom();
         return Run(done);
