@@ -3,6 +3,9 @@
 #include "hall/rooms/Mod_RoomCheck.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <functional>
 
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
@@ -126,21 +129,26 @@ int16_t DrawRunLength(int16_t current, int16_t target) {
 void GetRoomPrizePool(std::vector<std::string>& fields) { myinfo.PrizePool = FieldValue(fields, 0); }
 
 void CheckMsg(std::vector<std::string>& fields) {
-    const auto small = [&](size_t i) { return static_cast<int16_t>(std::clamp(FieldValue(fields, i), -32768.0, 32767.0)); };
-    myinfo.DrawNum1 = small(1);
-    myinfo.DrawNum2 = small(2);
-    myinfo.DrawCount = std::max<int16_t>(small(4), 0);
+    // A value that does not fit is logged and leaves its target as it was.
+    const auto step = [](const std::function<void()>& f) { TrapStep("CheckMsg", kModule, f); };
+    step([&] { myinfo.DrawNum1 = num::CInt(FieldValue(fields, 1)); });
+    step([&] { myinfo.DrawNum2 = num::CInt(FieldValue(fields, 2)); });
+    step([&] { myinfo.DrawCount = std::max<int16_t>(num::CInt(FieldValue(fields, 4)), 0); });
     myinfo.DrawList.assign(static_cast<size_t>(myinfo.DrawCount) + 1, 0);
     for (size_t i = 1; i <= static_cast<size_t>(myinfo.DrawCount); ++i)
-        myinfo.DrawList[i] = static_cast<int32_t>(FieldValue(fields, 4 + i));
+        step([&] { myinfo.DrawList[i] = num::CLng(FieldValue(fields, 4 + i)); });
     if (myinfo.DrawNum2 > 0) ShowRoomCheck();
 }
 
 void StartCheckPrize(std::vector<std::string>& fields) {
     if (fields.empty() || FieldValue(fields, 0) != 0) return;
     if (UI_clsButton* start = Button(2)) start->Enabled(false);
-    RoomCheckStartTakePrize(static_cast<int32_t>(FieldValue(fields, 1)));
-    myinfo.DrawNum2 = static_cast<int16_t>(std::max(myinfo.DrawNum2 - 1, -32768));
+    const double prize = FieldValue(fields, 1);
+    if (prize >= INT32_MIN && prize <= INT32_MAX)
+        RoomCheckStartTakePrize(static_cast<int32_t>(prize));
+    else
+        SendTakePrize(myinfo.UserId);  // no slot holds such an id: take it at once
+    if (myinfo.DrawNum2 > INT16_MIN) --myinfo.DrawNum2;
     ShowNumber(11, myinfo.DrawNum2);
 }
 

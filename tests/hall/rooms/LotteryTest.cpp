@@ -118,7 +118,7 @@ protected:
         for (int i = 1; i <= entries; ++i) state.push_back(std::to_string(100 + i));
         CheckMsg(state);
     }
-    void Grant(int prize) {
+    void Grant(int64_t prize) {
         Fields reply{"0", std::to_string(prize)};
         StartCheckPrize(reply);
     }
@@ -339,8 +339,8 @@ TEST_F(Lottery, TwoGrantedStartsShowZeroDrawsLeft) {
 TEST_F(Lottery, APrizeInNoSlotIsTakenAtOnceWithoutAnAnimation) {
     const struct {
         bool drawnBefore;
-        int prize;
-    } cases[] = {{false, 999}, {true, 999}, {false, 103}, {false, 0}};  // 103 and 0: hidden slots
+        int64_t prize;
+    } cases[] = {{false, 999}, {true, 999}, {false, 103}, {false, 0}, {false, 4294967295}};  // 103, 0: hidden slots
     for (const auto& c : cases) {
         socket->sent.clear();
         Open(3);
