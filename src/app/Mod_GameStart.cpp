@@ -20,6 +20,7 @@
 #include "engine/RAzozodOz.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/SessionHooks.h"
+#include "hall/rooms/Mod_RoomList.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
@@ -270,6 +271,7 @@ bool InitHall() {
     ConnectMsgRecvEx();
     initMSG();
     InstallSessionHooks();
+    InstallRoomHooks();
 
     WinsockGoldS.RemoteHost = "127.0.0.1";
     WinsockGoldS.Protocol = 1;

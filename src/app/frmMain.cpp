@@ -13,6 +13,7 @@
 #include "hall/login/UserInfo.h"
 #include "hall/rooms/Mod_ProcessHelpers.h"
 #include "hall/rooms/Mod_RoomEntry.h"
+#include "hall/rooms/Mod_RoomList.h"
 #include "hall/rooms/Mod_SingleGame.h"
 #include "hall/rooms/SubWndProc.h"
 #include "hall/windows/HallHooks.h"
@@ -239,6 +240,7 @@ void InstallHallHandlers() {
     HallHandlers.SendKeepAlive = SendKeepAlive;
     HallHandlers.RevRegister = RevRegister;
     HallHandlers.GetGameIp = GetGameIp;
+    HallHandlers.Ingot_tip = Ingot_tip;
     HallHandlers.TellGameAboutPropChang = TellGameAboutPropChang;
     HallHandlers.TellGameAboutFish_start = TellGameAboutFish_start;
     HallHandlers.TellGameAboutFish_result = TellGameAboutFish_result;

@@ -34,7 +34,6 @@ const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
 
 }  // namespace
 
-void ShowRoomList() {}
 void GetSynthesizeInfo() {}
 void UpdateCheckPrize() {}
 void loadDownQuery_ButtonClick(int16_t) {}

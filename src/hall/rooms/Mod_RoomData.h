@@ -75,9 +75,6 @@ void LoadRoomCatalogue(std::string_view xml);
 // First index from 1 whose id (Roomid) equals the argument; 0 when none.
 int16_t GetRoomIndexById(int32_t id);
 int16_t GetRoomIndexByRoomid(int32_t Roomid);
-// Fills the hall window's category buttons from the catalogue (not yet: comes
-// with the room lists).
-void ShowRoomList();
 // Loads the synthesis recipes from synthesize.xml.
 void GetSynthesizeInfo();
 // One 100-ms step of the lottery animation.
