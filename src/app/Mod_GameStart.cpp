@@ -20,6 +20,7 @@
 #include "engine/RAzozodOz.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/SessionHooks.h"
+#include "hall/rooms/Mod_RoomEntry.h"
 #include "hall/rooms/Mod_RoomList.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
@@ -272,6 +273,7 @@ bool InitHall() {
     initMSG();
     InstallSessionHooks();
     InstallRoomHooks();
+    InstallRoomEntryHooks();
 
     WinsockGoldS.RemoteHost = "127.0.0.1";
     WinsockGoldS.Protocol = 1;

@@ -241,6 +241,8 @@ void InstallHallHandlers() {
     HallHandlers.RevRegister = RevRegister;
     HallHandlers.GetGameIp = GetGameIp;
     HallHandlers.Ingot_tip = Ingot_tip;
+    HallHandlers.chooseEnterGame = chooseEnterGame;
+    HallHandlers.LastGameTip = LastGameTip;
     HallHandlers.TellGameAboutPropChang = TellGameAboutPropChang;
     HallHandlers.TellGameAboutFish_start = TellGameAboutFish_start;
     HallHandlers.TellGameAboutFish_result = TellGameAboutFish_result;
