@@ -1,5 +1,8 @@
 // The room catalogue: room_info.xml read into roominfo, children linked to
 // their parents, each list ordered, and the two lookups.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -53,21 +56,47 @@ RoomInfo ReadRoom(const pugi::xml_node node) {
     return r;
 }
 
-// Exchange sort over positions 1..count by order; equal keys are never
-// exchanged with each other.
+// Exchange sort over positions 1..count by order: for p = 1 to count, for
+// q = p + 1 to count, positions p and q exchange when q's order is smaller.
+// Equal keys are never exchanged with each other, but an exchange with a third
+// entry can carry one past its equal. The same exchanges are found through a
+// tree of minimum keys, so lists of equal keys do not cost quadratic time.
 void SortByOrder(std::vector<int16_t>& list, int16_t count) {
-    for (int p = 1; p <= count; ++p)
-        for (int q = p + 1; q <= count; ++q)
-            if (roominfo[static_cast<size_t>(list[static_cast<size_t>(q)])].order <
-                roominfo[static_cast<size_t>(list[static_cast<size_t>(p)])].order)
-                std::swap(list[static_cast<size_t>(p)], list[static_cast<size_t>(q)]);
+    const size_t n = static_cast<size_t>(count);
+    size_t size = 1;
+    while (size < n + 1) size *= 2;
+    std::vector<int16_t> tree(2 * size, INT16_MAX);
+    const auto key = [&](size_t pos) { return roominfo[static_cast<size_t>(list[pos])].order; };
+    const auto set = [&](size_t pos) {
+        size_t i = size + pos;
+        tree[i] = key(pos);
+        for (i /= 2; i >= 1; i /= 2) tree[i] = std::min(tree[2 * i], tree[2 * i + 1]);
+    };
+    // The first position from `from` on whose key is below x; 0 when none.
+    const std::function<size_t(size_t, size_t, size_t, size_t, int16_t)> first =
+        [&](size_t node, size_t lo, size_t hi, size_t from, int16_t x) -> size_t {
+        if (hi < from || tree[node] >= x) return 0;
+        if (lo == hi) return lo;
+        const size_t mid = (lo + hi) / 2;
+        const size_t left = first(2 * node, lo, mid, from, x);
+        return left != 0 ? left : first(2 * node + 1, mid + 1, hi, from, x);
+    };
+    for (size_t pos = 1; pos <= n; ++pos) set(pos);
+    for (size_t p = 1; p <= n; ++p) {
+        for (size_t q = first(1, 0, size - 1, p + 1, key(p)); q != 0; q = first(1, 0, size - 1, q + 1, key(p))) {
+            std::swap(list[p], list[q]);
+            set(p);
+            set(q);
+        }
+    }
 }
 
 void LinkAndSort(int16_t n) {
-    for (int16_t i = 1; i <= n; ++i) {
+    // int counters: a 16-bit one would wrap past 32767.
+    for (int i = 1; i <= n; ++i) {
         RoomInfo& room = roominfo[static_cast<size_t>(i)];
         if (room.pid <= 0) {
-            RoomTopList.push_back(i);
+            RoomTopList.push_back(static_cast<int16_t>(i));
             ++RoomTopCount;
             room.parentName.clear();
             continue;
@@ -75,12 +104,12 @@ void LinkAndSort(int16_t n) {
         const int16_t j = GetRoomIndexById(room.pid);
         if (j == 0) continue;
         RoomInfo& parent = roominfo[static_cast<size_t>(j)];
-        parent.childList.push_back(i);
+        parent.childList.push_back(static_cast<int16_t>(i));
         ++parent.childCount;
         room.parentName = parent.roomName;
     }
     if (RoomTopCount > 0) SortByOrder(RoomTopList, RoomTopCount);
-    for (int16_t k = 1; k <= n; ++k) {
+    for (int k = 1; k <= n; ++k) {
         RoomInfo& room = roominfo[static_cast<size_t>(k)];
         if (room.childCount > 0) SortByOrder(room.childList, room.childCount);
     }
@@ -103,7 +132,7 @@ void LoadFrom(clsOperXML& xml, const XmlNode& root) {
     if (n <= 0) return;
     roominfo.resize(static_cast<size_t>(n) + 1);
     pugi::xml_node child = room.first_child();
-    for (int16_t i = 1; i <= n && child; ++i, child = child.next_sibling())
+    for (int i = 1; i <= n && child; ++i, child = child.next_sibling())
         roominfo[static_cast<size_t>(i)] = ReadRoom(child);
     LinkAndSort(n);
 }

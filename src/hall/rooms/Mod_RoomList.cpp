@@ -143,7 +143,7 @@ void ShowRoomList() {
                 b->tooltiptext.clear();
             }
         int16_t k = 1;
-        for (int16_t i = 1; i <= RoomTopCount; ++i) {
+        for (int i = 1; i <= RoomTopCount; ++i) {
             const int16_t idx = RoomTopList[static_cast<size_t>(i)];
             if (UI_clsButton* b = Control(hall->Buttons, k)) {
                 b->Tag = std::to_string(idx);

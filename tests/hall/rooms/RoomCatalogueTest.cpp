@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,27 @@ TEST_F(RoomCatalogueTest, EqualOrdersCanChangePlaces) {
     EXPECT_EQ(Names(RoomTopList, RoomTopCount), (std::vector<std::string>{"C", "B", "A"}));
 }
 
+TEST_F(RoomCatalogueTest, OrderMatchesThePlainExchangeSort) {
+    // Few distinct keys, so equal keys meet often.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        std::string rooms;
+        std::vector<int> keys(1);
+        for (int i = 1; i <= 60; ++i) {
+            keys.push_back(static_cast<int>(rng() % 5) - 2);
+            rooms += "<r na=\"" + std::to_string(i) + "\" o=\"" + std::to_string(keys.back()) + "\"/>";
+        }
+        Load(60, rooms);
+        std::vector<int16_t> expected(61);
+        for (int i = 1; i <= 60; ++i) expected[static_cast<size_t>(i)] = static_cast<int16_t>(i);
+        for (size_t p = 1; p <= 60; ++p)
+            for (size_t q = p + 1; q <= 60; ++q)
+                if (keys[static_cast<size_t>(expected[q])] < keys[static_cast<size_t>(expected[p])])
+                    std::swap(expected[p], expected[q]);
+        ASSERT_EQ(RoomTopList, expected) << round;
+    }
+}
+
 TEST_F(RoomCatalogueTest, ChildrenLinkToTheFirstMatchingIdInOrder) {
     Load(6,
          "<r id=\"1\" na=\"Cards\" o=\"1\"/>"
@@ -124,6 +146,10 @@ TEST_F(RoomCatalogueTest, CountAgainstChildNodes) {
     Load(1, "<r na=\"A\"/><r na=\"B\"/>");
     EXPECT_EQ(roominfo.size(), 2u);
     EXPECT_EQ(RoomTopCount, 1);
+    // The largest count: every position is linked, the one room sorts last.
+    Load(32767, "<r na=\"A\" o=\"1\"/>");
+    ASSERT_EQ(RoomTopCount, 32767);
+    EXPECT_EQ(roominfo[static_cast<size_t>(RoomTopList[32767])].roomName, "A");
     // Whitespace between elements is not a position.
     LoadRoomCatalogue("<x>\n <room n=\"2\">\n  <r na=\"A\"/>\n  <r na=\"B\"/>\n </room>\n</x>");
     EXPECT_EQ(roominfo[2].roomName, "B");
