@@ -205,8 +205,9 @@ void LastGameTip(std::vector<std::string>& fields) {
             query->Buttons[3]->Tag.clear();
         }
         const int16_t room = UnfinishedRoom(num::ValLong(Field(fields, 0)));
-        if (room == 0) return;
+        if (room == 0 || Exitproc(roominfo[static_cast<size_t>(room)].gameExeName + ".exe")) return;
         AskLastGame(*query, room);
+        LabelsFormat(FormIndexLastGameQuery, 1);
     });
 }
 

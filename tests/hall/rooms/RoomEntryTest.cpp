@@ -253,6 +253,15 @@ TEST_F(RoomEntry, LastGameRoomIsTheLastPlayedElseTheLaterOfTwo) {
         EXPECT_EQ(Query().Buttons[1]->Tag, "88;10.0.0.8;9001;");
         EXPECT_EQ(Query().Buttons[3]->Tag, "");
     }
+    // No question while that room's game runs.
+    LoadRoomCatalogue("<x><room n=\"2\"><r id=\"1\" na=\"C\"/><r id=\"5\" pid=\"1\" rid=\"88\" exe=\"ddz\"/></room></x>");
+    procs->Running = {"ddz.exe"};
+    Query().Form->Visible(false);
+    Query().Form->Tag.clear();
+    std::vector<std::string> tip = {"88", "10.0.0.8", "9001"};
+    LastGameTip(tip);
+    EXPECT_FALSE(Query().Form->Visible());
+    EXPECT_EQ(Query().Form->Tag, "");
 }
 
 }  // namespace
