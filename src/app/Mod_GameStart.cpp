@@ -21,6 +21,8 @@
 #include "hall/login/Mod_FunctionAccounts.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/SessionHooks.h"
+#include "hall/rooms/Mod_RoomEntry.h"
+#include "hall/rooms/Mod_RoomList.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
@@ -271,6 +273,8 @@ bool InitHall() {
     ConnectMsgRecvEx();
     initMSG();
     InstallSessionHooks();
+    InstallRoomHooks();
+    InstallRoomEntryHooks();
 
     WinsockGoldS.RemoteHost = "127.0.0.1";
     WinsockGoldS.Protocol = 1;

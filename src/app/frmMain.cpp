@@ -14,6 +14,7 @@
 #include "hall/rooms/Mod_ProcessHelpers.h"
 #include "hall/rooms/Mod_RoomCheck.h"
 #include "hall/rooms/Mod_RoomEntry.h"
+#include "hall/rooms/Mod_RoomList.h"
 #include "hall/rooms/Mod_SingleGame.h"
 #include "hall/rooms/SubWndProc.h"
 #include "hall/windows/HallHooks.h"
@@ -245,6 +246,9 @@ void InstallHallHandlers() {
     HallHandlers.GetCheckPrize = GetCheckPrize;
     InstallRoomCheckHooks();
     HallHandlers.GetGameIp = GetGameIp;
+    HallHandlers.Ingot_tip = Ingot_tip;
+    HallHandlers.chooseEnterGame = chooseEnterGame;
+    HallHandlers.LastGameTip = LastGameTip;
     HallHandlers.TellGameAboutPropChang = TellGameAboutPropChang;
     HallHandlers.TellGameAboutFish_start = TellGameAboutFish_start;
     HallHandlers.TellGameAboutFish_result = TellGameAboutFish_result;
