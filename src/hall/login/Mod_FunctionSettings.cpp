@@ -24,13 +24,3 @@ void ShowSoundSetting() {
 }
 
 void ClearFormInfo() { TraceEnter("ClearFormInfo", "无"); }
-
-void ShowSoundSetting() {
-    if (FormIndexHall <= 0 || FormIndexHall >= static_cast<int32_t>(FormTable.size())) return;
-    FormInfo& hall = FormTable[static_cast<size_t>(FormIndexHall)];
-    if (hall.Buttons.size() <= 13) return;
-    UI_clsButton& button = *hall.Buttons[13];
-    button.Visible = true;
-    button.Enabled(true);
-    button.State(bSoundOn == 1 ? kButtonNormal : kButtonLatched);
-}

@@ -9,6 +9,3 @@ void GetSetting();
 void ShowSoundSetting();
 // Notes itself in the trace; it has nothing else to do.
 void ClearFormInfo();
-// Shows bSoundOn on the hall window's button 13: shown, enabled, state 0 when
-// the sound is on, 8 (pressed face) otherwise.
-void ShowSoundSetting();

@@ -240,7 +240,10 @@ void RoomCheck_ButtonClick(int16_t index) {
     }
 }
 
-void InstallRoomCheckHooks() { HallHooks.RoomCheck_ButtonClick = RoomCheck_ButtonClick; }
+void InstallRoomCheckHooks() {
+    HallHooks.RoomCheck_ButtonClick = RoomCheck_ButtonClick;
+    HallHooks.ShowRoomCheck = ShowRoomCheck;
+}
 
 // ---- the animation ----
 
