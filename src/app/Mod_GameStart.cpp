@@ -18,6 +18,7 @@
 #include "crypto/Mod_MD5.h"
 #include "engine/ImageFile.h"
 #include "engine/RAzozodOz.h"
+#include "hall/login/Mod_FunctionAccounts.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/SessionHooks.h"
 #include "hall/login/UserInfo.h"

@@ -12,6 +12,7 @@
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
 #include "hall/rooms/Mod_ProcessHelpers.h"
+#include "hall/rooms/Mod_RoomCheck.h"
 #include "hall/rooms/Mod_RoomEntry.h"
 #include "hall/rooms/Mod_SingleGame.h"
 #include "hall/rooms/SubWndProc.h"
@@ -238,6 +239,11 @@ void InstallHallHandlers() {
     HallHandlers.HallPopForm = HallPopForm;
     HallHandlers.SendKeepAlive = SendKeepAlive;
     HallHandlers.RevRegister = RevRegister;
+    HallHandlers.GetRoomPrizePool = GetRoomPrizePool;
+    HallHandlers.CheckMsg = CheckMsg;
+    HallHandlers.StartCheckPrize = StartCheckPrize;
+    HallHandlers.GetCheckPrize = GetCheckPrize;
+    InstallRoomCheckHooks();
     HallHandlers.GetGameIp = GetGameIp;
     HallHandlers.TellGameAboutPropChang = TellGameAboutPropChang;
     HallHandlers.TellGameAboutFish_start = TellGameAboutFish_start;

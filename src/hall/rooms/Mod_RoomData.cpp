@@ -33,7 +33,6 @@ const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
 void GetRoomInfo() {}
 void ShowRoomList() {}
 void GetSynthesizeInfo() {}
-void UpdateCheckPrize() {}
 void loadDownQuery_ButtonClick(int16_t) {}
 
 bool JudgeInput(const std::string& text, int16_t kind) {
