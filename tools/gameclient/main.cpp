@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +39,8 @@ Bytes Datagram(int big, int small, int gameType, const Bytes& body) {
     const size_t total = 10 + body.size();
     Bytes d{uint8_t(big >> 8),   uint8_t(big),   uint8_t(small >> 8),    uint8_t(small), 15, 255,
             uint8_t(total >> 8), uint8_t(total), uint8_t(gameType >> 8), uint8_t(gameType)};
-    d.insert(d.end(), body.begin(), body.end());
+    d.resize(10 + body.size());
+    std::copy(body.begin(), body.end(), d.begin() + 10);
     return d;
 }
 

@@ -58,7 +58,7 @@ void AvailabilityAnswered(int16_t row, int32_t code) {
             mark.SetVisible(true);
             tip.SetCaption("");
             answers += asked + ";0/";
-            state = "1";
+            state.assign(1, '1');
             if (waitingHere) frmRegist.SubmitJudged();
             return;
         case 10: refusal = kTooFrequent; break;
@@ -75,7 +75,7 @@ void AvailabilityAnswered(int16_t row, int32_t code) {
     tip.SetForeColor(kMessage);
     tip.SetCaption(refusal);
     if (recorded >= 0) answers += asked + ";" + std::to_string(recorded) + "/";
-    state = "2";
+    state.assign(1, '2');
     if (waitingHere) {
         Tip("请检查您的输入");
         frmRegist.FocusField(row);
@@ -94,7 +94,7 @@ void BeginRegistRoom() {
     bRegistPending = true;
     lngRegistTryTime = platform::Clock::Now();
     iRegistTries = 1;
-    frmRegist.Tag = "1";
+    frmRegist.Tag.assign(1, '1');
     iRegistWatchState = 0;
     bRegistConnected = false;
     KeepAliveCurrTime = platform::Clock::Now();

@@ -181,7 +181,7 @@ bool frmRegistForm::ReadFuckWords() {
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        strFilterWords += "|" + platform::GbkToUtf8(line);
+        strFilterWords.append(1, '|').append(platform::GbkToUtf8(line));
     }
     return true;
 }
@@ -281,7 +281,7 @@ void frmRegistForm::InitRegistFrm() {
     Buttons[4]->Move(44, 300);
     ShowPicture(*Buttons[4], 401);
     ImgCancel->Move(194, 300);
-    ImgCancel->Tag = "1";
+    ImgCancel->Tag.assign(1, '1');
     ShowPicture(*ImgCancel, 414);
     for (int16_t i = 1; i <= 6; ++i) {
         Pictures[i]->SetVisible(false);
@@ -328,7 +328,7 @@ void frmRegistForm::InitData() {
         l.SetFont({"宋体", 9, false});
     }
     Labels[12]->SetCaption("（可选填）");
-    Labels[10]->Tag = "1";
+    Labels[10]->Tag.assign(1, '1');
     Labels[11]->Tag.clear();
     Lab_tip->SetVisible(false);
     StartTimer();
@@ -352,8 +352,8 @@ void frmRegistForm::Buttons_MouseDown(int16_t index, int16_t button, int16_t, fl
         case 3: {
             const bool male = index == 2;
             if (Labels[male ? 10 : 11]->Tag == "1") return;
-            Labels[10]->Tag = male ? "1" : "";
-            Labels[11]->Tag = male ? "" : "1";
+            Labels[10]->Tag.assign(male ? 1 : 0, '1');
+            Labels[11]->Tag.assign(male ? 0 : 1, '1');
             ShowPicture(*Buttons[2], male ? 405 : 404);
             ShowPicture(*Buttons[3], male ? 404 : 405);
             break;
@@ -419,7 +419,7 @@ void frmRegistForm::ImgCancel_Click() {
     Labels[10]->SetCaption(kAccountHint);
     Labels[10]->SetForeColor(kBlack);
     Pictures[1]->SetVisible(false);
-    TextBoxs[1]->Tag = "0";
+    TextBoxs[1]->Tag.assign(1, '0');
 }
 
 // ---- hover faces and keys ------------------------------------------------------------------------
@@ -436,7 +436,7 @@ void frmRegistForm::Buttons_MouseMove(int16_t index, int16_t, int16_t, float, fl
 
 void frmRegistForm::ImgCancel_MouseMove(int16_t, int16_t, float, float) {
     if (ImgCancel->Tag == "2") return;
-    ImgCancel->Tag = "2";
+    ImgCancel->Tag.assign(1, '2');
     ShowPicture(*ImgCancel, 415);
 }
 
@@ -450,7 +450,7 @@ void frmRegistForm::Form_MouseMove(int16_t, int16_t, float, float) {
         ShowPicture(*Buttons[4], 401);
     }
     if (ImgCancel->Tag != "1") {
-        ImgCancel->Tag = "1";
+        ImgCancel->Tag.assign(1, '1');
         ShowPicture(*ImgCancel, 414);
     }
 }
@@ -489,7 +489,7 @@ void frmRegistForm::TextBoxs_GotFocus(int16_t index) {
     tip.SetCaption(hints[index]);
     tip.SetForeColor(kBlack);
     Pictures[marks[index]]->SetVisible(false);
-    TextBoxs[index]->Tag = "0";
+    TextBoxs[index]->Tag.assign(1, '0');
 }
 
 void frmRegistForm::TextBoxs_Change(int16_t index) {
@@ -533,7 +533,7 @@ void Cleared(Row r) {
     r.tip.SetCaption("");
     r.tip.SetForeColor(kBlack);
     r.mark.SetVisible(false);
-    r.state = "0";
+    r.state.assign(1, '0');
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ void frmSplashForm::userList_Click() {
     const SavedUserInfo& account = SavedUsers[static_cast<size_t>(item.ItemData)];
     if (!account.UserPwd.empty()) {
         txt_password.text = DecryptString(account.UserPwd, myinfo.MachineId);
-        Img_Gou.Tag = "1";
+        Img_Gou.Tag.assign(1, '1');
     } else {
         txt_password.text.clear();
         Img_Gou.Tag.clear();

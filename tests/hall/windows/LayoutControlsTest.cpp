@@ -324,7 +324,7 @@ TEST_F(LayoutControls, EveryCreateAttributeIsRequired) {
     };
     for (const Kind& k : kinds) {
         for (size_t left = 0; left <= k.create.size(); ++left) {  // left == size: nothing left out
-            std::string element = "<" + std::string(k.tag) + "1";
+            std::string element = '<' + std::string(k.tag) + '1';
             for (size_t i = 0; i < k.create.size(); ++i)
                 if (i != left) element += " " + k.create[i].first + "='" + k.create[i].second + "'";
             for (const auto& [name, value] : k.extra) element += " " + name + "='" + value + "'";

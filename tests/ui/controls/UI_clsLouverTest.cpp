@@ -135,14 +135,14 @@ TEST_F(LouverTest, GroupNoticesComeFirstHighestSlotFirst) {
 }
 
 TEST_F(LouverTest, FullGroupsAndRingOverwriteTheirFirstSlot) {
-    for (int i = 1; i <= 11; ++i) banner.OpenLouver(Group("3", "n" + std::to_string(i)));
+    for (int i = 1; i <= 11; ++i) banner.OpenLouver(Group("3", 'n' + std::to_string(i)));
     EXPECT_EQ(banner.GroupSlots()[30], "n11");  // the eleventh replaced slot 31
     EXPECT_EQ(banner.GroupSlots()[39], "n10");
     EXPECT_EQ(banner.GroupCount(), 11);
 
     UI_clsLouver ring;
     ring.Create(0, 0, 40, 20, false);
-    for (int i = 1; i <= 101; ++i) ring.OpenLouver("m" + std::to_string(i));
+    for (int i = 1; i <= 101; ++i) ring.OpenLouver('m' + std::to_string(i));
     EXPECT_EQ(ring.Ring()[0], "m101");  // the first notice is lost
     EXPECT_EQ(ring.Ring()[1], "m2");
     EXPECT_EQ(ring.RingWrite(), 1);

@@ -24,8 +24,8 @@ protected:
         ControlFixture::SetUp();
         LoadResFromTexture({nullptr, Solid(6, 4, 0xFF0000FFu)}, {0, 6}, {0, 4});
         SkinButtonStyle& style = Skins.emplace_back().Buttons[1];
-        Skins.back().Name = "T";
-        style.Name = "b";
+        Skins.back().Name.assign(1, 'T');
+        style.Name.assign(1, 'b');
         for (int k = 0; k < 4; ++k) control_test::SetPiece(style, k, 24, 12, 0xFF404040u + static_cast<uint32_t>(k));
         objUIInit.BeginRender();
     }

@@ -438,7 +438,7 @@ TEST_F(ListBoxExTest, StaleIndexesAndAZeroScrollStep) {
         Make(list, style);
         list.ScrollBar().ChangePerClick = 0;
         for (int i = 0; i < 12; ++i)
-            EXPECT_EQ(list.AddItem("<l:1;x>item</l>", "", "K" + std::to_string(i), 0, 0), 0) << style;
+            EXPECT_EQ(list.AddItem("<l:1;x>item</l>", "", 'K' + std::to_string(i), 0, 0), 0) << style;
         EXPECT_TRUE(list.ScrollBar().Visible());
         list.selectitem(12);
         RenderFrame(list, 20, 20, false, false, false);
@@ -492,7 +492,7 @@ TEST_F(ListBoxExTest, ListMatchesItsReference) {
 TEST_F(ListBoxExTest, SteadyFrameAllocatesNothing) {
     UI_clsListBoxEx list;
     Make(list, 3);
-    for (int i = 0; i < 10; ++i) list.AddItem("row <l:5;a long link data text>link</l>", "", "K" + std::to_string(i), 0, 0);
+    for (int i = 0; i < 10; ++i) list.AddItem("row <l:5;a long link data text>link</l>", "", 'K' + std::to_string(i), 0, 0);
     list.AddItem("child", "K9", "C", 0, 0);
     list.selectitem(3);
     for (int i = 0; i < 3; ++i) RenderFrame(list, 20, 40, false, false, false);

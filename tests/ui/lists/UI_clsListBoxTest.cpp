@@ -75,7 +75,7 @@ protected:
     }
     void Fill(UI_clsListBox& list, const std::vector<std::string>& texts) {
         for (size_t i = 0; i < texts.size(); ++i)
-            ASSERT_EQ(list.add(texts[i], 0, "k" + std::to_string(i + 1), static_cast<int32_t>(kInk)), 0);
+            ASSERT_EQ(list.add(texts[i], 0, 'k' + std::to_string(i + 1), static_cast<int32_t>(kInk)), 0);
     }
     static std::vector<std::string> Texts(const UI_clsListBox& list) {
         std::vector<std::string> out;

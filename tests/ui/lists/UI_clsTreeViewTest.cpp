@@ -163,7 +163,7 @@ TEST_F(TreeViewTest, AddingThenRenderingReordersAndPositionsStay) {
 TEST_F(TreeViewTest, OpeningBringsTheNodeOnScreen) {
     UI_clsTreeView tree;
     Make(tree);
-    for (int i = 1; i <= 8; ++i) tree.Add_Node("", "r" + std::to_string(i), "r" + std::to_string(i), -1, 0);
+    for (int i = 1; i <= 8; ++i) tree.Add_Node("", 'r' + std::to_string(i), 'r' + std::to_string(i), -1, 0);
     tree.Add_Node("r8", "c", "c", -1, 0);
     tree.Add_Node("c", "d", "d", -1, 0);
     ASSERT_EQ(tree.Render(), 0);
@@ -289,7 +289,7 @@ TEST_F(TreeViewTest, MouseInOverAFrameSequence) {
 TEST_F(TreeViewTest, OpeningByClickScrollsTheChildrenIntoView) {
     UI_clsTreeView tree;
     Make(tree);
-    for (int i = 1; i <= 9; ++i) tree.Add_Node("", "r" + std::to_string(i), "r" + std::to_string(i), -1, 0);
+    for (int i = 1; i <= 9; ++i) tree.Add_Node("", 'r' + std::to_string(i), 'r' + std::to_string(i), -1, 0);
     for (int i = 1; i <= 3; ++i) tree.Add_Node("r6", "k" + std::to_string(i), "k" + std::to_string(i), -1, 0);
     ASSERT_EQ(tree.Render(), 0);
     ASSERT_EQ(tree.ScrollBar().Max(), 4);
@@ -308,7 +308,7 @@ TEST_F(TreeViewTest, OpeningByClickScrollsTheChildrenIntoView) {
 TEST_F(TreeViewTest, TheWheelScrollsOnlyWithThePointerOverTheTree) {
     UI_clsTreeView tree;
     Make(tree);
-    for (int i = 1; i <= 9; ++i) tree.Add_Node("", "r" + std::to_string(i), "r" + std::to_string(i), -1, 0);
+    for (int i = 1; i <= 9; ++i) tree.Add_Node("", 'r' + std::to_string(i), 'r' + std::to_string(i), -1, 0);
     ASSERT_EQ(tree.Render(), 0);
     ASSERT_EQ(tree.ScrollBar().Max(), 4);
 

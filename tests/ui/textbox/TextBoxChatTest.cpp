@@ -41,10 +41,10 @@ protected:
 
 TEST_F(TextBoxChatTest, MessagesAccumulateWhileScrolledUpUntilThe501stThenKeepTheNewest) {
     chat.MaxLine = 100;
-    for (int i = 1; i <= 5; ++i) ASSERT_EQ(Add(chat, "m" + std::to_string(i)), 0);
+    for (int i = 1; i <= 5; ++i) ASSERT_EQ(Add(chat, 'm' + std::to_string(i)), 0);
     EXPECT_EQ(chat.ScrollBar().Value(), 2) << "the window follows the end";
     chat.ScrollBar().Value(0);  // the reader scrolls up
-    for (int i = 6; i <= 500; ++i) ASSERT_EQ(Add(chat, "m" + std::to_string(i)), 0);
+    for (int i = 6; i <= 500; ++i) ASSERT_EQ(Add(chat, 'm' + std::to_string(i)), 0);
     ASSERT_EQ(chat.ChatMessages().size() - 1, 500u);
     ASSERT_EQ(Add(chat, "m501"), 0);
 
@@ -54,7 +54,7 @@ TEST_F(TextBoxChatTest, MessagesAccumulateWhileScrolledUpUntilThe501stThenKeepTh
     ASSERT_EQ(pieces.size() - 1, 100u);
     for (size_t k = 1; k <= 100; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(messages[k].Text, "m" + std::to_string(401 + k));
+        EXPECT_EQ(messages[k].Text, 'm' + std::to_string(401 + k));
         EXPECT_EQ(messages[k].FirstCell, static_cast<int>(k));
         EXPECT_EQ(messages[k].LastCell, static_cast<int>(k));
         EXPECT_EQ(pieces[k].Text, messages[k].Text);
@@ -74,7 +74,7 @@ TEST_F(TextBoxChatTest, MessagesAccumulateWhileScrolledUpUntilThe501stThenKeepTh
 TEST_F(TextBoxChatTest, WithTypeRoll2EveryMessageTrimsAndFollowsTheEnd) {
     chat.TypeRoll = 2;
     chat.MaxLine = 3;
-    for (int i = 1; i <= 6; ++i) ASSERT_EQ(Add(chat, "m" + std::to_string(i)), 0);
+    for (int i = 1; i <= 6; ++i) ASSERT_EQ(Add(chat, 'm' + std::to_string(i)), 0);
     EXPECT_EQ(PieceTexts(chat), (std::vector<std::string>{"m4", "m5", "m6"}));
     EXPECT_EQ(PieceRows(chat), (std::vector<int>{0, 1, 2}));
     std::string breaks = "\r\n\n\r";
@@ -219,7 +219,7 @@ TEST_F(TextBoxChatTest, AClickOnAShownLinkReturnsItsWholeContent) {
 
 TEST_F(TextBoxChatTest, FilterShowsListedChannelsAndRenumbersRows) {
     const int16_t channels[] = {2, 52, 100, 60, 3};
-    for (int16_t ch : channels) ASSERT_EQ(Add(chat, "c" + std::to_string(ch), ch), 0);
+    for (int16_t ch : channels) ASSERT_EQ(Add(chat, 'c' + std::to_string(ch), ch), 0);
     struct Case {
         std::vector<int16_t> list;
         int16_t all;
