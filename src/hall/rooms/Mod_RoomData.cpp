@@ -5,13 +5,17 @@
 std::vector<RoomInfo> roominfo(1);
 std::vector<LaunchWndInfo> LaunchWndList(1);
 std::vector<GameClientInfo> GameClientList(1);
-std::vector<std::string> SynthesizeTable;
-std::vector<GoodsInfo> ShopGoods;
-std::vector<GoodsInfo> ReclaimGoods;
+std::vector<SynthesizeRecipe> SynthesizeTable;
+std::vector<GoodsInfo> ShopGoods(1);
+int16_t ShopGoodsNum = 0;
+std::vector<GoodsInfo> ReclaimGoods(1);
+int16_t ReclaimGoodsNum = 0;
 std::vector<GoodsInfo> WarehouseGoods(1);
+std::vector<GoodsInfo> WarehouseStacks(1);
 int16_t WarehouseGoodsNum = 0;
 int32_t JumpRoomid = 0;
 int16_t ShopPage = 1;
+int16_t ShopPageCount = 0, ReclaimPageCount = 0;
 
 namespace {
 
@@ -20,10 +24,15 @@ const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
     LaunchWndList.assign(1, LaunchWndInfo{});
     GameClientList.assign(1, GameClientInfo{});
     SynthesizeTable.clear();
-    ShopGoods.clear();
-    ReclaimGoods.clear();
+    ShopGoods.assign(1, GoodsInfo{});
+    ShopGoodsNum = 0;
+    ReclaimGoods.assign(1, GoodsInfo{});
+    ReclaimGoodsNum = 0;
     WarehouseGoods.assign(1, GoodsInfo{});
+    WarehouseStacks.assign(1, GoodsInfo{});
     WarehouseGoodsNum = 0;
+    ShopPageCount = 0;
+    ReclaimPageCount = 0;
     JumpRoomid = 0;
     ShopPage = 1;
 });
@@ -32,7 +41,6 @@ const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
 
 void GetRoomInfo() {}
 void ShowRoomList() {}
-void GetSynthesizeInfo() {}
 void UpdateCheckPrize() {}
 void loadDownQuery_ButtonClick(int16_t) {}
 
