@@ -3,6 +3,7 @@
 #include "hall/rooms/GoodsFixture.h"
 #include "hall/windows/Mod_Events.h"
 #include "hall/windows/Mod_Function.h"
+#include "base/mod_RAzozodOz.h"
 
 namespace {
 
@@ -41,6 +42,27 @@ TEST_F(WarehousePage, PagesAreLoweredToTheLastStack) {
     EXPECT_EQ(slot.Goods_ID, 3);
     EXPECT_EQ(slot.fontSize(), 8);
     EXPECT_EQ(Win(FormIndexWarehouse).Pictures[2]->Goods_ID, -1);
+}
+
+TEST_F(WarehousePage, IconNumbersOutsideThePictureKeepTheSlotImage) {
+    EnginePicture icons;
+    icons.FrameCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        icons.Textures.push_back(D3DXCreateTexture(UIDevice, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED));
+        icons.Width.push_back(4);
+        icons.Height.push_back(4);
+    }
+    const TexturePtr old = D3DXCreateTexture(UIDevice, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    const struct {
+        int32_t icon;
+        TexturePtr want;
+    } cases[] = {{1, icons.Textures[0]}, {2, icons.Textures[1]}, {3, old}, {0, old}, {-1, old}};
+    for (const auto& c : cases) {
+        UI_clsPicture slot;
+        slot.LoadFromTexture(old, 2, 2);
+        LoadGoodsIcon(slot, icons, c.icon);
+        EXPECT_EQ(slot.texture(), c.want) << "icon " << c.icon;
+    }
 }
 
 TEST_F(WarehousePage, ButtonsTurnPagesWithinTheCount) {
