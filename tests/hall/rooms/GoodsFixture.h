@@ -25,7 +25,7 @@ protected:
         strIniDir = dir.str() + "/";
         FormTable.resize(1);
         FormCount = 0;
-        FormIndexHall = Window(0, 0, 0, 0, 8);
+        FormIndexHall = Window(0, 0, 8, 0, 0);
         FormIndexShop = Window(9, 10, 32, 9, 1);
         FormIndexWarehouse = Window(12, 1, 3, 0, 1);
         FormIndexReclaim = Window(6, 12, 23, 6, 1);
