@@ -91,9 +91,21 @@ void GetGoodsInfo(int32_t goodsId, std::vector<std::string>& texts) {
     });
 }
 
+size_t HeldEntries() {
+    return std::min<size_t>(static_cast<size_t>(std::max<int16_t>(WarehouseGoodsNum, 0)),
+                            WarehouseGoods.empty() ? 0 : WarehouseGoods.size() - 1);
+}
+
+void DescribeHeldGoods(GoodsInfo& goods) {
+    std::vector<std::string> texts(5);
+    GetGoodsInfo(goods.GoodsID, texts);
+    goods.GoodsName = texts[1];
+    goods.IconIndex = num::ValLong(texts[2]);
+    goods.TipText = texts[4];
+}
+
 int32_t getMyNum(int32_t goodsId) {
-    const size_t n = std::min<size_t>(static_cast<size_t>(std::max<int16_t>(WarehouseGoodsNum, 0)),
-                                      WarehouseGoods.empty() ? 0 : WarehouseGoods.size() - 1);
+    const size_t n = HeldEntries();
     for (size_t i = 1; i <= n; ++i)
         if (WarehouseGoods[i].GoodsID == goodsId) return WarehouseGoods[i].GoodsNum;
     return 0;
@@ -101,8 +113,7 @@ int32_t getMyNum(int32_t goodsId) {
 
 void SplitGoodsStacks() {
     WarehouseStacks.assign(1, GoodsInfo{});
-    const size_t n = std::min<size_t>(static_cast<size_t>(std::max<int16_t>(WarehouseGoodsNum, 0)),
-                                      WarehouseGoods.empty() ? 0 : WarehouseGoods.size() - 1);
+    const size_t n = HeldEntries();
     for (size_t i = 1; i <= n; ++i) AppendStacks(WarehouseGoods[i]);
 }
 
@@ -121,17 +132,13 @@ void RoomGoodsList(std::vector<std::string>& fields) {
         WarehouseGoodsNum = n;
         WarehouseGoods.assign(static_cast<size_t>(n) + 1, GoodsInfo{});
         WarehouseStacks.assign(1, GoodsInfo{});
-        std::vector<std::string> texts(5);
         for (int16_t i = 1; i <= n; ++i) {
             GoodsInfo& g = WarehouseGoods[static_cast<size_t>(i)];
             TrapStep("RoomGoodsList", kModule, [&] {
                 g.GoodsID = FieldLong(fields, 2 * static_cast<size_t>(i) - 1);
                 g.GoodsNum = FieldLong(fields, 2 * static_cast<size_t>(i));
             });
-            GetGoodsInfo(g.GoodsID, texts);
-            g.GoodsName = texts[1];
-            g.IconIndex = num::ValLong(texts[2]);
-            g.TipText = texts[4];
+            DescribeHeldGoods(g);
             AppendStacks(g);
         }
     });

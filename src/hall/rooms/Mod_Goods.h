@@ -2,9 +2,12 @@
 // stacks and the warehouse list request.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct GoodsInfo;
 
 // The name of a goods from items.ini, or "未知".
 std::string GetGoodsName(int32_t goodsId);
@@ -13,6 +16,10 @@ std::string GetGoodsName(int32_t goodsId);
 void GetGoodsInfo(int32_t goodsId, std::vector<std::string>& texts);
 // GoodsNum of the first WarehouseGoods entry with that id, 0 when none.
 int32_t getMyNum(int32_t goodsId);
+// Entries of WarehouseGoods in use: WarehouseGoodsNum, bounded by the list.
+size_t HeldEntries();
+// Fills a held goods' name, icon number and tooltip from the catalogue.
+void DescribeHeldGoods(GoodsInfo& goods);
 // Rebuilds WarehouseStacks from WarehouseGoods.
 void SplitGoodsStacks();
 // Asks the server for the user's goods (19/10/7).

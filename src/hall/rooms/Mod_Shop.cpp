@@ -297,8 +297,7 @@ void BugRoomShopGoods(std::vector<std::string>& fields) {
             else if (!buy) Banner(Reclaim(), "卖出失败。。。");
             return;
         }
-        const size_t held = std::min<size_t>(static_cast<size_t>(std::max<int16_t>(WarehouseGoodsNum, 0)),
-                                             WarehouseGoods.empty() ? 0 : WarehouseGoods.size() - 1);
+        const size_t held = HeldEntries();
         GoodsInfo* entry = nullptr;
         for (size_t i = 1; i <= held && !entry; ++i)
             if (WarehouseGoods[i].GoodsID == id) entry = &WarehouseGoods[i];
@@ -307,15 +306,11 @@ void BugRoomShopGoods(std::vector<std::string>& fields) {
             if (sum > INT32_MAX) throw RuntimeError(kErrOverflow);
             entry->GoodsNum = static_cast<int32_t>(sum);
         } else if (buy) {
-            std::vector<std::string> texts(5);
-            GetGoodsInfo(id, texts);
             WarehouseGoods.resize(held + 1);
             GoodsInfo g;
             g.GoodsID = id;
             g.GoodsNum = quantity;
-            g.GoodsName = texts[1];
-            g.IconIndex = num::ValLong(texts[2]);
-            g.TipText = texts[4];
+            DescribeHeldGoods(g);
             WarehouseGoods.push_back(std::move(g));
             WarehouseGoodsNum = static_cast<int16_t>(held + 1);
         } else if (entry) {
