@@ -1,19 +1,21 @@
 #include "hall/rooms/Mod_Goods.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
 #include "base/RuntimeError.h"
 #include "base/Text.h"
-#include "base/clsIniFile.h"
 #include "base/mod_RAzozodOz.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/rooms/Mod_RoomData.h"
 #include "hall/rooms/Mod_Shop.h"
 #include "hall/rooms/Mod_Warehouse.h"
+#include "platform/CodePage.h"
+#include "platform/IniProfile.h"
 #include "ui/controls/UI_clsPicture.h"
 
 namespace {
@@ -24,20 +26,86 @@ constexpr const char* kWhitePrefix = "</c:255,255,255,255>";
 
 std::string ItemsFile() { return strIniDir + "items.ini"; }
 
-bool ItemsFileExists() {
-    std::error_code ec;
-    return std::filesystem::exists(ItemsFile(), ec);
+std::string AsciiLower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The two sections of items.ini the hall reads, from one read of the file, by
+// the INI rules: names matched without regard to ASCII case, values trimmed
+// and cut at 2047 bytes, the first section and key of a name counting.
+struct Catalogue {
+    bool exists = false;
+    // Key (lower case) -> value, both in code page 936 as in the file.
+    std::unordered_map<std::string, std::string> goods, quality;
+
+    // The raw value of an ASCII key, "" when missing.
+    static std::string_view Raw(const std::unordered_map<std::string, std::string>& section, const std::string& key) {
+        const auto it = section.find(AsciiLower(key));
+        return it == section.end() ? std::string_view() : std::string_view(it->second);
+    }
+    static std::string Get(const std::unordered_map<std::string, std::string>& section, std::string_view key) {
+        return platform::GbkToUtf8(Raw(section, AsciiLower(platform::Utf8ToGbk(key))));
+    }
+};
+
+Catalogue ReadCatalogue() {
+    Catalogue c;
+    std::string bytes, failure;
+    const platform::FileRead read = platform::ReadWholeFile(ItemsFile(), bytes, &failure);
+    if (read == platform::FileRead::kMissing) return c;
+    c.exists = true;
+    if (read == platform::FileRead::kFailed) {
+        LogError(RuntimeError(kErrPathAccess, "cannot read " + ItemsFile() + ": " + failure), "ReadCatalogue", kModule);
+        return c;
+    }
+    const std::string goodsName = AsciiLower(platform::Utf8ToGbk("道具"));
+    const std::string qualityName = AsciiLower(platform::Utf8ToGbk("品质"));
+    std::unordered_map<std::string, std::string>* section = nullptr;
+    bool goodsSeen = false, qualitySeen = false;
+    std::string_view rest(bytes);
+    while (!rest.empty()) {
+        const size_t eol = rest.find('\n');
+        std::string_view line = rest.substr(0, eol);
+        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = TrimBlanks(line);
+        if (!line.empty() && line.front() == '[') {
+            const size_t close = line.find(']');
+            const std::string name = AsciiLower(TrimBlanks(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
+            section = nullptr;
+            if (name == goodsName && !goodsSeen) section = &c.goods, goodsSeen = true;
+            else if (name == qualityName && !qualitySeen) section = &c.quality, qualitySeen = true;
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (!section || eq == std::string_view::npos) continue;
+        std::string_view value = TrimBlanks(line.substr(eq + 1));
+        if (value.size() > 2047) value = value.substr(0, 2047);
+        section->emplace(AsciiLower(TrimBlanks(line.substr(0, eq))), std::string(value));
+    }
+    return c;
 }
 
 // The fields of the first catalogue entry for the id; empty when not found.
-std::vector<std::string> FindGoods(int32_t goodsId) {
-    if (!ItemsFileExists()) return {};
-    objIni.INIFileName(ItemsFile());
-    const int16_t n = num::CInt(num::Val(objIni.GetIniKey("道具", "num")));
+std::vector<std::string> FindGoods(const Catalogue& c, int32_t goodsId) {
+    if (!c.exists) return {};
+    const int16_t n = num::CInt(num::Val(c.Get(c.goods, "num")));
     for (int32_t k = 1; k <= n; ++k) {
-        const std::string value = objIni.GetIniKey("道具", std::to_string(k));
-        if (value.empty()) return {};
-        std::vector<std::string> fields = text::Split(value, "|");
+        const std::string_view raw = Catalogue::Raw(c.goods, std::to_string(k));
+        if (raw.empty()) return {};
+        // The id leads the value, so its number reads the same before decoding;
+        // only the entry that matches is decoded and split.
+        if (num::Val(raw) != goodsId) continue;
+        std::vector<std::string> fields = text::Split(platform::GbkToUtf8(raw), "|");
         if (num::Val(fields[0]) != goodsId) continue;
         if (fields.size() < 6) return {};
         return fields;
@@ -46,9 +114,8 @@ std::vector<std::string> FindGoods(int32_t goodsId) {
 }
 
 // The colour prefix of a quality key.
-std::string QualityPrefix(const std::string& key) {
-    objIni.INIFileName(ItemsFile());
-    const std::string value = objIni.GetIniKey("品质", key);
+std::string QualityPrefix(const Catalogue& c, const std::string& key) {
+    const std::string value = c.Get(c.quality, key);
     const std::vector<std::string> parts = text::Split(value, "|");
     if (value.empty() || parts.size() != 2) return kWhitePrefix;
     return parts[1];
@@ -73,7 +140,7 @@ void AppendStacks(const GoodsInfo& goods) {
 std::string GetGoodsName(int32_t goodsId) {
     std::string name = kUnknown;
     TrapStep("GetGoodsName", kModule, [&] {
-        const std::vector<std::string> f = FindGoods(goodsId);
+        const std::vector<std::string> f = FindGoods(ReadCatalogue(), goodsId);
         if (!f.empty()) name = f[1];
     });
     return name;
@@ -83,11 +150,12 @@ void GetGoodsInfo(int32_t goodsId, std::vector<std::string>& texts) {
     for (std::string& t : texts) t.clear();
     if (texts.size() < 5) return;
     TrapStep("GetGoodsInfo", kModule, [&] {
-        const std::vector<std::string> f = FindGoods(goodsId);
+        const Catalogue c = ReadCatalogue();
+        const std::vector<std::string> f = FindGoods(c, goodsId);
         if (f.empty()) return;
         for (size_t i = 0; i < 4; ++i) texts[i] = f[i];
         const std::string description = text::Join(std::vector<std::string>(f.begin() + 5, f.end()), "|");
-        texts[4] = QualityPrefix(f[3]) + "<s:10>" + f[1] + "</s></c>" + description;
+        texts[4] = QualityPrefix(c, f[3]) + "<s:10>" + f[1] + "</s></c>" + description;
     });
 }
 
