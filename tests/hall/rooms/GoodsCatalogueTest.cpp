@@ -52,6 +52,11 @@ TEST_F(GoodsCatalogue, EmptyKeyOrMissingFileEndsTheSearch) {
     EXPECT_EQ(GetGoodsName(3), "未知");
     std::filesystem::remove(dir / "items.ini");
     EXPECT_EQ(GetGoodsName(1), "未知");
+
+    // CR LF lines, blanks about names and values, the first of a repeated key.
+    Catalogue("[道具]\r\n NUM = 2 \r\n1 =\t 4|d|1|q|x|e \r\n1=5|f|1|q|x|g\r\n2=5|h|1|q|x|i\r\n");
+    EXPECT_EQ(GetGoodsName(4), "d");
+    EXPECT_EQ(GetGoodsName(5), "h");
 }
 
 TEST_F(GoodsCatalogue, HoldingsAreCutIntoStacksOfAtMost999999) {
