@@ -15,6 +15,7 @@
 #include "base/mod_RAzozodOz.h"
 #include "hall/login/Mod_FunctionSettings.h"
 #include "hall/rooms/Mod_RoomData.h"
+#include "hall/rooms/Mod_RoomList.h"
 #include "hall/windows/HallBackground.h"
 #include "hall/windows/Mod_CreateForm.h"
 #include "hall/windows/Mod_Form.h"

@@ -18,8 +18,11 @@
 #include "crypto/Mod_MD5.h"
 #include "engine/ImageFile.h"
 #include "engine/RAzozodOz.h"
+#include "hall/login/Mod_FunctionAccounts.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/SessionHooks.h"
+#include "hall/rooms/Mod_RoomEntry.h"
+#include "hall/rooms/Mod_RoomList.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
@@ -273,6 +276,8 @@ bool InitHall() {
     initMSG();
     InstallSessionHooks();
     InstallGoodsHooks();
+    InstallRoomHooks();
+    InstallRoomEntryHooks();
 
     WinsockGoldS.RemoteHost = "127.0.0.1";
     WinsockGoldS.Protocol = 1;

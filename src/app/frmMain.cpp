@@ -12,7 +12,9 @@
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
 #include "hall/rooms/Mod_ProcessHelpers.h"
+#include "hall/rooms/Mod_RoomCheck.h"
 #include "hall/rooms/Mod_RoomEntry.h"
+#include "hall/rooms/Mod_RoomList.h"
 #include "hall/rooms/Mod_SingleGame.h"
 #include "hall/rooms/SubWndProc.h"
 #include "hall/rooms/Mod_Goods.h"
@@ -241,7 +243,15 @@ void InstallHallHandlers() {
     HallHandlers.HallPopForm = HallPopForm;
     HallHandlers.SendKeepAlive = SendKeepAlive;
     HallHandlers.RevRegister = RevRegister;
+    HallHandlers.GetRoomPrizePool = GetRoomPrizePool;
+    HallHandlers.CheckMsg = CheckMsg;
+    HallHandlers.StartCheckPrize = StartCheckPrize;
+    HallHandlers.GetCheckPrize = GetCheckPrize;
+    InstallRoomCheckHooks();
     HallHandlers.GetGameIp = GetGameIp;
+    HallHandlers.Ingot_tip = Ingot_tip;
+    HallHandlers.chooseEnterGame = chooseEnterGame;
+    HallHandlers.LastGameTip = LastGameTip;
     HallHandlers.TellGameAboutPropChang = TellGameAboutPropChang;
     HallHandlers.TellGameAboutFish_start = TellGameAboutFish_start;
     HallHandlers.TellGameAboutFish_result = TellGameAboutFish_result;

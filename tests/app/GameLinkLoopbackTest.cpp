@@ -46,7 +46,12 @@ protected:
         ConnectGameLinkEvents();
         processes->Running = {"gameclient"};
         myinfo.GameExe = "gameclient.exe";
+        myinfo.GameFolder = "gameclient";
         testing_support::WriteFileBytes(folder / "gameclient.txt", "type 25\n");
+        // The entry reply looks for the game's program before it answers a jump.
+        strGamesDir = (folder / "games").string() + "/";
+        fs::create_directories(folder / "games" / "gameclient");
+        testing_support::WriteFileBytes(folder / "games" / "gameclient" / "gameclient.exe", "");
     }
     void TearDown() override {
         if (child > 0) {

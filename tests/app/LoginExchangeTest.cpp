@@ -1,12 +1,18 @@
 // The login exchange against the scripted hall server: the requests byte for
-// byte, refusals on a kept connection, the login report, and a dropped
-// connection that the watch logs in again.
+// byte, refusals on a kept connection, the login report, a dropped
+// connection that the watch logs in again, and a lottery draw after a login.
 #include "StartFixture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 
 #include "app/Mod_ConnWatch.h"
+#include "app/Mod_EngineOperLoop.h"
+#include "base/GameGlobals.h"
+#include "base/clsIniFile.h"
+#include "engine/RAzozodOz.h"
 #include "base/ProgramState.h"
 #include "crypto/Mod_MD5.h"
 #include "hallserver/HallServer.h"
@@ -15,10 +21,16 @@
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
+#include "hall/rooms/Mod_RoomCheck.h"
 #include "hall/windows/HallHooks.h"
+#include "hall/windows/Mod_Form.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_clsNetWork.h"
+#include "platform/Clock.h"
 #include "platform/TcpSocket.h"
+#include "ui/controls/UI_clsButton.h"
+#include "ui/controls/UI_clsPicture.h"
+#include "ui/richtext/UI_clsLabel.h"
 
 namespace {
 
@@ -55,8 +67,7 @@ protected:
         strCurServer = "127.0.0.1";
         lngHallID = 3;
         myinfo.MachineId = kMachine;
-        frmSplash.txt_username.text = "player1";
-        frmSplash.txt_password.text = "secret";
+        strUserDir = folder.str() + "/";
     }
     void TearDown() override {
         unsetenv("HALL_SERVER_PORT");
@@ -74,6 +85,10 @@ protected:
     // The login button's road: arm the step, then hall frames until done().
     template <typename Pred>
     bool Login(Pred done) {
+        // Typed for each login: an accepted one shows the saved account, whose
+        // password is not kept.
+        frmSplash.txt_username.text = "player1";
+        frmSplash.txt_password.text = "secret";
         bHallMode = true;
         BeginLoginRoom();
         return Run(done);
@@ -213,6 +228,57 @@ TEST_F(LoginExchange, ADroppedConnectionIsLoggedInAgainWithThePlainRequest) {
     ASSERT_TRUE(Run([this] { return server->Connections() == 2 && bConnWatch; }, true));
     EXPECT_EQ(Keys(), (std::vector<std::string>{"19/10/21", "19/10/1"}));
     EXPECT_FALSE(bReLogin);
+}
+
+TEST_F(LoginExchange, TheLotteryStateAfterALoginLeadsToADrawAndItsPrize) {
+    engine::InstallGlyphBackend(std::make_shared<engine::FakeGlyphBackend>());
+    strIniDir = folder.str() + "/ini/";
+    std::filesystem::create_directories(strIniDir);
+    clsIniFile draw;
+    draw.INIFileName(strIniDir + "draw.ini");
+    // Slots by number, prize messages by goods id.
+    for (int i = 1; i <= 8; ++i)
+        for (int key : {i, 100 + i})
+            draw.WriteIniKey("drawgoods", "goods" + std::to_string(key), "奖品" + std::to_string(i) + "|" + std::to_string(i));
+    // The hall window, its message box and the lottery window.
+    for (int16_t* index : {&FormIndexHall, &FormIndexMsg, &FormIndexPrize}) {
+        CreateFormInfo({}, 0);
+        *index = FormCount;
+    }
+    FormInfo& page = FormTable[static_cast<size_t>(FormIndexPrize)];
+    for (int i = 0; i < 15; ++i) page.Pictures.push_back(std::make_shared<UI_clsPicture>());
+    for (int i = 0; i < 3; ++i) page.Buttons.push_back(std::make_shared<UI_clsButton>());
+    auto& boxLabels = FormTable[static_cast<size_t>(FormIndexMsg)].Labels;
+    for (int i = 0; i < 2; ++i) {
+        boxLabels.push_back(std::make_shared<UI_clsLabel>());
+        boxLabels.back()->Create();
+    }
+
+    StartServer(hallserver::Script::DefaultText());
+    page.Form->Visible(false);
+    ASSERT_TRUE(Login([] { return myinfo.DrawNum2 == 3; }));
+    EXPECT_TRUE(page.Form->Visible());
+    EXPECT_EQ(page.Pictures[5]->Goods_ID, 105);
+
+    auto clock = std::make_shared<platform::FakeClock>(1000000);
+    platform::ScopedClock scopedClock{clock};
+    RoomCheck_ButtonClick(2);
+    ASSERT_TRUE(Run([] { return CheckPrizeState.bPrizePending; }));
+    EXPECT_EQ(myinfo.DrawNum2, 2);
+    // The 100-ms duty runs the draw to its end.
+    for (int i = 0; i < 200 && CheckPrizeState.bPrizePending; ++i) {
+        clock->Advance(101);
+        HundredMillisecondTimer();
+    }
+    ASSERT_FALSE(CheckPrizeState.bPrizePending);
+    EXPECT_EQ(CheckPrizeState.iDrawCurSlot, 5);
+    ASSERT_TRUE(Run([&] { return boxLabels[1]->caption().find("恭喜您获得奖品5") != std::string::npos; }));
+    EXPECT_EQ(FormTable[static_cast<size_t>(FormIndexMsg)].Form->Tag, "抽奖");
+    Flush();
+    const auto keys = Keys();
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "19/10/11"), 1);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "19/10/12"), 1);
+    engine::InstallGlyphBackend(nullptr);
 }
 
 }  // namespace

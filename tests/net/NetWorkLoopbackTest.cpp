@@ -104,9 +104,10 @@ TEST_F(NetWorkLoopbackTest, LoginRequestAndReply) {
     EXPECT_EQ((std::vector<int>{req.gameType, req.big, req.small}), (std::vector<int>{19, 10, 1}));
     EXPECT_EQ(std::string(req.frame.begin() + 18, req.frame.begin() + 25), "player1");
 
-    // The built-in script follows the login with the base information and a ranking.
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }));
-    ASSERT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/3", "19/10/10"}));
+    // The built-in script follows the login with the base information, a
+    // ranking and the lottery state.
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 4; }));
+    ASSERT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/3", "19/10/10", "19/10/9"}));
     ASSERT_TRUE(events[0].raw);
     EXPECT_TRUE(events[1].raw);
     EXPECT_FALSE(events[2].raw);

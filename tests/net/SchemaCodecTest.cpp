@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "CodecFixture.h"
 #include "net/NW_Mod_RecMsg.h"
@@ -169,8 +169,11 @@ TEST_F(SchemaCodec, ShortBodyWritesTheDecodeErrorLine) {
     EXPECT_EQ(texts, (std::vector<std::string>{"1", ""}));
 
     const std::string log = DecodeLog();
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(log, m, std::regex("^ErrMsg:\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")));
+    // The line opens with its time stamp; '0' stands for any digit.
+    const std::string stamp = "ErrMsg:0000-00-00 00:00:00";
+    ASSERT_GE(log.size(), stamp.size()) << log;
+    for (size_t i = 0; i < stamp.size(); ++i)
+        ASSERT_TRUE(stamp[i] == '0' ? std::isdigit(static_cast<unsigned char>(log[i])) != 0 : log[i] == stamp[i]) << log;
     // Everything after the time stamp, byte for byte in code page 936.
     const std::string rest =
         ",9,Subscript out of range,DecodeMsg,Mod_RecMsg At Line 0,"
@@ -178,7 +181,7 @@ TEST_F(SchemaCodec, ShortBodyWritesTheDecodeErrorLine) {
         "\xA3\xAC\xD6\xB8\xC1\xEE\xD0\xA1\xBA\xC5\xA3\xBA"  "7"  // ，指令小号：
         ",\xD6\xB8\xC1\xEE\xD0\xF2\xBA\xC5\xA3\xBA"  "65535"  // 指令序号：
         ",\xD6\xB8\xC1\xEE\xC4\xDA\xC8\xDD\xA3\xBA"  "-1-255\r\n";  // 指令内容：
-    EXPECT_EQ(log.substr(m.length()), rest);
+    EXPECT_EQ(log.substr(stamp.size()), rest);
 
     // A second failure appends a second line; a width-16 value of 2^31 fails too.
     EXPECT_FALSE(DecodeMsg("1;16;", info, Bytes{0, 0, 0, 0x80, 0, 0, 0, 0}, texts));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "support/TempDir.h"
 
@@ -45,9 +44,18 @@ TEST(MachineIdentity, BoardSerialFromFileWithoutLineBreakEmptyWhenUnreadable) {
 }
 
 TEST(MachineIdentity, RealAdaptersAreWellFormed) {
-    const std::regex form("[0-9A-F]{2}(:[0-9A-F]{2})+");
+    // Two or more upper-case hex pairs joined by ':'.
+    auto wellFormed = [](const std::string& a) {
+        if (a.size() < 5 || a.size() % 3 != 2) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const char c = a[i];
+            const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+            if (i % 3 == 2 ? c != ':' : !hex) return false;
+        }
+        return true;
+    };
     for (const std::string& a : platform::SystemMachineIdentity().AdapterAddresses())
-        EXPECT_TRUE(std::regex_match(a, form)) << a;
+        EXPECT_TRUE(wellFormed(a)) << a;
 }
 
 TEST(MachineIdentity, InstalledIdentityIsCurrentUntilTheGuardEnds) {

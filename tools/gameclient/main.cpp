@@ -14,7 +14,8 @@
 //   relay TYPE BIG SMALL TEXT    a message of game type TYPE for the hall server;
 //                                TEXT is SCHEMA$FIELDS with the fields split by "|"
 //   exit                         3/1, then ends
-// It also ends when the hall sends 3/1.
+// It also ends when the hall sends 3/1. Its first argument is written to
+// gameclient.args beside the program.
 #include <poll.h>
 #include <unistd.h>
 
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
         if (opt == "--script") script = argv[i + 1];
         else if (opt == "--log") log = argv[i + 1];
     }
+    // The command line as the hall gave it, for tests to read.
+    std::ofstream(here / "gameclient.args", std::ios::binary | std::ios::trunc) << argv[1] << "\n";
     const int hallPort = HallPort(argv[1]);
     const int gameType = ReadGameType(script);
 

@@ -8,6 +8,7 @@
 #include "base/ProgramState.h"
 #include "base/Text.h"
 #include "crypto/Mod_MD5.h"
+#include "hall/login/Mod_FunctionAccounts.h"
 #include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
@@ -241,6 +242,10 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
         frmSplash.Window().SetCaption("登陆");
     }
     bConnWatch = true;
+    // The saved account gives its background period, then records this login.
+    const std::string period = SavedSkinPeriod(myinfo.UserName);
+    ApplySkinPeriod(period);
+    UpdateUserinfo(myinfo.UserName, myinfo.UserPwd, strConnectServer, frmSplash.Img_Gou.Tag, period);
     iReconnectCount = 0;  // a re-login's attempts end here
     bReLogin = false;
     platform::Window& main = MainWindow();
@@ -250,12 +255,8 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     HallHooks.Room_ButtonClick(1);  // the first room category
     PlaySound("背景", 0, -1, 1);
     if (!text::Trim(myinfo.strMacList).empty()) SendLoginReport(myinfo.UserId, myinfo.strMacList, lngHallID);
-    // The saved accounts give the account's period; until they are read there is none.
-    ApplySkinPeriod("");
     if (reLogin && !myinfo.GameExe.empty()) TellGameToken(myinfo.GameExe);
 }
 
 }  // namespace
 
-void GetUserinfo() {}
-void ShowUserinfo() {}

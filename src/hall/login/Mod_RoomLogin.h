@@ -51,12 +51,6 @@ void RoomLogin(std::vector<std::string>& fields);
 // timed background change by it.
 void ApplySkinPeriod(const std::string& period);
 
-// ---- the rest of the room module's login side ------------------------------------------------
-// Loads the saved accounts from userinfo.ini.
-void GetUserinfo();
-// Fills the login window from the newest saved account.
-void ShowUserinfo();
-
 // The two texts the registration replies keep between replies.
 extern std::array<std::string, 2> strRegistInfo;
 

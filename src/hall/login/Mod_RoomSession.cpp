@@ -1,5 +1,7 @@
 #include "hall/login/Mod_RoomSession.h"
 
+#include "hall/login/Mod_FunctionSettings.h"
+
 #include <cstdio>
 
 #include "base/GameGlobals.h"
@@ -7,6 +9,7 @@
 #include "base/RuntimeError.h"
 #include "base/mod_RAzozodOz.h"
 #include "base/Text.h"
+#include "hall/login/Mod_FunctionSettings.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/UserInfo.h"
@@ -50,6 +53,7 @@ void ShowRoom() {
     if (FormInfo* hall = Hall()) hall->Form->Visible(true);
     myinfo.CurRoomId = 0;
     SetHallLabel(9, std::to_string(myinfo.UserId));
+    ShowSoundSetting();
 }
 
 void ShowBaseInfo() {

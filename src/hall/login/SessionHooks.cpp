@@ -1,5 +1,6 @@
 #include "hall/login/SessionHooks.h"
 
+#include "hall/login/Mod_FunctionAccounts.h"
 #include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/UserInfo.h"
 #include "hall/windows/HallHooks.h"
@@ -10,4 +11,9 @@ void InstallSessionHooks() {
     HallHooks.CurrentGameExe = [] { return myinfo.GameExe; };
     HallHooks.ResetUserInfo = ResetUserInfo;
     HallHooks.ExitRoom = ExitRoom;
+    HallHooks.SaveUserSkin = SaveUserSkin;
+    HallHooks.GetUserinfo = [] {
+        GetUserinfo();
+        ShowUserinfo();
+    };
 }

@@ -5,6 +5,9 @@
 #include "base/GameGlobals.h"
 #include "base/ProgramState.h"
 #include "base/RuntimeError.h"
+#include "crypto/Mod_DEs.h"
+#include "hall/login/Mod_FunctionAccounts.h"
+#include "hall/login/UserInfo.h"
 #include "hall/windows/Mod_Function.h"
 
 frmSplashForm frmSplash;
@@ -58,4 +61,19 @@ bool frmSplashForm::showText() {
 void frmSplashForm::btn_close_Click() {
     bQuitGame = true;
     bEngineReady = false;
+}
+
+void frmSplashForm::userList_Click() {
+    if (userList.ListIndex < 0 || userList.ListIndex >= static_cast<int32_t>(userList.items.size())) return;
+    const auto& item = userList.items[static_cast<size_t>(userList.ListIndex)];
+    txt_username.text = item.text;
+    if (item.ItemData < 0 || item.ItemData >= static_cast<int32_t>(SavedUsers.size())) return;
+    const SavedUserInfo& account = SavedUsers[static_cast<size_t>(item.ItemData)];
+    if (!account.UserPwd.empty()) {
+        txt_password.text = DecryptString(account.UserPwd, myinfo.MachineId);
+        Img_Gou.Tag = "1";
+    } else {
+        txt_password.text.clear();
+        Img_Gou.Tag.clear();
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/WindowSystem.h"
 
@@ -33,7 +34,25 @@ public:
         platform::PictureSlot Picture;  // the face shown
     };
 
+    // The saved-account list; each item's data is its index in SavedUsers.
+    struct ListBox {
+        struct Item {
+            std::string text;
+            int32_t ItemData = 0;
+        };
+        std::vector<Item> items;
+        int32_t ListIndex = -1;
+        std::string text;
+        bool Visible = false;
+        void Clear() { items.clear(), ListIndex = -1, text.clear(); }
+        void AddItem(std::string t, int32_t data) { items.push_back({std::move(t), data}); }
+    };
+    // The chosen saved account fills the two boxes and the remember tick.
+    void userList_Click();
+
     std::string Tag;
+    ListBox userList;
+    ImageButton Img_Gou;  // remember tick: Tag "1" ticked
     TextBox txt_username;
     TextBox txt_password;
     ImageButton btn_login;

@@ -3,6 +3,8 @@
 #include "base/ProgramState.h"
 
 std::vector<RoomInfo> roominfo(1);
+std::vector<int16_t> RoomTopList(1);
+int16_t RoomTopCount = 0;
 std::vector<LaunchWndInfo> LaunchWndList(1);
 std::vector<GameClientInfo> GameClientList(1);
 std::vector<SynthesizeRecipe> SynthesizeTable;
@@ -21,6 +23,8 @@ namespace {
 
 const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
     roominfo.assign(1, RoomInfo{});
+    RoomTopList.assign(1, 0);
+    RoomTopCount = 0;
     LaunchWndList.assign(1, LaunchWndInfo{});
     GameClientList.assign(1, GameClientInfo{});
     SynthesizeTable.clear();
@@ -39,9 +43,6 @@ const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
 
 }  // namespace
 
-void GetRoomInfo() {}
-void ShowRoomList() {}
-void UpdateCheckPrize() {}
 void loadDownQuery_ButtonClick(int16_t) {}
 
 bool JudgeInput(const std::string& text, int16_t kind) {

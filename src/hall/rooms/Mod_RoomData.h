@@ -8,14 +8,27 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hall/windows/HallHooks.h"
 
+// One entry of the room catalogue: a category (pid 0 or less) or a room.
 struct RoomInfo {
     int32_t id = 0;
-    std::string na;
-    int32_t Roomid = 0;  // the hall server's room id
+    int32_t Roomid = 0;  // the hall server's room id; 0 or less = none
+    int32_t pic = 0;     // icon picture id (engine picture kind 2)
+    int32_t pid = 0;     // parent's id; 0 or less = top entry
+    std::string roomName;
+    int16_t order = 0;   // sort key within its list, ascending
+    std::string description;
+    int16_t rt = 0;
+    double mins = 0;     // gold threshold; 0 or less = none
+    std::string gameExeName;  // executable without ".exe", also the folder under games/
+    int32_t gid = 0;          // game id known to the launcher
+    int16_t childCount = 0;
+    std::vector<int16_t> childList{0};  // roominfo indexes from 1, display order
+    std::string parentName;
 };
 struct LaunchWndInfo {
     int32_t hWnd = 0;
@@ -36,6 +49,8 @@ struct GoodsInfo {
 };
 
 extern std::vector<RoomInfo> roominfo;              // entries from 1
+extern std::vector<int16_t> RoomTopList;            // top entries from 1, display order
+extern int16_t RoomTopCount;
 extern std::vector<LaunchWndInfo> LaunchWndList;    // entries from 1
 extern std::vector<GameClientInfo> GameClientList;  // one spare element
 extern std::vector<SynthesizeRecipe> SynthesizeTable;  // recipes from 1
@@ -58,12 +73,14 @@ inline int32_t GoodsCount(const std::vector<GoodsInfo>& list) {
 bool JudgeInput(const std::string& text, int16_t kind);
 extern int32_t JumpRoomid;
 
-// Loads the room catalogue from room_info.xml into roominfo (not yet read:
-// the catalogue comes with the rooms work).
+// Loads the room catalogue from room_info.xml in strIniDir into roominfo,
+// RoomTopList and RoomTopCount; a missing file leaves them as they are.
 void GetRoomInfo();
-// Fills the hall window's category buttons from the catalogue (not yet: comes
-// with the room lists).
-void ShowRoomList();
+// The same from the file's text (any text: unreadable gives an empty catalogue).
+void LoadRoomCatalogue(std::string_view xml);
+// First index from 1 whose id (Roomid) equals the argument; 0 when none.
+int16_t GetRoomIndexById(int32_t id);
+int16_t GetRoomIndexByRoomid(int32_t Roomid);
 // One 100-ms step of the lottery animation.
 void UpdateCheckPrize();
 // The download question's buttons (3 is the automatic answer).

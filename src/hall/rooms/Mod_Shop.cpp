@@ -328,6 +328,7 @@ void BugRoomShopGoods(std::vector<std::string>& fields) {
 
 void InstallGoodsHooks() {
     HallHooks.getMyNum = getMyNum;
+    HallHooks.SendGoodsListRequest = SendGoodsListRequest;
     HallHooks.SendSynthesize = SendSynthesize;
     HallHooks.SynthesizeRecipes = [] { return SynthesizeTable; };
     HallHooks.RoomProp_ButtonClick = RoomProp_ButtonClick;

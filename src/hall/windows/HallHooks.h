@@ -70,6 +70,8 @@ struct HallServices {
     Hook<void(const std::string&, int16_t, const std::string&)> TellGameExit;
 
     // ---- goods and recipes ----
+    Hook<void(int32_t)> SendGoodsListRequest;       // the warehouse list of a user id
+    Hook<void()> ShowRoomCheck;                     // opens the lottery page
     Hook<int32_t(int32_t)> getMyNum;                // count held of a goods id
     Hook<void(int16_t, int16_t)> SendSynthesize;    // recipe id, count
     Hook<std::vector<SynthesizeRecipe>()> SynthesizeRecipes;  // the loaded table, from 1

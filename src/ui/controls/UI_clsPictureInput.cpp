@@ -233,8 +233,9 @@ void UI_clsPicture::BuildCooldownSweep(float a) {
         const float px = L + d.sx * W + moved * d.dx * W / 90, py = T + d.sy * H + moved * d.dy * H / 90;
         const float xs[3][2] = {{px, py}, {L + W / 2, T + H / 2}, {L + d.fx * W, T + d.fy * H}};  // P, C, F
         static constexpr int kPick[3][3] = {{0, 2, 1}, {1, 0, 2}, {2, 1, 0}};  // by order: P F C, C P F, F C P
+        const int(&pick)[3] = d.order == SweepSector::kPFC ? kPick[0] : d.order == SweepSector::kCPF ? kPick[1] : kPick[2];
         for (size_t i = 0; i < 3; ++i) {
-            const float* v = xs[kPick[d.order][i]];
+            const float* v = xs[pick[i]];
             s[i] = at(v[0], v[1], colours[d.colours[i]]);
         }
     }

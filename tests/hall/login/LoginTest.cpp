@@ -2,10 +2,16 @@
 // refusal texts and a refused re-login, on a fake socket and clock.
 #include "SessionFixture.h"
 
+#include "base/Mod_Game.h"
+#include "crypto/Mod_DEs.h"
+#include "hall/login/Mod_FunctionAccounts.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
+#include "platform/CodePage.h"
+#include "platform/IniProfile.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -116,6 +122,36 @@ TEST_F(LoginConnection, ARefusedFirstLoginReturnsToTheLoginWindowKeepingTheConne
     EXPECT_EQ(HallState, 0);
     EXPECT_EQ(socket->State(), platform::kSckConnected);
     EXPECT_FALSE(Box().Visible());
+}
+
+TEST_F(LoginConnection, AnAcceptedLoginSavesTheAccountAndTakesItsPeriod) {
+    testing_support::TempDir dir;
+    strUserDir = dir.str() + "/";
+    testing_support::WriteFileBytes(dir / "userinfo.ini",
+                                    platform::Utf8ToGbk("[user]\nnum=1\nusername1=player01\nIP1=1.1.1.1\n"
+                                                        "time1=2024-01-01 10:00:00\npifu1=30分钟\n"));
+    GetUserinfo();
+    FormTable.resize(5);
+    FormIndexPiFu = 4;
+    FormTable[4].ComboBoxs = {std::make_shared<UI_clsComboBox>(), std::make_shared<UI_clsComboBox>()};
+    myinfo.MachineId = "FP";
+    myinfo.UserName = "player01";
+    myinfo.UserPwd = "pw";
+    strConnectServer = "2.2.2.2";
+    frmSplash.Img_Gou.Tag = "1";
+    Connect();
+    const bool trap = bTrapError;
+    bTrapError = true;  // the hall window is not built here; its steps only log
+    std::vector<std::string> reply{"0", "77", "tok"};
+    RoomLogin(reply);
+    bTrapError = trap;
+    EXPECT_EQ(FormTable[4].ComboBoxs[1]->text(), "30分钟");
+    const std::string file = (dir / "userinfo.ini").string();
+    auto value = [&](const char* key) { return platform::GetPrivateProfileStringA("user", key, "", 256, file); };
+    EXPECT_EQ(value("IP1"), "2.2.2.2");
+    EXPECT_EQ(value("userpwd1"), EncryptString("pw", "FP"));
+    EXPECT_NE(value("time1"), "2024-01-01 10:00:00");
+    FormIndexPiFu = 0;
 }
 
 }  // namespace

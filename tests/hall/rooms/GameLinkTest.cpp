@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/Mod_RoomSession.h"
@@ -219,6 +220,11 @@ TEST_F(GameLink, JumpAsksForTheRoomOnlyWhenItIsInTheCatalogue) {
     From(Hello(7002, 30), 7002);
     From(Dg(4, 1, 0, Cat({Be32(88), Be32(5)})), 7001);
     net->sent.clear();
+    testing_support::TempDir games;
+    strGamesDir = games.str() + "/";
+    std::filesystem::create_directories(games / "fish");
+    testing_support::WriteFileBytes(games / "fish" / "fish.exe", "");
+    myinfo.GameFolder = "fish";
     std::vector<std::string> reply{"88", "1.2.3.4", "258", "0"};
     GetGameIp(reply, true);
     EXPECT_EQ(Out(), std::vector<std::string>{"7001:00 04 00 01 0f ff 00 13 00 00 01 02 31 2e 32 2e 33 2e 34"});

@@ -1,0 +1,398 @@
+// Sections: the file's [user] section | login times | load | list | record a login | skin choice
+#include "hall/login/Mod_FunctionAccounts.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/GameGlobals.h"
+#include "base/Mod_Game.h"
+#include "base/Numbers.h"
+#include "base/ProgramState.h"
+#include "base/RuntimeError.h"
+#include "base/clsIniFile.h"
+#include "crypto/Mod_DEs.h"
+#include "hall/login/UserInfo.h"
+#include "hall/login/frmSplash.h"
+#include "hall/windows/Mod_Form.h"
+#include "platform/CodePage.h"
+#include "platform/IniProfile.h"
+
+std::array<SavedUserInfo, 11> SavedUsers;
+
+namespace {
+
+constexpr const char* kModule = "Mod_Function";
+
+const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] { SavedUsers = {}; });
+
+// ---- the file's [user] section ---------------------------------------------------------------
+
+bool SameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// A section name when the line is a "[name]" header.
+std::optional<std::string_view> HeaderName(std::string_view line) {
+    line = TrimBlanks(line);
+    if (line.empty() || line.front() != '[') return std::nullopt;
+    size_t close = line.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return TrimBlanks(line.substr(1, close - 1));
+}
+
+// The whole file held in memory: the lines around the first [user] section
+// kept as they are, the section's keys editable, and one replace on Save.
+class UserFile {
+public:
+    explicit UserFile(std::string path) : path_(std::move(path)) {
+        std::string bytes, failure;
+        platform::FileRead read = platform::ReadWholeFile(path_, bytes, &failure);
+        exists_ = read != platform::FileRead::kMissing;
+        if (read == platform::FileRead::kFailed)
+            LogError(RuntimeError(kErrFileNotFound, failure), "userinfo", kModule);
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < bytes.size()) {
+            size_t end = bytes.find('\n', start);
+            if (end == std::string::npos) end = bytes.size();
+            std::string line = bytes.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(std::move(line));
+            start = end + 1;
+        }
+        enum { kBefore, kInside, kAfter } where = kBefore;
+        for (std::string& line : lines) {
+            auto name = HeaderName(line);
+            if (name) sectionNames_ += std::string(*name);
+            if (where == kBefore && name && SameAscii(*name, "user")) {
+                where = kInside;
+                hasSection_ = true;
+                continue;
+            }
+            if (where == kInside && name) where = kAfter;
+            if (where == kBefore) before_.push_back(std::move(line));
+            else if (where == kAfter) after_.push_back(std::move(line));
+            else {
+                size_t eq = line.find('=');
+                if (eq == std::string::npos) continue;
+                std::string key(TrimBlanks(std::string_view(line).substr(0, eq)));
+                if (key.empty() || Find(key)) continue;
+                keys_.emplace_back(key, std::string(TrimBlanks(std::string_view(line).substr(eq + 1))));
+            }
+        }
+    }
+
+    bool Exists() const { return exists_; }
+    // The section names of the file joined without separators (code page 936).
+    const std::string& SectionNames() const { return sectionNames_; }
+
+    std::string Get(const std::string& key) const {
+        const std::string* v = Find(key);
+        return v ? platform::GbkToUtf8(*v) : std::string();
+    }
+    void Set(const std::string& key, const std::string& value) {
+        std::string bytes = platform::Utf8ToGbk(value);
+        if (bytes.find_first_of("\r\n") != std::string::npos) return;
+        if (!hasSection_) hasSection_ = dirty_ = true;
+        for (auto& [k, v] : keys_) {
+            if (!SameAscii(k, key)) continue;
+            if (v != bytes) v = std::move(bytes), dirty_ = true;
+            return;
+        }
+        keys_.emplace_back(key, std::move(bytes));
+        dirty_ = true;
+    }
+    void DeleteSection() {
+        if (!hasSection_) return;
+        hasSection_ = false;
+        keys_.clear();
+        dirty_ = true;
+    }
+
+    // Replaces the file once with every change; nothing when nothing changed.
+    // A new file is created owner-only; a replaced one keeps its mode.
+    bool Save() {
+        if (!dirty_) return true;
+        std::string out;
+        auto line = [&out](const std::string& s) { out += s + "\r\n"; };
+        for (const auto& l : before_) line(l);
+        if (hasSection_) {
+            line("[user]");
+            for (const auto& [k, v] : keys_) line(k + "=" + v);
+        }
+        for (const auto& l : after_) line(l);
+        bool created = false;
+        if (!exists_) {
+            int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) close(fd), created = true;
+        }
+        if (!platform::ReplaceFileAtomically(path_, out)) {
+            if (created) unlink(path_.c_str());
+            return false;
+        }
+        exists_ = true;
+        dirty_ = false;
+        return true;
+    }
+
+private:
+    const std::string* Find(const std::string& key) const {
+        for (const auto& [k, v] : keys_)
+            if (SameAscii(k, key)) return &v;
+        return nullptr;
+    }
+
+    std::string path_;
+    bool exists_ = false, hasSection_ = false, dirty_ = false;
+    std::string sectionNames_;
+    std::vector<std::string> before_, after_;
+    std::vector<std::pair<std::string, std::string>> keys_;
+};
+
+std::string UserFilePath() { return strUserDir + "userinfo.ini"; }
+
+// Points the shared INI object at the file, as every procedure here does first.
+void AimSharedIni(const std::string& path) {
+    objIni = clsIniFile();
+    objIni.INIFileName(path);
+}
+
+void SaveOrLog(UserFile& file, std::string_view procedure) {
+    if (!file.Save()) LogError(RuntimeError(kErrPathAccess, "userinfo.ini not written"), procedure, kModule);
+}
+
+std::string Key(const char* name, int i) { return name + std::to_string(i); }
+
+// A number read the way the file's numbers are: 0 when missing, not numeric or out of range.
+int32_t ReadLong(const std::string& s) {
+    double v = num::Val(s);
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return 0;
+    return num::CLng(v);
+}
+
+void WriteSlot(UserFile& file, int slot, const SavedUserInfo& e, bool withPiFu) {
+    file.Set(Key("username", slot), e.UserName);
+    file.Set(Key("userpwd", slot), e.UserPwd);
+    file.Set(Key("IP", slot), e.IP);
+    file.Set(Key("time", slot), e.LoginTime);
+    if (withPiFu) file.Set(Key("pifu", slot), e.PiFu);
+}
+
+// ---- login times -------------------------------------------------------------------------------
+
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+
+bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+std::string NowText() { return FormatLogTime(LocalTimeNow()); }
+
+}  // namespace
+
+bool ReadLoginTime(const std::string& text, int64_t& seconds) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
+    char sep1 = 0, sep2 = 0;
+    const char* p = text.c_str();
+    if (std::sscanf(p, "%4d%c%2d%c%2d%n", &y, &sep1, &mo, &sep2, &d, &used) != 5) return false;
+    if (sep1 != sep2 || (sep1 != '-' && sep1 != '/')) return false;
+    std::string_view rest = TrimBlanks(std::string_view(text).substr(static_cast<size_t>(used)));
+    if (!rest.empty()) {
+        std::string tail(rest);
+        int tailUsed = 0;
+        if (std::sscanf(tail.c_str(), "%2d:%2d%n", &h, &mi, &tailUsed) != 2) return false;
+        std::string_view more = std::string_view(tail).substr(static_cast<size_t>(tailUsed));
+        if (!more.empty()) {
+            int secUsed = 0;
+            std::string sec(more);
+            if (std::sscanf(sec.c_str(), ":%2d%n", &s, &secUsed) != 1 || static_cast<size_t>(secUsed) != sec.size())
+                return false;
+        }
+    }
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 100 || mo < 1 || mo > 12 || d < 1) return false;
+    if (d > kDays[mo - 1] + (mo == 2 && LeapYear(y) ? 1 : 0)) return false;
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return false;
+    seconds = DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
+    return true;
+}
+
+// ---- load --------------------------------------------------------------------------------------
+
+void GetUserinfo() {
+    SavedUsers = {};
+    const std::string path = UserFilePath();
+    AimSharedIni(path);
+    UserFile file(path);
+    if (!file.Exists()) return;
+    if (file.SectionNames().find("user") == std::string::npos) return;
+    const int32_t num = ReadLong(file.Get("num"));
+    int count = 0;
+    bool moved = false;
+    std::array<int64_t, 11> when{};
+    for (int i = 1; i <= 10; ++i) {
+        SavedUserInfo e;
+        e.UserName = file.Get(Key("username", i));
+        e.LoginTime = file.Get(Key("time", i));
+        int64_t seconds = 0;
+        if (e.UserName.empty() || e.LoginTime.empty() || !ReadLoginTime(e.LoginTime, seconds)) continue;
+        e.UserPwd = file.Get(Key("userpwd", i));
+        e.IP = file.Get(Key("IP", i));
+        e.Slot = static_cast<int16_t>(i);
+        e.LastGameId = ReadLong(file.Get(Key("lg", i)));
+        e.PiFu = file.Get(Key("pifu", i));
+        ++count;
+        SavedUsers[static_cast<size_t>(count)] = std::move(e);
+        when[static_cast<size_t>(count)] = seconds;
+        if (count != i) moved = true;
+    }
+    if (count == 0) {
+        file.DeleteSection();
+        SaveOrLog(file, "GetUserinfo");
+        SavedUsers = {};
+        return;
+    }
+    // Newest first; equal times keep their order.
+    for (size_t a = 1; a < static_cast<size_t>(count); ++a)
+        for (size_t b = a + 1; b <= static_cast<size_t>(count); ++b)
+            if (when[b] - when[a] > 0) {
+                std::swap(SavedUsers[a], SavedUsers[b]);
+                std::swap(when[a], when[b]);
+            }
+    if (num == count && !moved) return;
+    file.DeleteSection();
+    file.Set("num", std::to_string(count));
+    for (int k = 1; k <= count; ++k) {
+        SavedUserInfo& e = SavedUsers[static_cast<size_t>(k)];
+        WriteSlot(file, k, e, false);
+        file.Set(Key("lg", k), std::to_string(e.LastGameId));
+        file.Set(Key("pifu", k), e.PiFu);
+        e.Slot = static_cast<int16_t>(k);
+    }
+    SaveOrLog(file, "GetUserinfo");
+}
+
+// ---- list --------------------------------------------------------------------------------------
+
+void ShowUserinfo() {
+    auto& list = frmSplash.userList;
+    list.Clear();
+    if (SavedUsers[1].UserName.empty()) return;
+    for (int i = 1; i <= 10; ++i)
+        if (!SavedUsers[static_cast<size_t>(i)].UserName.empty())
+            list.AddItem(SavedUsers[static_cast<size_t>(i)].UserName, i);
+    list.ListIndex = 0;
+    list.text = list.items[0].text;
+    frmSplash.userList_Click();
+    const auto& first = SavedUsers[static_cast<size_t>(list.items[0].ItemData)];
+    frmSplash.txt_password.text = DecryptString(first.UserPwd, myinfo.MachineId);
+}
+
+// ---- record a login ----------------------------------------------------------------------------
+
+void UpdateUserinfo(const std::string& UserName, const std::string& Pwd, const std::string& IP,
+                    const std::string& Remember, const std::string& PiFu) {
+    const std::string now = NowText();
+    const std::string stored = Remember == "1" ? EncryptString(Pwd, myinfo.MachineId) : std::string();
+    const std::string path = UserFilePath();
+    AimSharedIni(path);
+    UserFile file(path);
+
+    if (SavedUsers[1].UserName.empty()) {
+        file.DeleteSection();
+        SavedUsers[1] = {UserName, stored, IP, now, 1, 0, {}};
+        file.Set("num", "1");
+        WriteSlot(file, 1, SavedUsers[1], false);
+        SaveOrLog(file, "UpdateUserinfo");
+        ShowUserinfo();
+        return;
+    }
+
+    SavedUsers[0] = {UserName, stored, IP, now, 0, 0, PiFu};
+    int count = 10, found = 0;
+    for (int v = 1; v <= 10; ++v) {
+        const std::string& name = SavedUsers[static_cast<size_t>(v)].UserName;
+        if (name.empty()) {
+            count = v - 1;
+            break;
+        }
+        if (SameAscii(name, UserName)) {
+            found = count = v;
+            break;
+        }
+    }
+    SavedUserInfo& work = SavedUsers[0];
+    if (found) {
+        const SavedUserInfo& old = SavedUsers[static_cast<size_t>(found)];
+        const int slot = old.Slot;
+        if (stored != old.UserPwd) file.Set(Key("userpwd", slot), stored);
+        if (IP != old.IP) file.Set(Key("IP", slot), IP);
+        file.Set(Key("time", slot), now);
+        work.Slot = old.Slot;
+        work.LastGameId = old.LastGameId;
+    } else {
+        // A new account: the oldest gives up its slot when all ten are taken.
+        const int slot = count == 10 ? SavedUsers[10].Slot : count + 1;
+        if (count < 10) {
+            file.Set("num", std::to_string(slot));
+            count = slot;
+        }
+        WriteSlot(file, slot, work, true);
+        // The slot's last game belonged to its former owner.
+        file.Set(Key("lg", slot), "0");
+        work.Slot = static_cast<int16_t>(slot);
+    }
+    for (int v = count; v >= 1; --v) SavedUsers[static_cast<size_t>(v)] = SavedUsers[static_cast<size_t>(v - 1)];
+    SaveOrLog(file, "UpdateUserinfo");
+    ShowUserinfo();
+}
+
+// ---- skin choice -------------------------------------------------------------------------------
+
+std::string SavedSkinPeriod(const std::string& name) {
+    for (size_t i = 1; i <= 10; ++i)
+        if (!SavedUsers[i].UserName.empty() && SavedUsers[i].UserName == name) return SavedUsers[i].PiFu;
+    return {};
+}
+
+void SaveUserSkin() {
+    std::string choice;
+    if (FormIndexPiFu > 0 && FormIndexPiFu < static_cast<int32_t>(FormTable.size())) {
+        auto& combos = FormTable[static_cast<size_t>(FormIndexPiFu)].ComboBoxs;
+        if (combos.size() >= 2 && combos[1]) choice = combos[1]->text();
+    }
+    const std::string path = UserFilePath();
+    AimSharedIni(path);
+    UserFile file(path);
+    const int32_t n = ReadLong(file.Get("num"));
+    for (int i = 1; i <= n && i <= 10; ++i) {
+        const std::string name = file.Get(Key("username", i));
+        if (!name.empty() && name == myinfo.UserName) {
+            file.Set(Key("pifu", i), choice);
+            SaveOrLog(file, "UpdateUserinfo");
+            return;
+        }
+    }
+}

@@ -1,0 +1,95 @@
+// One real game start: the entry reply starts the game-client double from a
+// prepared games folder through the process service, and the hall then sees
+// it running.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "StartFixture.h"
+#include "hall/login/UserInfo.h"
+#include "hall/rooms/Mod_ProcessHelpers.h"
+#include "hall/rooms/Mod_RoomData.h"
+#include "hall/rooms/Mod_RoomEntry.h"
+#include "hall/rooms/Mod_SingleGame.h"
+#include "hall/windows/Mod_Form.h"
+#include "platform/WindowSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Our own children whose program is named exe.
+std::vector<pid_t> ChildrenNamed(const std::string& exe) {
+    std::vector<pid_t> out;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2 || ppid != ::getpid()) continue;
+        std::error_code ec;
+        if (fs::read_symlink(entry.path() / "exe", ec).filename() == exe) out.push_back(std::stoi(name));
+    }
+    return out;
+}
+
+class GameClientStart : public StartFixture {
+protected:
+    void TearDown() override {
+        for (pid_t pid : ChildrenNamed("gameclient.exe")) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        WinsockGoldS.Close();
+        MainWindowHook = nullptr;
+        if (main != nullptr) main->Unload();
+    }
+    platform::Window* main = nullptr;
+};
+
+TEST_F(GameClientStart, TheReplyStartsTheGameWithItsTwelveFields) {
+    platform::ProcessService::Install(std::make_shared<platform::LinuxProcessService>());
+    main = platform::WindowSystem::Get().CreateWindow({"main", 320, 200, true, false});
+    ASSERT_NE(main, nullptr);
+    MainWindowHook = [this]() -> platform::Window& { return *main; };
+    const fs::path game = folder / "games" / "gameclient";
+    fs::create_directories(game);
+    fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "../tools/gameclient/gameclient",
+                  game / "gameclient.exe");
+    testing_support::WriteFileBytes(game / "gameclient.txt", "type 25\n");
+    strGamesDir = (folder / "games").string() + "/";
+    LoadRoomCatalogue("<x><room n=\"2\"><r id=\"1\" na=\"Cards\"/>"
+                      "<r id=\"2\" pid=\"1\" rid=\"88\" na=\"Room\" exe=\"gameclient\" gid=\"7\"/></room></x>");
+    SelectCurrentGame(2);
+    myinfo.Token = "0123456789abcdef0123456789abcdef";
+    myinfo.UserId = 501;
+    myinfo.UserName = "player";
+    myinfo.Gold = 300;
+    ASSERT_TRUE(WinsockGoldS.Bind(0));
+
+    std::vector<std::string> reply{"88", "127.0.0.1", "9000", "0"};
+    GetGameIp(reply, true);
+
+    const fs::path args = game / "gameclient.args";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (testing_support::ReadFileBytes(args).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string hall = fs::read_symlink("/proc/self/exe").stem().string();
+    EXPECT_EQ(testing_support::ReadFileBytes(args),
+              "127.0.0.1-9000-88-0123456789abcdef0123456789abcdef-501-300-" + hall + "-" +
+                  std::to_string(WinsockGoldS.LocalPort()) + "-Cards-Room-player-2\n");
+    EXPECT_TRUE(Exitproc("gameclient.exe"));
+    EXPECT_EQ(main->WindowState(), 1);
+}
+
+}  // namespace
