@@ -28,6 +28,8 @@
 #include "hall/login/frmSplash.h"
 #include "hall/rooms/Mod_ProcessHelpers.h"
 #include "hall/rooms/Mod_RoomData.h"
+#include "hall/rooms/Mod_Shop.h"
+#include "hall/rooms/Mod_Warehouse.h"
 #include "hall/rooms/Mod_SingleGame.h"
 #include "hall/windows/FrmShowTip.h"
 #include "hall/windows/Mod_Form.h"
@@ -273,6 +275,7 @@ bool InitHall() {
     ConnectMsgRecvEx();
     initMSG();
     InstallSessionHooks();
+    InstallGoodsHooks();
     InstallRoomHooks();
     InstallRoomEntryHooks();
 

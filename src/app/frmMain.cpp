@@ -17,6 +17,9 @@
 #include "hall/rooms/Mod_RoomList.h"
 #include "hall/rooms/Mod_SingleGame.h"
 #include "hall/rooms/SubWndProc.h"
+#include "hall/rooms/Mod_Goods.h"
+#include "hall/rooms/Mod_Shop.h"
+#include "hall/rooms/Mod_Warehouse.h"
 #include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
@@ -256,6 +259,10 @@ void InstallHallHandlers() {
     HallHandlers.TellGame_ServerMsg = TellGame_ServerMsg;
     HallHandlers.TellGame_ServerDown = TellGame_ServerDown;
     HallHandlers.SendMsgToGameClient = SendMsgToGameClient;
+    HallHandlers.RoomGoodsList = RoomGoodsList;
+    HallHandlers.RoomShopGoodsList = RoomShopGoodsList;
+    HallHandlers.BugRoomShopGoods = BugRoomShopGoods;
+    HallHandlers.SynthesizeGoods = SynthesizeGoods;
     HallHooks.TellGameExit = [](const std::string& exe, int16_t kind, const std::string& text) {
         TellGameExit(exe, static_cast<uint8_t>(kind), text);
     };

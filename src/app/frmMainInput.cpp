@@ -325,7 +325,7 @@ void Form_KeyPress(int32_t& KeyAscii) {
             // A box with no goods entry is held to digits only.
             const int32_t entry = ReclaimEntry(FocusControlIndex);
             if (entry > 0 && box.SelLength() <= 0 &&
-                num::Val(box.text()) > HallHooks.getMyNum(At(ReclaimGoods, entry).id))
+                num::Val(box.text()) > HallHooks.getMyNum(At(ReclaimGoods, entry).GoodsID))
                 return;
         }
         box.KeyPressChange(static_cast<int16_t>(KeyAscii));
@@ -373,7 +373,7 @@ void ReclaimQuantityCheck() {
     const int32_t entry = ReclaimEntry(i);
     if (entry == 0) return;
     const GoodsInfo& goods = At(ReclaimGoods, entry);
-    const int32_t held = HallHooks.getMyNum(goods.id);
+    const int32_t held = HallHooks.getMyNum(goods.GoodsID);
     if (num::Val(box.text()) > held) box.text(num::CStr(held));
     const double quantity = num::Val(box.text());
     if (quantity > 0) At(reclaim.Labels, 2 * i)->caption(num::CStr(quantity * goods.Price) + "金币");

@@ -112,10 +112,17 @@ protected:
         return out;
     }
     // Waits for a keep-alive sent now, so that every earlier request has arrived.
+    // A request sent just before may arrive after the count is taken, so the
+    // wait goes on until the keep-alive itself is there.
     void Flush() {
         const size_t n = server->Requests().size();
         SendKeepAlive(0);
-        ASSERT_TRUE(server->WaitForRequests(n + 1, 5000));
+        for (size_t want = n + 1;; ++want) {
+            ASSERT_TRUE(server->WaitForRequests(want, 5000));
+            const auto r = server->Requests();
+            if (std::any_of(r.begin() + static_cast<long>(n), r.end(), [](const auto& q) { return q.small == 30; }))
+                return;
+        }
     }
 
     std::unique_ptr<hallserver::HallServer> server;

@@ -263,8 +263,14 @@ protected:
         AddBox(other);
         FormTable[FormIndexShop].Louvers.push_back(std::make_shared<UI_clsLouver>());
         FormTable[FormIndexShop].Louvers[1]->Create(0, 0, 64, 10, false);
-        ShopGoods = {GoodsInfo{}, GoodsInfo{11, 100}, GoodsInfo{12, 100}};
-        ReclaimGoods = {GoodsInfo{}, GoodsInfo{21, 100}, GoodsInfo{22, 100}};
+        const auto priced = [](int32_t id) {
+            GoodsInfo g;
+            g.GoodsID = id;
+            g.Price = 100;
+            return g;
+        };
+        ShopGoods = {GoodsInfo{}, priced(11), priced(12)};
+        ReclaimGoods = {GoodsInfo{}, priced(21), priced(22)};
         FormTable[FormIndexReclaim].Form->Tag = "1";
         HallHooks.getMyNum = [](int32_t id) { return id == 21 ? 3 : 0; };
     }

@@ -22,7 +22,11 @@ void ResetUserInfo() {
 
     frmRegist.Tag.clear();  // the next login opens a new connection
     bRegistConnected = false;
+    WarehouseGoods.assign(1, GoodsInfo{});
+    WarehouseStacks.assign(1, GoodsInfo{});
     ReclaimGoods.assign(1, GoodsInfo{});
+    WarehouseGoodsNum = 0;
+    ReclaimGoodsNum = 0;
 
     // Stops the timed change of the hall background.
     if (FormIndexPiFu > 0 && FormIndexPiFu < static_cast<int32_t>(FormTable.size())) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hall/windows/HallHooks.h"
+
 // One entry of the room catalogue: a category (pid 0 or less) or a room.
 struct RoomInfo {
     int32_t id = 0;
@@ -36,11 +38,14 @@ struct GameClientInfo {
     int32_t gameType = 0;  // as announced in the game's hello
     int32_t port = 0;      // the game's UDP port on 127.0.0.1; 0 = spare element
 };
+// One goods of the goods lists.
 struct GoodsInfo {
-    int32_t id = 0;
-    double Price = 0;
-    int32_t GoodsID = 0;
-    int32_t GoodsNum = 0;
+    int32_t GoodsID = 0;     // key into items.ini
+    int32_t GoodsNum = 0;    // held count, or stack count in WarehouseStacks; 0 in shop lists
+    std::string GoodsName;   // from items.ini
+    double Price = 0;        // gold per unit (shop and reclaim lists)
+    int32_t IconIndex = 0;   // 1-based frame of the goods icon picture (warehouse lists)
+    std::string TipText;     // tooltip markup (warehouse lists)
 };
 
 extern std::vector<RoomInfo> roominfo;              // entries from 1
@@ -48,16 +53,17 @@ extern std::vector<int16_t> RoomTopList;            // top entries from 1, displ
 extern int16_t RoomTopCount;
 extern std::vector<LaunchWndInfo> LaunchWndList;    // entries from 1
 extern std::vector<GameClientInfo> GameClientList;  // one spare element
-extern std::vector<std::string> SynthesizeTable;
-// The shop's and the reclaim page's goods, entries from 1 (element 0, when
-// there is one, is a placeholder).
-extern std::vector<GoodsInfo> ShopGoods;
-// The goods the user holds (entries 1..WarehouseGoodsNum). For now only the
-// game notice reads it; the warehouse reply fills it with the goods pages.
-extern std::vector<GoodsInfo> WarehouseGoods;
+extern std::vector<SynthesizeRecipe> SynthesizeTable;  // recipes from 1
+// The goods lists, entries from 1 (element 0, when there is one, is unused).
+extern std::vector<GoodsInfo> ShopGoods;       // offered by the shop, with price
+extern int16_t ShopGoodsNum;
+extern std::vector<GoodsInfo> WarehouseGoods;  // held, one entry per goods id
 extern int16_t WarehouseGoodsNum;
-extern std::vector<GoodsInfo> ReclaimGoods;
+extern std::vector<GoodsInfo> WarehouseStacks;  // WarehouseGoods cut into stacks of at most 999999
+extern std::vector<GoodsInfo> ReclaimGoods;    // bought back by the hall, with price
+extern int16_t ReclaimGoodsNum;
 extern int16_t ShopPage;  // shop page on show, from 1; 9 goods a page
+extern int16_t ShopPageCount, ReclaimPageCount;
 // Entries of a goods list.
 inline int32_t GoodsCount(const std::vector<GoodsInfo>& list) {
     return list.empty() ? 0 : static_cast<int32_t>(list.size() - 1);
@@ -75,8 +81,6 @@ void LoadRoomCatalogue(std::string_view xml);
 // First index from 1 whose id (Roomid) equals the argument; 0 when none.
 int16_t GetRoomIndexById(int32_t id);
 int16_t GetRoomIndexByRoomid(int32_t Roomid);
-// Loads the synthesis recipes from synthesize.xml.
-void GetSynthesizeInfo();
 // One 100-ms step of the lottery animation.
 void UpdateCheckPrize();
 // The download question's buttons (3 is the automatic answer).

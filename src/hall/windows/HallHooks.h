@@ -40,6 +40,8 @@ struct SynthesizeRecipe {
         int32_t Count = 0;    // "n" followed by the material number
     };
     int16_t id = 0;
+    int32_t fid = 0;  // kept, not used by the hall
+    int16_t fnu = 0;  // kept, not used by the hall
     int16_t nu = 0;
     std::vector<Material> Materials{Material{}};
 };

@@ -1,0 +1,19 @@
+// The shop and reclaim pages: drawing, their buttons and the trade exchange.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Draws shop page ShopPage.
+void ShowRoomShopGoodsList();
+// Draws the reclaim page named by the reclaim window's Tag (building the window first).
+void ShowReclaimGoodsList();
+void RoomShop_ButtonClick(int16_t index);
+void RoomReclaim_ButtonClick(int16_t index);
+// Sends a trade request (19/10/5); kind "1" buys, "2" sells.
+void SendTradeGoods(int32_t goodsId, int32_t quantity, const std::string& kind);
+// Reply 19/10/5: the result of a trade.
+void BugRoomShopGoods(std::vector<std::string>& fields);
+// Fills the hall's hooks for goods, recipes and the goods pages.
+void InstallGoodsHooks();

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "hall/rooms/GoodsFixture.h"
+
+namespace {
+
+class GoodsCatalogue : public GoodsFixture {};
+
+TEST_F(GoodsCatalogue, LookupFollowsTheEntryAndQualityRules) {
+    Catalogue(
+        "[道具]\nnum=6\n"
+        "1=7|木剑|3|q1|x|一把|木|剑\n"
+        "2=8|短弓|4|q2|x|弓\n"
+        "3=9|盾|5|q3|x|盾\n"
+        "4=10|五段|1|q1|x\n"
+        "5=7|第二把|1|q1|x|后\n"
+        "6=11|空品质|2|q4|x|d\n"
+        "[品质]\nq1=普通|<c:1,2,3,4>\nq2=无竖线\nq3=a|b|c\nq4=\n");
+    const std::string white = "</c:255,255,255,255>";
+    struct Case {
+        int32_t id;
+        std::string name, icon, quality, tip;
+    } cases[] = {
+        // "|" inside the description survives; the first matching entry wins.
+        {7, "木剑", "3", "q1", "<c:1,2,3,4><s:10>木剑</s></c>一把|木|剑"},
+        {8, "短弓", "4", "q2", white + "<s:10>短弓</s></c>弓"},
+        {9, "盾", "5", "q3", white + "<s:10>盾</s></c>盾"},
+        {11, "空品质", "2", "q4", white + "<s:10>空品质</s></c>d"},
+        {10, "未知", "", "", ""},  // five fields
+        {99, "未知", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(GetGoodsName(c.id), c.name);
+        std::vector<std::string> texts{"old", "old", "old", "old", "old", "old"};
+        GetGoodsInfo(c.id, texts);
+        EXPECT_EQ(texts[1], c.name == "未知" ? "" : c.name);
+        EXPECT_EQ(texts[2], c.icon);
+        EXPECT_EQ(texts[3], c.quality);
+        EXPECT_EQ(texts[4], c.tip);
+        EXPECT_EQ(texts[5], "");
+    }
+    // Too short an array is only emptied.
+    std::vector<std::string> four{"a", "b", "c", "d"};
+    GetGoodsInfo(7, four);
+    EXPECT_EQ(four, std::vector<std::string>(4));
+}
+
+TEST_F(GoodsCatalogue, EmptyKeyOrMissingFileEndsTheSearch) {
+    Catalogue("[道具]\nnum=3\n1=1|a|1|q|x|d\n3=3|c|1|q|x|d\n");
+    EXPECT_EQ(GetGoodsName(1), "a");
+    EXPECT_EQ(GetGoodsName(3), "未知");
+    std::filesystem::remove(dir / "items.ini");
+    EXPECT_EQ(GetGoodsName(1), "未知");
+
+    // CR LF lines, blanks about names and values, the first of a repeated key.
+    Catalogue("[道具]\r\n NUM = 2 \r\n1 =\t 4|d|1|q|x|e \r\n1=5|f|1|q|x|g\r\n2=5|h|1|q|x|i\r\n");
+    EXPECT_EQ(GetGoodsName(4), "d");
+    EXPECT_EQ(GetGoodsName(5), "h");
+}
+
+TEST_F(GoodsCatalogue, HoldingsAreCutIntoStacksOfAtMost999999) {
+    Catalogue("[道具]\nnum=1\n1=5|金|2|q|x|d\n");
+    Holdings({{5, 2000000}, {6, 1999998}, {7, 0}, {8, 3}});
+    std::vector<std::pair<int32_t, int32_t>> stacks;
+    for (size_t i = 1; i < WarehouseStacks.size(); ++i)
+        stacks.emplace_back(WarehouseStacks[i].GoodsID, WarehouseStacks[i].GoodsNum);
+    const std::vector<std::pair<int32_t, int32_t>> want{{5, 999999}, {5, 999999}, {5, 2},
+                                                        {6, 999999}, {6, 999999}, {8, 3}};
+    EXPECT_EQ(stacks, want);
+    EXPECT_EQ(WarehouseGoodsNum, 4);
+    EXPECT_EQ(WarehouseGoods[1].GoodsName, "金");
+    EXPECT_EQ(WarehouseGoods[1].IconIndex, 2);
+    EXPECT_EQ(WarehouseGoods[2].IconIndex, 0);
+    SplitGoodsStacks();
+    EXPECT_EQ(WarehouseStacks.size(), want.size() + 1);
+
+    // A new reply replaces both lists whole.
+    Holdings({});
+    EXPECT_EQ(WarehouseGoodsNum, 0);
+    EXPECT_EQ(WarehouseGoods.size(), 1u);
+    EXPECT_EQ(WarehouseStacks.size(), 1u);
+    EXPECT_EQ(Win(FormIndexWarehouse).Labels[1]->caption(), "1/0");
+}
+
+TEST_F(GoodsCatalogue, MyNumTakesTheFirstEntry) {
+    Holdings({{4, 10}, {5, 20}, {4, 30}});
+    EXPECT_EQ(getMyNum(4), 10);
+    EXPECT_EQ(getMyNum(5), 20);
+    EXPECT_EQ(getMyNum(6), 0);
+}
+
+TEST_F(GoodsCatalogue, ShopAndReclaimListsSetTheirPageCounts) {
+    struct Case {
+        std::string kind;
+        int n;
+        int16_t pages;
+    } cases[] = {{"1", 9, 1}, {"1", 10, 2}, {"1", 0, 0}, {"2", 0, 1}, {"2", 7, 2}, {"2", 6, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind + " " + std::to_string(c.n));
+        ShopPage = 3;
+        std::vector<std::string> f{c.kind, std::to_string(c.n)};
+        for (int i = 1; i <= c.n; ++i) {
+            f.push_back(std::to_string(100 + i));
+            f.push_back("2.5");
+        }
+        RoomShopGoodsList(f);
+        const bool shop = c.kind == "1";
+        EXPECT_EQ(shop ? ShopPageCount : ReclaimPageCount, c.pages);
+        EXPECT_EQ(shop ? ShopGoodsNum : ReclaimGoodsNum, c.n);
+        const std::vector<GoodsInfo>& list = shop ? ShopGoods : ReclaimGoods;
+        ASSERT_EQ(list.size(), static_cast<size_t>(c.n) + 1);
+        if (c.n > 0) {
+            EXPECT_EQ(list.back().GoodsID, 100 + c.n);
+            EXPECT_EQ(list.back().Price, 2.5);
+        }
+        if (shop) {
+            EXPECT_EQ(ShopPage, 1);
+        }
+    }
+    // Another kind changes nothing.
+    std::vector<std::string> other{"3", "1", "5", "1"};
+    RoomShopGoodsList(other);
+    EXPECT_EQ(ReclaimGoodsNum, 6);
+    EXPECT_EQ(ShopGoodsNum, 0);
+}
+
+TEST_F(GoodsCatalogue, JudgeInputAcceptsDigitsOnlyForKindOne) {
+    struct Case {
+        std::string text;
+        int16_t kind;
+        bool ok;
+    } cases[] = {{"12a", 1, false}, {"", 1, true}, {"0123456789", 1, true}, {"١", 1, false},
+                 {"12a", 0, true},  {" ", 2, true}};
+    for (const Case& c : cases) EXPECT_EQ(JudgeInput(c.text, c.kind), c.ok) << c.text << " " << c.kind;
+}
+
+TEST_F(GoodsCatalogue, ListRequestCarriesTheUserId) {
+    SendGoodsListRequest(4321);
+    const auto sent = SentFrames();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].key, "19/10/7");
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{0xE1, 0x10, 0, 0}));
+    EXPECT_EQ(KeepAliveCurrTime, clock->Millis());
+}
+
+}  // namespace

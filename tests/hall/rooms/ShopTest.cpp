@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "hall/rooms/GoodsFixture.h"
+#include "hall/windows/Mod_Function.h"
+#include "hall/windows/clsInterFace.h"
+
+namespace {
+
+class ShopPages : public GoodsFixture {
+protected:
+    void SetUp() override {
+        GoodsFixture::SetUp();
+        Catalogue("[道具]\nnum=2\n1=11|剑|1|q|x|d\n2=21|盾|1|q|x|d\n");
+        auto shop = Fields({"1", "1", "11", "100"});
+        RoomShopGoodsList(shop);
+        auto reclaim = Fields({"2", "1", "21", "10"});
+        RoomShopGoodsList(reclaim);
+    }
+    static UI_clsTextBox& Box(int16_t w, int16_t k) { return *Win(w).TextBoxs[static_cast<size_t>(k)]; }
+    static std::string Label(int16_t w, int16_t k) { return Win(w).Labels[static_cast<size_t>(k)]->caption(); }
+};
+
+TEST_F(ShopPages, PlusAndMinusKeepTheShopBoxWithinGoldAnd999) {
+    struct Case {
+        const char* name;
+        double gold, price;
+        std::string box;
+        int16_t button;
+        std::string after, label, banner;
+    } cases[] = {
+        {"998 plus", 1e9, 100, "998", 4, "999", "价格:99900金币", ""},
+        {"999 plus", 1e9, 100, "999", 4, "999", "old", ""},
+        {"bounded by gold", 250, 100, "2", 4, "2", "价格:200金币", ""},
+        {"not even one", 50, 100, "1", 4, "0", "价格:0金币", "您的金币不足以购买1个该道具！"},
+        {"price rounding to 0", 0.1, 0.4, "1", 4, "2", "价格:0.8金币", ""},
+        {"no number counts 0", 1e9, 100, "x", 4, "1", "价格:100金币", ""},
+        {"minus", 1e9, 100, "3", 5, "2", "价格:200金币", ""},
+        {"minus at 0", 1e9, 100, "0", 5, "0", "old", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        myinfo.Gold = c.gold;
+        ShopGoods[1].Price = c.price;
+        Box(FormIndexShop, 1).text(c.box);
+        Win(FormIndexShop).Labels[1]->caption("old");
+        const int16_t ring = Win(FormIndexShop).Louvers[1]->RingWrite();
+        RoomShop_ButtonClick(c.button);
+        EXPECT_EQ(Box(FormIndexShop, 1).text(), c.after);
+        EXPECT_EQ(Label(FormIndexShop, 1), c.label);
+        EXPECT_EQ(Win(FormIndexShop).Louvers[1]->RingWrite() != ring ? LastBanner(FormIndexShop) : "", c.banner);
+    }
+}
+
+TEST_F(ShopPages, BuyIsLimitedToOneRequestASecondPerButton) {
+    myinfo.Gold = 250;
+    Box(FormIndexShop, 1).text("3");
+    RoomShop_ButtonClick(6);
+    EXPECT_EQ(LastBanner(FormIndexShop), "金币不够！！");
+    EXPECT_TRUE(SentFrames().empty());
+
+    // The refused click started no clock.
+    Box(FormIndexShop, 1).text("2");
+    RoomShop_ButtonClick(6);
+    auto sent = SentFrames();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].key, "19/10/5");
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{1, 11, 0, 0, 0, 2, 0, 0, 0}));
+
+    clock->Advance(500);
+    RoomShop_ButtonClick(6);
+    EXPECT_EQ(LastBanner(FormIndexShop), "操作太频繁！！");
+    clock->Advance(501);
+    RoomShop_ButtonClick(6);
+    EXPECT_EQ(SentFrames().size(), 2u);
+
+    // A clock past 2^31 ms keeps counting.
+    clock->Advance(int64_t{1} << 32);
+    RoomShop_ButtonClick(6);
+    EXPECT_EQ(SentFrames().size(), 3u);
+}
+
+TEST_F(ShopPages, ReclaimBoxFollowsTheGoodsHeld) {
+    Holdings({{21, 2}});
+    EXPECT_EQ(Win(FormIndexReclaim).Pictures[1]->Goods_ID, 21);
+    EXPECT_EQ(Box(FormIndexReclaim, 1).text(), "1");
+    const struct {
+        int16_t button;
+        std::string box, label;
+    } steps[] = {{6, "2", "20金币"}, {6, "2", "20金币"}, {7, "1", "10金币"}, {7, "0", "10金币"}, {7, "0", "10金币"}};
+    for (const auto& s : steps) {
+        RoomReclaim_ButtonClick(s.button);
+        EXPECT_EQ(Box(FormIndexReclaim, 1).text(), s.box);
+        EXPECT_EQ(Label(FormIndexReclaim, 2), s.label);
+    }
+    Box(FormIndexReclaim, 1).text("3");
+    RoomReclaim_ButtonClick(18);
+    EXPECT_EQ(LastBanner(FormIndexReclaim), "您没有该物品！");
+    EXPECT_TRUE(SentFrames().empty());
+    Box(FormIndexReclaim, 1).text("2");
+    RoomReclaim_ButtonClick(18);
+    RoomReclaim_ButtonClick(18);
+    EXPECT_EQ(LastBanner(FormIndexReclaim), "操作太频繁!！");
+    const auto sent = SentFrames();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{2, 21, 0, 0, 0, 2, 0, 0, 0}));
+}
+
+TEST_F(ShopPages, TradeResultsChangeTheWarehouse) {
+    Holdings({{21, 5}});
+    const struct {
+        std::vector<std::string> reply;
+        std::vector<std::pair<int32_t, int32_t>> held;
+        int16_t window;
+        std::string banner;
+    } cases[] = {
+        {{"1", "11", "3", "0"}, {{21, 5}, {11, 3}}, FormIndexShop, "购买剑成功"},
+        {{"1", "11", "4", "0"}, {{21, 5}, {11, 7}}, FormIndexShop, "购买剑成功"},
+        {{"1", "11", "4", "1"}, {{21, 5}, {11, 7}}, FormIndexShop, "金币不足"},
+        {{"1", "11", "4", "2"}, {{21, 5}, {11, 7}}, FormIndexShop, "服务器繁忙"},
+        {{"2", "21", "9", "0"}, {{21, 0}, {11, 7}}, FormIndexReclaim, "卖出盾成功"},
+        {{"2", "99", "1", "0"}, {{21, 0}, {11, 7}}, FormIndexReclaim, "卖出未知成功"},
+        {{"2", "11", "1", "3"}, {{21, 0}, {11, 7}}, FormIndexReclaim, "卖出失败。。。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply[0] + "/" + c.reply[1] + "/" + c.reply[3]);
+        std::vector<std::string> f = c.reply;
+        BugRoomShopGoods(f);
+        std::vector<std::pair<int32_t, int32_t>> held;
+        for (int i = 1; i <= WarehouseGoodsNum; ++i) held.emplace_back(WarehouseGoods[i].GoodsID, WarehouseGoods[i].GoodsNum);
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(LastBanner(c.window), c.banner);
+    }
+    // The goods sold out is no longer shown; the one bought is, on page 1.
+    EXPECT_EQ(Win(FormIndexWarehouse).Pictures[1]->Goods_ID, 11);
+    EXPECT_EQ(Win(FormIndexWarehouse).Pictures[1]->tooltiptext, "</c:255,255,255,255><s:10>剑</s></c>d");
+    EXPECT_FALSE(Win(FormIndexWarehouse).Pictures[2]->Visible);
+}
+
+TEST_F(ShopPages, TabsSwapAtTheSamePlaceAndAreRemembered) {
+    RoomShop_ButtonClick(3);
+    EXPECT_FALSE(Win(FormIndexShop).Form->Visible());
+    EXPECT_TRUE(Win(FormIndexReclaim).Form->Visible());
+    EXPECT_EQ(Win(FormIndexReclaim).Form->Left(), 100);
+    EXPECT_EQ(Win(FormIndexReclaim).Form->Top(), 50);
+    EXPECT_EQ(Win(FormIndexHall).Buttons[8]->Tag, "2");
+    EXPECT_EQ(SelectName, "Form" + std::to_string(FormIndexReclaim));
+
+    objInterFace.ControlMove(FormIndexReclaim, 30, 40);
+    RoomReclaim_ButtonClick(2);
+    EXPECT_TRUE(Win(FormIndexShop).Form->Visible());
+    EXPECT_FALSE(Win(FormIndexReclaim).Form->Visible());
+    EXPECT_EQ(Win(FormIndexShop).Form->Left(), 30);
+    EXPECT_EQ(Win(FormIndexHall).Buttons[8]->Tag, "1");
+}
+
+TEST_F(ShopPages, PagesShowTheirShareOfTheList) {
+    std::vector<std::string> shop{"1", "10"};
+    for (int i = 1; i <= 10; ++i) {
+        shop.push_back(std::to_string(i));
+        shop.push_back("1");
+    }
+    RoomShopGoodsList(shop);
+    RoomShop_ButtonClick(32);
+    EXPECT_EQ(Label(FormIndexShop, 10), "2/2");
+    EXPECT_TRUE(Win(FormIndexShop).Pictures[1]->Visible);
+    EXPECT_FALSE(Win(FormIndexShop).Pictures[2]->Visible);
+    RoomShop_ButtonClick(32);
+    EXPECT_EQ(ShopPage, 2);
+
+    // A reclaim window left on page 3 draws an empty page for a short list.
+    Win(FormIndexReclaim).Form->Tag = "3";
+    auto reclaim = Fields({"2", "2", "21", "1", "22", "1"});
+    RoomShopGoodsList(reclaim);
+    EXPECT_EQ(Win(FormIndexReclaim).Form->Tag, "3");
+    for (int k = 1; k <= 6; ++k) EXPECT_FALSE(Win(FormIndexReclaim).Pictures[static_cast<size_t>(k)]->Visible);
+    RoomReclaim_ButtonClick(4);
+    EXPECT_EQ(Win(FormIndexReclaim).Form->Tag, "2");
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "hall/rooms/GoodsFixture.h"
+#include "hall/windows/Mod_Events.h"
+#include "hall/windows/Mod_Function.h"
+#include "base/mod_RAzozodOz.h"
+
+namespace {
+
+class WarehousePage : public GoodsFixture {
+protected:
+    static int VisibleSlots() {
+        int n = 0;
+        for (int i = 1; i <= 12; ++i) n += Win(FormIndexWarehouse).Pictures[static_cast<size_t>(i)]->Visible;
+        return n;
+    }
+    static std::string PageLabel() { return Win(FormIndexWarehouse).Labels[1]->caption(); }
+};
+
+TEST_F(WarehousePage, PagesAreLoweredToTheLastStack) {
+    struct Case {
+        int stacks;
+        int16_t page;
+        std::string label;
+        int slots;
+    } cases[] = {
+        {25, 4, "3/3", 1}, {25, 2, "2/3", 12}, {24, 3, "2/2", 12}, {0, 1, "1/0", 0}, {0, 5, "1/0", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stacks) + " stacks, page " + std::to_string(c.page));
+        std::vector<std::pair<int32_t, int32_t>> goods;
+        for (int i = 1; i <= c.stacks; ++i) goods.emplace_back(i, i);
+        Holdings(goods);
+        ShowRoomGoodsList(c.page);
+        EXPECT_EQ(PageLabel(), c.label);
+        EXPECT_EQ(VisibleSlots(), c.slots);
+    }
+    // Page 3 of 25 shows the last stack in slot 1.
+    Holdings(std::vector<std::pair<int32_t, int32_t>>(25, {3, 5}));
+    ShowRoomGoodsList(3);
+    const UI_clsPicture& slot = *Win(FormIndexWarehouse).Pictures[1];
+    EXPECT_EQ(slot.Goods_ID, 3);
+    EXPECT_EQ(slot.fontSize(), 8);
+    EXPECT_EQ(Win(FormIndexWarehouse).Pictures[2]->Goods_ID, -1);
+}
+
+TEST_F(WarehousePage, IconNumbersOutsideThePictureKeepTheSlotImage) {
+    EnginePicture icons;
+    icons.FrameCount = 2;
+    for (int i = 0; i < 2; ++i) {
+        icons.Textures.push_back(D3DXCreateTexture(UIDevice, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED));
+        icons.Width.push_back(4);
+        icons.Height.push_back(4);
+    }
+    const TexturePtr old = D3DXCreateTexture(UIDevice, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    const struct {
+        int32_t icon;
+        TexturePtr want;
+    } cases[] = {{1, icons.Textures[0]}, {2, icons.Textures[1]}, {3, old}, {0, old}, {-1, old}};
+    for (const auto& c : cases) {
+        UI_clsPicture slot;
+        slot.LoadFromTexture(old, 2, 2);
+        LoadGoodsIcon(slot, icons, c.icon);
+        EXPECT_EQ(slot.texture(), c.want) << "icon " << c.icon;
+    }
+}
+
+TEST_F(WarehousePage, ButtonsTurnPagesWithinTheCount) {
+    std::vector<std::pair<int32_t, int32_t>> goods;
+    for (int i = 1; i <= 13; ++i) goods.emplace_back(i, 1);
+    Holdings(goods);
+    const struct {
+        int16_t button;
+        std::string label;
+    } steps[] = {{2, "1/2"}, {3, "2/2"}, {3, "2/2"}, {2, "1/2"}, {9, "1/2"}};
+    for (const auto& s : steps) {
+        RoomProp_ButtonClick(s.button);
+        EXPECT_EQ(PageLabel(), s.label) << "button " << s.button;
+    }
+    RoomProp_ButtonClick(1);
+    EXPECT_FALSE(Win(FormIndexWarehouse).Form->Visible());
+
+    Holdings({});
+    RoomProp_ButtonClick(3);
+    EXPECT_EQ(PageLabel(), "1/0");
+}
+
+TEST_F(WarehousePage, RecipesLoadFromTheFirstMaterialAttributes) {
+    testing_support::WriteFileBytes(dir / "synthesize.xml",
+                                    "<root><tinfo n=\"3\">"
+                                    "<a id=\"4\" fid=\"70000\" fnu=\"2\" nu=\"1\" r1=\"31\" n1=\"5\"/>"
+                                    "<b id=\"5\" fid=\"0\" fnu=\"0\" nu=\"2\" r1=\"32\" n1=\"1\"/>"
+                                    "</tinfo></root>");
+    GetSynthesizeInfo();
+    ASSERT_EQ(SynthesizeTable.size(), 4u);
+    EXPECT_EQ(SynthesizeTable[1].id, 4);
+    EXPECT_EQ(SynthesizeTable[1].fid, 70000);
+    EXPECT_EQ(SynthesizeTable[1].fnu, 2);
+    ASSERT_EQ(SynthesizeTable[2].Materials.size(), 3u);
+    EXPECT_EQ(SynthesizeTable[2].Materials[2].GoodsId, 32);
+    EXPECT_EQ(SynthesizeTable[3].id, 0);  // no third element
+
+    SynthesizeTable.clear();
+    std::filesystem::remove(dir / "synthesize.xml");
+    GetSynthesizeInfo();
+    EXPECT_TRUE(SynthesizeTable.empty());
+}
+
+TEST_F(WarehousePage, RightClickSendsTheRecipeWhenEnoughIsHeld) {
+    testing_support::WriteFileBytes(dir / "synthesize.xml",
+                                    "<root><tinfo n=\"3\">"
+                                    "<r id=\"8\" nu=\"2\" r1=\"31\" n1=\"1\"/>"
+                                    "<r id=\"9\" nu=\"1\" r1=\"31\" n1=\"5\"/>"
+                                    "<r id=\"10\" nu=\"1\" r1=\"31\" n1=\"1\"/>"
+                                    "</tinfo></root>");
+    GetSynthesizeInfo();
+    for (int32_t held : {5, 4}) {
+        SCOPED_TRACE(held);
+        socket->sent.clear();
+        Holdings({{31, held}});
+        iMouseButton = 2;
+        PictureClick(FormIndexWarehouse, 1, 0, 0);
+        const auto sent = SentFrames();
+        if (held == 5) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].key, "19/10/15");
+            EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{9, 0, 0, 0, 1, 0, 0, 0}));
+        } else {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(LastBanner(FormIndexWarehouse), "材料不足！！");
+        }
+    }
+}
+
+TEST_F(WarehousePage, SynthesisResultsShowInTheBanner) {
+    const struct {
+        std::string result, message;
+    } cases[] = {{"0", "合成成功！！"}, {"1", "未知错误！！"}, {"2", "无法合成！！"}, {"7", "材料不足！！"}};
+    Holdings({{1, 3}});
+    for (const auto& c : cases) {
+        auto f = Fields({c.result, "0", "0"});
+        SynthesizeGoods(f);
+        EXPECT_EQ(LastBanner(FormIndexWarehouse), c.message);
+    }
+    EXPECT_EQ(getMyNum(1), 3);
+}
+
+}  // namespace
