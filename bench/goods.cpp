@@ -24,7 +24,7 @@ const std::string& Folder() {
             text += std::to_string(k) + "=" + std::to_string(1000 + k) + "|道具" + std::to_string(k) + "|" +
                     std::to_string(k % 200 + 1) + "|q" + std::to_string(k % 5) + "|x|<c:255,200,0,255>说明|第二行\n";
         text += "[品质]\n";
-        for (int q = 0; q < 5; ++q) text += "q" + std::to_string(q) + "=品质|<c:255,255,255,255>\n";
+        for (int q = 0; q < 5; ++q) text.append(1, 'q').append(std::to_string(q)).append("=品质|<c:255,255,255,255>\n");
         std::ofstream(std::string(path) + "/items.ini", std::ios::binary) << platform::Utf8ToGbk(text);
         return std::string(path) + "/";
     }();

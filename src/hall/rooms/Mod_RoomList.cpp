@@ -103,9 +103,9 @@ void ShopOrReclaim(FormInfo& hall) {
     if (num::ValLong(button.Tag) == 2) {
         if (Window(FormIndexReclaim) == nullptr) Create_RoomReclaim();
         target = FormIndexReclaim;
-        button.Tag = "2";
+        button.Tag.assign(1, '2');
     } else {
-        button.Tag = "1";
+        button.Tag.assign(1, '1');
     }
     ToggleWindow(target);
 }
