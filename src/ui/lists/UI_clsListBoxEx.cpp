@@ -303,12 +303,12 @@ void UI_clsListBoxEx::SplitTextBlocks(const std::u32string& u, int32_t imgid) {
             // A tag without ">" ends at position 0: its text starts at the item's first character.
             const int32_t g = InStr(u, tag.pos, U">");
             if (g > 0) {
-                const std::string spec = Mid(u, tag.pos + 3, g - tag.pos - 3);
+                const std::string arg = Mid(u, tag.pos + 3, g - tag.pos - 3);
                 if (tag.kind == 'l') {
-                    blocks_.back().LinkData = spec;
+                    blocks_.back().LinkData = arg;
                     ApplyLinkState(blocks_.back());
                 } else {
-                    const std::vector<std::string> f = text::Split(spec, ",");
+                    const std::vector<std::string> f = text::Split(arg, ",");
                     if (f.size() == 4)
                         colorStack_.push_back(D3DColorARGB(num::CInt(num::Val(f[0])), num::CInt(num::Val(f[1])),
                                                            num::CInt(num::Val(f[2])), num::CInt(num::Val(f[3]))));

@@ -209,7 +209,7 @@ TEST_F(FormTest, SkinnedBackgroundShowsCornersRepeatedEdgesAndCentre) {
     };
     for (const Probe& p : probes) EXPECT_TRUE(Near(UIDevice->ReadPixel(p.x, p.y), p.colour, 3)) << p.what;
     // The whole frame: nothing drawn elsewhere, every piece in place.
-    EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/core/references/skinned_nine_pieces.png", 3));
+    EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "ui/core/references/skinned_nine_slices.png", 3));
 
     // The same skin, style and size again changes nothing, not even Visible.
     form->Visible(false);
