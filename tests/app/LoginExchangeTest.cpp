@@ -68,6 +68,7 @@ protected:
         lngHallID = 3;
         myinfo.MachineId = kMachine;
         strUserDir = folder.str() + "/";
+        frmSplash.Form();  // the boxes the login takes the account from
     }
     void TearDown() override {
         unsetenv("HALL_SERVER_PORT");
@@ -87,8 +88,8 @@ protected:
     bool Login(Pred done) {
         // Typed for each login: an accepted one shows the saved account, whose
         // password is not kept.
-        frmSplash.txt_username.text = "player1";
-        frmSplash.txt_password.text = "secret";
+        frmSplash.txt_username->SetText("player1");
+        frmSplash.txt_userpwd->SetText("secret");
         bHallMode = true;
         BeginLoginRoom();
         return Run(done);
