@@ -83,5 +83,3 @@ int16_t GetRoomIndexById(int32_t id);
 int16_t GetRoomIndexByRoomid(int32_t Roomid);
 // One 100-ms step of the lottery animation.
 void UpdateCheckPrize();
-// The download question's buttons (3 is the automatic answer).
-void loadDownQuery_ButtonClick(int16_t index);
