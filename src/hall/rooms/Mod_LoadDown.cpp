@@ -50,13 +50,14 @@ FormInfo* LoadDownShowWindow(bool build) {
 
 void ShowLoadDownFrame(FormInfo& box, int32_t frame) {
     // A picture without that frame leaves the background as it was.
-    TrapStep("ShowLoadDownFrame", kModule, [&] {
-        EnginePicture raw = GetPictureRaw(2, 14);
-        box.Form->RenderToFormEx(At(raw.Bitmaps, frame), 0, 0, true);
-        const EnginePicture picture = GetPicture(2, 14);
-        box.Form->LoadPicFormTexture(At(picture.Textures, frame), static_cast<int32_t>(At(picture.Width, frame)),
-                                     static_cast<int32_t>(At(picture.Height, frame)), 0, 0);
-    });
+    EnginePicture raw = GetPictureRaw(2, 14);
+    if (frame < 0 || frame >= static_cast<int32_t>(raw.Bitmaps.size())) return;
+    box.Form->RenderToFormEx(raw.Bitmaps[static_cast<size_t>(frame)], 0, 0, true);
+    const EnginePicture picture = GetPicture(2, 14);
+    const auto f = static_cast<size_t>(frame);
+    if (f >= picture.Textures.size() || f >= picture.Width.size() || f >= picture.Height.size()) return;
+    box.Form->LoadPicFormTexture(picture.Textures[f], static_cast<int32_t>(picture.Width[f]),
+                                 static_cast<int32_t>(picture.Height[f]), 0, 0);
 }
 
 // ---- queue --------------------------------------------------------------------------------------
