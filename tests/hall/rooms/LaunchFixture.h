@@ -32,9 +32,8 @@ protected:
 
     void SetUp() override {
         ResetProgramState();
-        platform::ProcessService::Install(procs);
-        platform::WindowMessageBus::Install(bus);
         SessionFixture::SetUp();
+        InstallServices();
         platform::Clock::Install(clock);
         clock->Set(kStart);
         strAppPath = dir.str();
@@ -71,6 +70,12 @@ protected:
         strAppPath.clear();
         strLogDir.clear();
         ResetProgramState();
+    }
+
+    // The process service and message bus, before the main window exists.
+    virtual void InstallServices() {
+        platform::ProcessService::Install(procs);
+        platform::WindowMessageBus::Install(bus);
     }
 
     int32_t Hall() const { return main->hWnd(); }
