@@ -1,9 +1,5 @@
-// The rooms' tables and lists kept for the run, and the room-side duties the
-// frame loop calls.
-//
-// For now the tables are plain lists with their placeholder element 0 and
-// the duties do nothing; rooms, goods, the lottery and the download question
-// come with their own work.
+// The rooms' tables and lists kept for the run, each with its placeholder
+// element 0, and the room-side duties the frame loop calls.
 #pragma once
 
 #include <cstdint>
