@@ -9,6 +9,7 @@
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
+#include "base/ProgramState.h"
 #include "base/Text.h"
 #include "base/mod_RAzozodOz.h"
 #include "hall/login/UserInfo.h"
@@ -23,6 +24,10 @@
 namespace {
 
 constexpr const char* kModule = "Mod_Room";
+
+int32_t boxFrame = -1;  // background frame the download box shows
+
+const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] { boxFrame = -1; });
 
 FormInfo* Existing(int16_t index) {
     if (index <= 0 || index >= static_cast<int32_t>(FormTable.size())) return nullptr;
@@ -49,6 +54,10 @@ FormInfo* LoadDownShowWindow(bool build) {
 }
 
 void ShowLoadDownFrame(FormInfo& box, int32_t frame) {
+    // Each progress report of the second phase asks again: the pictures are
+    // fetched only when the frame changes.
+    if (frame == boxFrame) return;
+    boxFrame = frame;
     // A picture without that frame leaves the background as it was.
     EnginePicture raw = GetPictureRaw(2, 14);
     if (frame < 0 || frame >= static_cast<int32_t>(raw.Bitmaps.size())) return;
