@@ -11,5 +11,9 @@ bool Backgrounds(const std::filesystem::path& data);   // pictures 2/2 to 2/4
 bool Digits(const std::filesystem::path& data);        // picture 2/12
 bool DownloadBox(const std::filesystem::path& data);   // picture 2/14
 bool Heads(const std::filesystem::path& data);         // picture 2/15
+bool GoodsIcons(const std::filesystem::path& data);    // picture 2/23
+bool RoomIcons(const std::filesystem::path& data);     // one picture per game
+bool Sounds(const std::filesystem::path& data);        // music/
+bool IniFiles(const std::filesystem::path& data);      // ini/
 
 }  // namespace datagen

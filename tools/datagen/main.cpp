@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     using Family = bool (*)(const std::filesystem::path&);
-    const Family families[] = {datagen::Backgrounds, datagen::Digits, datagen::DownloadBox, datagen::Heads};
+    const Family families[] = {datagen::Backgrounds, datagen::Digits,    datagen::DownloadBox, datagen::Heads,
+                               datagen::GoodsIcons,  datagen::RoomIcons, datagen::Sounds,      datagen::IniFiles};
     bool ok = true;
     for (Family f : families) ok = f(data) && ok;
     datagen::CloseFont();
