@@ -27,8 +27,10 @@ void DrawShape(Canvas& cv, const GoodsEntry& g) {
             Text(cv, "$", 12, 20, 17, Darker(c, 0.45));
             break;
         case GoodsShape::Horn:
-            Polygon(cv, {{9, 16}, {16, 16}, {31, 8}, {31, 32}, {16, 24}, {9, 24}}, c);
-            FillRect(cv, 9, 16, 13, 24, Darker(c, 0.3));
+            Polygon(cv, {{15, 16}, {30, 7}, {30, 33}, {15, 24}}, c);
+            RoundRect(cv, 28, 6, 32, 34, 2, Darker(c, 0.25));
+            RoundRect(cv, 8, 15, 16, 25, 2, Darker(c, 0.3));
+            Line(cv, 12, 25, 14, 31, 2.5, Darker(c, 0.3));
             Line(cv, 33, 14, 36, 12, 1.5, Lighter(c, 0.5));
             Line(cv, 33, 20, 37, 20, 1.5, Lighter(c, 0.5));
             Line(cv, 33, 26, 36, 28, 1.5, Lighter(c, 0.5));

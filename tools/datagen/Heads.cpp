@@ -12,11 +12,11 @@ Canvas Head(Rgba back, Rgba hair, bool longHair) {
     Disc(cv, 32, 32, 31.5, {20, 32, 52});
     Disc(cv, 32, 32, 30, back);
     if (longHair) RoundRect(cv, 14, 16, 50, 52, 12, hair);
-    Disc(cv, 32, 27, 13, {250, 214, 180});
-    Polygon(cv, {{19, 24}, {24, 14}, {40, 14}, {45, 24}, {40, 19}, {24, 19}}, hair);
-    Disc(cv, 27, 27, 1.6, {40, 30, 20});
-    Disc(cv, 37, 27, 1.6, {40, 30, 20});
-    Line(cv, 28, 33, 36, 33, 1.5, {170, 80, 70});
+    Disc(cv, 32, 24, 14.5, hair);
+    Disc(cv, 32, 29, 12, {250, 214, 180});
+    Disc(cv, 27.5, 29, 1.6, {40, 30, 20});
+    Disc(cv, 36.5, 29, 1.6, {40, 30, 20});
+    Line(cv, 29, 34.5, 35, 34.5, 1.5, {170, 80, 70});
     // Shoulders, clipped by the disc's edge.
     Canvas body(s, s);
     RoundRect(body, 10, 42, 54, 72, 14, {250, 250, 250});
