@@ -1,6 +1,9 @@
 // Sections: canvas | shapes | text | picture store
 #include "Canvas.h"
 
+#include "base/Text.h"
+#include "common/CentredText.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <FreeImage.h>
@@ -122,18 +125,6 @@ namespace {
 FT_Library gFt = nullptr;
 FT_Face gFace = nullptr;
 
-std::u32string Utf32(const std::string& s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
-}
 }  // namespace
 
 bool OpenFont(const std::string& file) {
@@ -148,24 +139,8 @@ void CloseFont() {
 }
 
 void Text(Canvas& cv, const std::string& utf8, int size, double cx, double cy, Rgba c) {
-    const std::u32string t = Utf32(utf8);
-    FT_Set_Pixel_Sizes(gFace, 0, size);
-    int width = 0;
-    for (char32_t ch : t)
-        if (FT_Load_Char(gFace, ch, FT_LOAD_DEFAULT) == 0) width += static_cast<int>(gFace->glyph->advance.x >> 6);
-    int pen = static_cast<int>(std::lround(cx - width / 2.0));
-    const int ascent = static_cast<int>(gFace->size->metrics.ascender >> 6);
-    const int descent = static_cast<int>(-gFace->size->metrics.descender >> 6);
-    const int baseline = static_cast<int>(std::lround(cy + (ascent - descent) / 2.0));
-    for (char32_t ch : t) {
-        if (FT_Load_Char(gFace, ch, FT_LOAD_RENDER) != 0) continue;
-        const FT_GlyphSlot g = gFace->glyph;
-        for (unsigned y = 0; y < g->bitmap.rows; ++y)
-            for (unsigned x = 0; x < g->bitmap.width; ++x)
-                cv.Blend(pen + g->bitmap_left + int(x), baseline - g->bitmap_top + int(y), c,
-                         g->bitmap.buffer[y * g->bitmap.pitch + x] / 255.0);
-        pen += static_cast<int>(g->advance.x >> 6);
-    }
+    toolsupport::DrawCentredText(gFace, text::ToChars(utf8), size, cx, cy,
+                                 [&](int x, int y, double coverage) { cv.Blend(x, y, c, coverage); });
 }
 
 // ---- picture store --------------------------------------------------------------
