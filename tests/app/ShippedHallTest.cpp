@@ -172,12 +172,15 @@ TEST_F(ShippedHall, EveryWindowIsBuiltWithEveryControlTheHallAddresses) {
     EXPECT_FALSE(hall.canmove);
 }
 
-TEST_F(ShippedHall, NoTwoButtonsOfOneWindowOverlapAndEveryControlLiesInItsWindow) {
+TEST_F(ShippedHall, WindowsLieInTheSceneControlsInTheirWindowsAndNoTwoButtonsOverlap) {
     BuildEverything();
     for (int16_t w = 1; w <= FormCount; ++w) {
         const FormInfo& info = Window(w);
         const UI_clsForm& form = *info.Form;
         SCOPED_TRACE("window " + std::to_string(w) + " " + form.caption);
+        // Every window opens inside the scene, where the player can reach it.
+        EXPECT_TRUE(form.Left() >= 0 && form.Top() >= 0 && form.Left() + form.Width() <= 1024 &&
+                    form.Top() + form.Height() <= 728);
         const auto& b = info.Buttons;
         // Hit tests take both edges, so touching buttons would share a column of pixels.
         for (size_t i = 1; i < b.size(); ++i)
