@@ -27,27 +27,25 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
     platform::PicturePtr mainIcon, loginIcon;
     std::string loginFace, loginTag;
     int32_t loginFaceWidth = 0;
-    pump->Post([&] {
-      pump->Post([&] {
-        pump->Post([&] {
-            mainIcon = frmMain.Window().Icon();
-            loginIcon = frmSplash.Form().Icon();
-            loginFace = frmSplash.btn_login->Tag;
-            loginFaceWidth = frmSplash.btn_login->Width();
-            loginTag = frmSplash.Tag;
-            const platform::WndProc standard = lngPrevWndProc;
-            lngPrevWndProc = [&](int32_t h, uint32_t msg, int32_t wp, int32_t lp) {
-                pastSubWndProc.push_back(wp);
-                return platform::CallWindowProc(standard, h, msg, wp, lp);
-            };
-            UIState.EnterDown = false;
-            frmMain.Window().SendMessage(platform::WM_KEYUP, 13, 0);
-            frmMain.Window().SendMessage(platform::WM_KEYDOWN, 65, 0);
-            lngPrevWndProc = standard;
-            frmSplash.btn_close_Click();
-        });
-      });
-    });
+    // The loop's first pass runs the third message posted here.
+    const auto inLoop = [&] {
+        mainIcon = frmMain.Window().Icon();
+        loginIcon = frmSplash.Form().Icon();
+        loginFace = frmSplash.btn_login->Tag;
+        loginFaceWidth = frmSplash.btn_login->Width();
+        loginTag = frmSplash.Tag;
+        const platform::WndProc standard = lngPrevWndProc;
+        lngPrevWndProc = [&](int32_t h, uint32_t msg, int32_t wp, int32_t lp) {
+            pastSubWndProc.push_back(wp);
+            return platform::CallWindowProc(standard, h, msg, wp, lp);
+        };
+        UIState.EnterDown = false;
+        frmMain.Window().SendMessage(platform::WM_KEYUP, 13, 0);
+        frmMain.Window().SendMessage(platform::WM_KEYDOWN, 65, 0);
+        lngPrevWndProc = standard;
+        frmSplash.btn_close_Click();
+    };
+    pump->Post([&] { pump->Post([&] { pump->Post(inLoop); }); });
 
     Main();
     pShutdownRecord = nullptr;

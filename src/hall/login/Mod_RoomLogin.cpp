@@ -250,7 +250,9 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     // The saved account gives its background period, then records this login.
     const std::string period = SavedSkinPeriod(myinfo.UserName);
     ApplySkinPeriod(period);
-    UpdateUserinfo(myinfo.UserName, myinfo.UserPwd, strConnectServer, frmSplash.Loaded() ? frmSplash.Img_Gou->Tag : std::string(), period);
+    const std::string remember = frmSplash.Loaded() ? frmSplash.Img_Gou->Tag : std::string();
+    UpdateUserinfo(myinfo.UserName, myinfo.UserPwd, strConnectServer, remember, period);
+    myinfo.LastGameId = getLGameid(myinfo.UserName);
     iReconnectCount = 0;  // a re-login's attempts end here
     bReLogin = false;
     platform::Window& main = MainWindow();
