@@ -3,6 +3,9 @@
 // login and register buttons, the typing filters, the saved-account list and
 // the tips shown over it.
 #include <glib.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "hall/windows/Mod_Form.h"
 #include "platform/CaptionRegistry.h"
 #include "platform/forms/FormsFixture.h"
+#include "support/LoopbackHttp.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -368,6 +372,140 @@ TEST_F(LoginWindow, CloseRequestQuitsAndTheWindowTakesACaptionAndHandle) {
     EXPECT_TRUE(bQuitGame);
     EXPECT_TRUE(F().Visible());  // the window stays until the program ends
     platform::CaptionRegistry::Install(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::LoopbackHttp;
+
+// The notice strip: the login window loaded with "[web] url" pointing at a
+// web server of the test.
+class NoticeStrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(forms_test::StartToolkit()) << "no display: run the tests under Xvfb (scripts/test.sh)";
+        strAppPath = folder.str();
+        lngHallID = 7;
+    }
+    void TearDown() override { frmSplash.Unload(); }
+
+    void Load(const std::string& url) {
+        testing_support::WriteFileBytes(folder / "setting.ini", "[web]\r\nurl=" + url + "/\r\n");
+        const auto t0 = std::chrono::steady_clock::now();
+        frmSplash.Form().Show();
+        loadTime = std::chrono::steady_clock::now() - t0;
+    }
+    // Pumps until pred holds (10 s at most).
+    template <typename Pred>
+    bool PumpUntil(Pred pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            platform::MessagePump::Current().WaitMsg(10);
+            platform::MessagePump::Current().DoEvents();
+        }
+        return true;
+    }
+    forms::WebView& Strip() { return *frmSplash.WebBrowser1; }
+
+    testing_support::TempDir folder;
+    std::chrono::steady_clock::duration loadTime{};
+};
+
+// The page's own script colours it red only when its code-page-936 text
+// arrived as the right characters.
+constexpr const char* kGbkPage =
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head>"
+    "<body style=\"background:#0000ff\"><p id=\"t\">\xB9\xAB\xB8\xE6</p><script>"
+    "if (document.getElementById('t').textContent == '\\u516c\\u544a')"
+    " document.body.style.background = '#ff0000';</script></body></html>";
+
+TEST_F(NoticeStrip, ACodePage936PageLoadsAndShows) {
+    LoopbackHttp page(200, "text/html", kGbkPage);
+    Load("http://127.0.0.1:" + std::to_string(page.Port()));
+    EXPECT_LT(loadTime, std::chrono::milliseconds(500));  // the window never waits on the page
+    ASSERT_TRUE(PumpUntil([&] { return !page.Requests().empty(); }));
+    EXPECT_EQ(page.Requests()[0], "GET /hall/sysnotice.php?hallid=7 HTTP/1.1");
+    // Loaded: shown, no error.
+    bool completed = false;
+    const auto complete = Strip().DocumentComplete;
+    Strip().DocumentComplete = [&](const std::string& url) {
+        complete(url);
+        completed = true;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return completed; }));
+    EXPECT_TRUE(Strip().Visible());
+    EXPECT_FALSE(frmSplash.bNavError);
+
+    // What the strip shows: the page's red, corner and middle (the first
+    // pictures may come before the page's script has run).
+    struct Shot {
+        cairo_surface_t* surface = nullptr;
+        bool done = false;
+    } shot;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    uint32_t corner = 0, middle = 0;
+    do {
+        shot = {};
+        webkit_web_view_get_snapshot(
+            WEBKIT_WEB_VIEW(Strip().Widget()), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+            [](GObject* view, GAsyncResult* result, gpointer data) {
+                auto* s = static_cast<Shot*>(data);
+                s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+                s->done = true;
+            },
+            &shot);
+        ASSERT_TRUE(PumpUntil([&] { return shot.done; }));
+        ASSERT_NE(shot.surface, nullptr);
+        cairo_surface_flush(shot.surface);
+        const unsigned char* data = cairo_image_surface_get_data(shot.surface);
+        const int stride = cairo_image_surface_get_stride(shot.surface);
+        corner = reinterpret_cast<const uint32_t*>(data)[0] & 0xFFFFFF;
+        middle = reinterpret_cast<const uint32_t*>(data + 60 * stride)[512] & 0xFFFFFF;
+        EXPECT_EQ(cairo_image_surface_get_width(shot.surface), 1024);
+        cairo_surface_destroy(shot.surface);
+    } while ((corner != 0xFF0000 || middle != 0xFF0000) && std::chrono::steady_clock::now() < end);
+    EXPECT_EQ(corner, 0xFF0000u);
+    EXPECT_EQ(middle, 0xFF0000u);
+}
+
+TEST_F(NoticeStrip, AFailedLoadHidesTheStripForTheRestOfTheRun) {
+    LoopbackHttp missing(404, "text/html", "<html><body>gone</body></html>");
+    LoopbackHttp silent(0, "", "");
+    LoopbackHttp good(200, "text/html", "<html><body>ok</body></html>");
+    const struct {
+        const char* name;
+        std::string url;
+    } cases[] = {
+        {"404", "http://127.0.0.1:" + std::to_string(missing.Port())},
+        {"refused", "http://127.0.0.1:" + std::to_string(LoopbackHttp::FreePort())},
+        {"silent", "http://127.0.0.1:" + std::to_string(silent.Port())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmSplash.Unload();
+        Load(c.url);
+        EXPECT_LT(loadTime, std::chrono::milliseconds(500));
+        // The silent server is given up after the strip's time-out; here a short one.
+        if (std::string(c.name) == "silent") {
+            Strip().TimeoutMs = 300;
+            Strip().Navigate(c.url + "/hall/sysnotice.php?hallid=7");
+        }
+        ASSERT_TRUE(PumpUntil([] { return frmSplash.bNavError; }));
+        ASSERT_TRUE(PumpUntil([&] { return !Strip().Visible(); }));
+        // A later load that succeeds leaves it hidden.
+        bool completed = false;
+        const auto complete = Strip().DocumentComplete;
+        Strip().DocumentComplete = [&](const std::string& url) {
+            complete(url);
+            completed = true;
+        };
+        Strip().Navigate(good.Url("/hall/sysnotice.php?hallid=7"));
+        ASSERT_TRUE(PumpUntil([&] { return completed; }));
+        EXPECT_FALSE(Strip().Visible());
+    }
 }
 
 }  // namespace
