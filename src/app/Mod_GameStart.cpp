@@ -356,6 +356,7 @@ int32_t GetRemarkSeq() {
 }
 
 void LoadServerList() {
+    strWebSite = WebAddressSetting();
     strServerList.assign(1, "");
     int32_t n = 0;
     if (Is_File_Exist(InAppFolder("setting.ini"), "setting.ini")) {

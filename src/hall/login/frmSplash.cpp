@@ -8,13 +8,13 @@
 #include "base/ProgramState.h"
 #include "base/RuntimeError.h"
 #include "base/Text.h"
-#include "base/clsIniFile.h"
 #include "crypto/Mod_DEs.h"
 #include "hall/login/Mod_FunctionAccounts.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/Mod_RoomRegist.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
+#include "hall/rooms/Mod_RoomList.h"
 #include "hall/windows/FrmShowTip.h"
 #include "hall/windows/Mod_Function.h"
 #include "platform/MessagePump.h"
@@ -42,15 +42,6 @@ bool Enabled(const forms::Control* c) { return c && c->Enabled(); }
 int32_t FaceOf(const forms::Image& image) { return static_cast<int32_t>(num::Val(image.Tag)); }
 
 }  // namespace
-
-std::string WebAddressSetting() {
-    clsIniFile ini;
-    ini.INIFileName(strAppPath + "/setting.ini");
-    std::string url = text::Trim(ini.GetIniKey("web", "url"));
-    if (url.empty()) url = "http://127.0.0.1";
-    while (!url.empty() && url.back() == '/') url.pop_back();
-    return url;
-}
 
 // ---- window and layout ------------------------------------------------------------------------
 

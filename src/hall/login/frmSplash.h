@@ -90,7 +90,3 @@ extern frmSplashForm frmSplash;
 // Builds the hall's windows for the login button (filled at start-up with
 // the hall construction); false when they could not be built.
 extern std::function<bool()> BuildHallForms;
-
-// The platform's web server ("[web] url" of setting.ini in the program folder,
-// "http://127.0.0.1" when missing), without a trailing "/".
-std::string WebAddressSetting();

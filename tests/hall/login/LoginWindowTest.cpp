@@ -20,6 +20,7 @@
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
+#include "hall/rooms/Mod_RoomList.h"
 #include "hall/windows/FrmShowTip.h"
 #include "hall/windows/Mod_Form.h"
 #include "platform/CaptionRegistry.h"
@@ -413,6 +414,22 @@ protected:
     testing_support::TempDir folder;
     std::chrono::steady_clock::duration loadTime{};
 };
+
+TEST_F(NoticeStrip, WebAddressComesFromTheSettingOrTheDefault) {
+    EXPECT_EQ(WebAddressSetting(), "http://127.0.0.1");  // no setting.ini
+    const struct {
+        const char* file;
+        const char* address;
+    } cases[] = {
+        {"[server]\r\nnum=1\r\n", "http://127.0.0.1"},
+        {"[web]\r\nurl= http://notice.example:8080// \r\n", "http://notice.example:8080"},
+        {"[WEB]\r\nURL=https://n.example\r\n", "https://n.example"},
+    };
+    for (const auto& c : cases) {
+        testing_support::WriteFileBytes(folder / "setting.ini", c.file);
+        EXPECT_EQ(WebAddressSetting(), c.address) << c.file;
+    }
+}
 
 // The page's own script colours it red only when its code-page-936 text
 // arrived as the right characters.
