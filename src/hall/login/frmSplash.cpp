@@ -146,6 +146,7 @@ void frmSplashForm::Form_Load() {
     txt_username->Move(kNameLeft, kNameTop, kBoxWidth, kBoxHeight);
     txt_userpwd->SetPasswordChar("*");
     txt_userpwd->SetMaxLength(32);
+    txt_userpwd->SetInputMethodEnabled(false);
     txt_userpwd->SetFont({"宋体", 9.75, false});
     txt_userpwd->Move(txt_username->Left(), kPasswordTop, txt_username->Width(), kBoxHeight);
     userList->Move(txt_username->Left() - 3, txt_username->Top() + txt_username->Height() + 5, 113, 80);

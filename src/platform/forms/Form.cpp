@@ -529,6 +529,13 @@ void TextBox::SetBackColor(uint32_t bgr) {
 
 void TextBox::SetBorderStyle(int16_t style) { gtk_entry_set_has_frame(GTK_ENTRY(widget_), style != 0); }
 
+void TextBox::SetInputMethodEnabled(bool enabled) {
+    inputMethod_ = enabled;
+    // GTK's own context without composition stands in for "no input method".
+    g_object_set(widget_, "im-module", enabled ? nullptr : "gtk-im-context-none", nullptr);
+    gtk_entry_set_input_purpose(GTK_ENTRY(widget_), enabled ? GTK_INPUT_PURPOSE_FREE_FORM : GTK_INPUT_PURPOSE_PASSWORD);
+}
+
 void TextBox::ApplyStyle() {
     ApplyCss(widget_, css_,
              "entry{min-height:0;min-width:0;padding:0 2px;border-radius:0;box-shadow:none;" + CssFont(font_) +

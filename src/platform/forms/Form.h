@@ -161,6 +161,9 @@ public:
     void SetBackColor(uint32_t bgr);
     // 0 none, 1 a frame.
     void SetBorderStyle(int16_t style);
+    // false: typing goes past the input method (keys give their characters).
+    void SetInputMethodEnabled(bool enabled);
+    bool InputMethodEnabled() const { return inputMethod_; }
 
 private:
     friend struct Signals;
@@ -171,6 +174,7 @@ private:
     uint32_t foreColor_ = 0, backColor_ = 0xFFFFFF;
     bool settingText_ = false;
     bool filtering_ = false;
+    bool inputMethod_ = true;
     void* css_ = nullptr;
 };
 

@@ -131,6 +131,8 @@ TEST_F(LoginWindow, ControlsSitWhereTheTableHasThem) {
     EXPECT_EQ(Name().MaxLength(), 16);
     EXPECT_EQ(Password().MaxLength(), 32);
     EXPECT_EQ(Password().PasswordChar(), "*");
+    EXPECT_FALSE(Password().InputMethodEnabled());
+    EXPECT_TRUE(Name().InputMethodEnabled());
 }
 
 TEST_F(LoginWindow, TabGoesBetweenTheTwoBoxesOnly) {
@@ -250,6 +252,13 @@ TEST_F(LoginWindow, TypingFiltersKeepOnlyNameAndPasswordCharacters) {
     EXPECT_EQ(Name().Text(), "abc_1");
     Password().SetText("pw d中");
     EXPECT_EQ(Password().Text(), "pwd");
+    // Keys reach the password box without an input method.
+    Password().SetFocus();
+    Password().SetSelStart(3);
+    forms_test::Settle();
+    forms_test::Type(F(), "9!");
+    forms_test::Settle();
+    EXPECT_EQ(Password().Text(), "pwd9!");
     // While a login is under way the boxes are left alone.
     LockLoginForm();
     Name().SetText("9 9");
