@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SessionFixture.h"
+#include "TipCatcher.h"
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
 #include "crypto/Mod_DEs.h"
@@ -44,18 +45,8 @@ protected:
         frmSplash.ShowFace(*frmSplash.btn_login, 301);
         forms_test::Activate(f);
         forms_test::Settle();
-        // Tips are read and closed as the modal window shows them.
-        catcher = g_timeout_add(5, [](gpointer self) -> gboolean {
-            auto* t = static_cast<LoginWindow*>(self);
-            if (FrmShowTip.Loaded() && FrmShowTip.Form().Visible()) {
-                t->tips.push_back(FrmShowTip.Lbl_tip->Caption());
-                FrmShowTip.Form().Hide();
-            }
-            return G_SOURCE_CONTINUE;
-        }, this);
     }
     void TearDown() override {
-        g_source_remove(catcher);
         frmRegist.Unload();
         FrmShowTip.Unload();
         frmSplash.Unload();
@@ -81,8 +72,8 @@ protected:
     }
 
     testing_support::TempDir folder;
-    std::vector<std::string> tips;
-    guint catcher = 0;
+    TipCatcher catcher;  // tips are read and closed as the modal window shows them
+    std::vector<std::string>& tips = catcher.tips;
 };
 
 TEST_F(LoginWindow, ControlsSitWhereTheTableHasThem) {
