@@ -105,9 +105,10 @@ TEST_F(NetWorkLoopbackTest, LoginRequestAndReply) {
     EXPECT_EQ(std::string(req.frame.begin() + 18, req.frame.begin() + 25), "player1");
 
     // The built-in script follows the login with the base information, a
-    // ranking and the lottery state.
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 4; }));
-    ASSERT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/3", "19/10/10", "19/10/9"}));
+    // ranking, the lottery state, the shop and reclaim lists and the goods held.
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 7; }));
+    ASSERT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/3", "19/10/10", "19/10/9", "19/10/6", "19/10/6",
+                                                "19/10/7"}));
     ASSERT_TRUE(events[0].raw);
     EXPECT_TRUE(events[1].raw);
     EXPECT_FALSE(events[2].raw);
@@ -303,7 +304,7 @@ TEST(HallServerScript, RejectsMistakesByLine) {
         {"on connect\n  frobnicate\n", "line 2: unknown word 'frobnicate'"},
         {"on 19/10/14 where \"6;1;1;2;5;\" 2=x\n", "line 1: bad field test '2=x'"},
         {"on 19/10/14 where \"6;1;1;2;5;\" 0=x\n", "line 1: bad number in '0=x'"},
-        {"on 19/10/14 where \"6;1;1;\"\n", "line 1: where needs a schema and INDEX=VALUE tests"},
+        {"on 19/10/14 where \"6;1;z;\"\n", "line 1: bad schema '6;1;z;'"},
         {"on connect where \"6;1;1;\" 0=1\n", "line 1: on connect takes no conditions"},
     };
     for (const auto& c : cases) {
