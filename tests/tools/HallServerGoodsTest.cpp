@@ -185,41 +185,44 @@ TEST(DemoScript, CarriesAPlayerThroughTheHall) {
     EXPECT_EQ(Decoded(frames[4])[1], "18");  // shop goods
     EXPECT_EQ(Decoded(frames[5])[1], "8");   // goods bought back
     const std::vector<std::string> held = Decoded(frames[6]);
-    EXPECT_EQ(std::vector<std::string>(held.begin(), held.begin() + 3), (std::vector<std::string>{"5", "101", "12"}));
+    EXPECT_EQ(std::vector<std::string>(held.begin(), held.begin() + 5),
+              (std::vector<std::string>{"6", "104", "3", "111", "1200000"}));
 
     // A buy: the trade result, then the gold left.
     std::tie(keys, frames) = exchange(Frame(5, TradeBody(1, 102, 2)), 2);
     ASSERT_EQ(keys, (std::vector<std::string>{"19/10/5", "19/10/13"}));
     EXPECT_EQ(Decoded(frames[0]), (std::vector<std::string>{"1", "102", "2", "0"}));
-    EXPECT_EQ(Decoded(frames[1]), (std::vector<std::string>{"1", "98400"}));
-    // The warehouse now lists it; a synthesis of five 101 makes one more 102.
+    EXPECT_EQ(Decoded(frames[1]), (std::vector<std::string>{"1", "91000"}));
+    // The warehouse now lists it; five fragments 113 make one more gem 118.
     std::tie(keys, frames) = exchange(Frame(7, Bytes{0x11, 0x27, 0, 0}));
     ASSERT_EQ(keys, std::vector<std::string>{"19/10/7"});
-    EXPECT_EQ(Decoded(frames[0])[0], "6");
+    EXPECT_EQ(Decoded(frames[0])[0], "7");
     std::tie(keys, frames) = exchange(Frame(15, SynthesisBody(1, 1)), 2);
     ASSERT_EQ(keys, (std::vector<std::string>{"19/10/15", "19/10/7"}));
     EXPECT_EQ(Decoded(frames[0])[0], "0");
     const std::vector<std::string> after = Decoded(frames[1]);
-    EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 3), (std::vector<std::string>{"6", "101", "7"}));
-    EXPECT_EQ(std::vector<std::string>(after.end() - 2, after.end()), (std::vector<std::string>{"102", "3"}));
+    ASSERT_EQ(after.size(), 15u);
+    EXPECT_EQ(std::vector<std::string>(after.begin() + 5, after.begin() + 7), (std::vector<std::string>{"113", "2"}));
+    EXPECT_EQ(std::vector<std::string>(after.begin() + 9, after.begin() + 11), (std::vector<std::string>{"118", "2"}));
+    EXPECT_EQ(std::vector<std::string>(after.end() - 2, after.end()), (std::vector<std::string>{"102", "2"}));
 
     // The lottery: the draw wins 105, taking it puts it in the warehouse.
     EXPECT_EQ(exchange(Frame(11, Bytes{0x11, 0x27, 0, 0})).first, std::vector<std::string>{"19/10/11"});
     std::tie(keys, frames) = exchange(Frame(12, Bytes{0x11, 0x27, 0, 0}), 2);
     ASSERT_EQ(keys, (std::vector<std::string>{"19/10/12", "19/10/7"}));
-    EXPECT_EQ(Decoded(frames[1])[0], "7");
+    EXPECT_EQ(Decoded(frames[1])[0], "8");
 
     // A room entry is admitted to the room asked for.
-    std::tie(keys, frames) = exchange(Frame(4, Bytes{0xB9, 0x0B, 0, 0}));  // room 3001
+    std::tie(keys, frames) = exchange(Frame(4, Bytes{88, 0, 0, 0}));  // the demo game's room
     ASSERT_EQ(keys, std::vector<std::string>{"19/10/4"});
-    EXPECT_EQ(Decoded(frames[0]), (std::vector<std::string>{"3001", "127.0.0.1", "7000"}));
+    EXPECT_EQ(Decoded(frames[0]), (std::vector<std::string>{"88", "127.0.0.1", "7000"}));
     EXPECT_EQ(frames[0][16 + 22], 0);  // no unfinished game
 
     // A game's relayed message and its gold question.
     EXPECT_EQ(exchange(Frame(3, Bytes{1}, 25, 2)).first, std::vector<std::string>{"25/2/4"});
     std::tie(keys, frames) = exchange(Frame(9, Bytes{1}, 25, 9));
     ASSERT_EQ(keys, std::vector<std::string>{"19/10/13"});
-    EXPECT_EQ(Decoded(frames[0]), (std::vector<std::string>{"1", "98400"}));
+    EXPECT_EQ(Decoded(frames[0]), (std::vector<std::string>{"1", "91000"}));
 
     // Registration: availability questions and submits.
     const struct {
@@ -254,8 +257,8 @@ TEST(DemoScript, CarriesAPlayerThroughTheHall) {
     const std::vector<Bytes> relogin = again.FramesUntilQuiet(5000, 7);
     ASSERT_EQ(relogin.size(), 7u);
     EXPECT_EQ(Decoded(relogin[0])[0], "0");
-    EXPECT_EQ(Decoded(relogin[1])[3], "98400");
-    EXPECT_EQ(Decoded(relogin[6])[0], "7");
+    EXPECT_EQ(Decoded(relogin[1])[3], "91000");
+    EXPECT_EQ(Decoded(relogin[6])[0], "8");
 }
 
 }  // namespace
