@@ -166,6 +166,12 @@ void BM_GoodsListReplyHandled(benchmark::State& state) {
     }
     const double perReplyNs =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / double(state.iterations());
+    // Errors are trapped and logged, so make sure both pages were drawn whole.
+    const FormInfo& warehouse = FormTable[static_cast<size_t>(FormIndexWarehouse)];
+    const FormInfo& reclaimPage = FormTable[static_cast<size_t>(FormIndexReclaim)];
+    if (warehouse.Labels[1]->caption() != "1/36" || !warehouse.Pictures[12]->Visible ||
+        !reclaimPage.Pictures[6]->Visible || reclaimPage.Pictures[6]->text() != "54000")
+        state.SkipWithError("the warehouse or reclaim page was not drawn");
     state.counters["stacks"] = static_cast<double>(WarehouseStacks.size() - 1);
     state.counters["reply_ms"] = perReplyNs / 1e6;
     state.counters["plain_read_ms"] = gPlainReadNs / 1e6;
