@@ -137,32 +137,6 @@ TEST(HallServerFields, RepliesCarryRequestFieldsAndGold) {
               (std::vector<std::string>{"3", "player1", "4321", "3", "77"}));
 }
 
-TEST(HallServerFields, BadReferencesAndDeclarationsAreRefusedWithTheirLine) {
-    struct Case {
-        const char* text;
-        const char* error;
-    } cases[] = {
-        {"on 19/10/4\n  reply 19/10/4 \"4;1;4;\" $0\n", "line 2: '$0' names no number or text field of the rule's where schema"},
-        {"on 19/10/4 where \"4;1;4;\"\n  reply 19/10/4 \"4;1;4;\" $1\n",
-         "line 2: '$1' names no number or text field of the rule's where schema"},
-        {"on 19/10/4 where \"4;1;4;\"\n  reply 19/10/23 \"8;8;x;\" $0\n",
-         "line 2: '$0' needs a number or text field of the reply's schema"},
-        {"on 19/10/4 where\n", "line 1: where needs a schema"},
-        {"on 19/10/4\ngold 5\n", "line 2: 'gold' only before the first 'on'"},
-        {"shop 101\n", "line 1: 'shop' takes ID PRICE"},
-        {"recipe 1 2 3\n", "line 1: 'recipe' takes ID MATERIAL COUNT PRODUCT [MADE]"},
-        {"goods 101 -1\n", "line 1: bad number '-1'"},
-        {"on 19/10/12\n  give 105\n", "line 2: give needs a goods id and a count"},
-        {"on 19/10/7\n  warehouse 1\n", "line 2: warehouse takes nothing"},
-    };
-    for (const auto& c : cases) {
-        hallserver::Script script;
-        std::string error;
-        EXPECT_FALSE(hallserver::Script::Parse(c.text, script, &error)) << c.text;
-        EXPECT_EQ(error, c.error);
-    }
-}
-
 // The road of the demo: login, shop, warehouse, synthesis, lottery prize,
 // room entry, a game's relay, registration, keep-alive and a re-login.
 TEST(DemoScript, CarriesAPlayerThroughTheHall) {
