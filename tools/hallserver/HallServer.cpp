@@ -1,4 +1,4 @@
-// Sections: Script parsing | Server
+// Sections: Script parsing (keys, conditions, reply fields, goods declarations) | Server (connections, running a rule)
 #include "hallserver/HallServer.h"
 
 #include <arpa/inet.h>
@@ -614,6 +614,7 @@ void AppendPatched(const Action& a, const Rule& rule, const Request* req, int64_
             }
         }
         const size_t offset = at + p.at.offset;
+        if (offset + p.at.width > out.size()) continue;
         if (p.at.text) {
             for (size_t i = 0; i < p.at.width; ++i) out[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
         } else {
