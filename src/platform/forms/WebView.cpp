@@ -59,7 +59,12 @@ namespace {
 GtkWidget* NewView() {
     // One ephemeral context for the run: pages keep no cookies or cache on
     // disk, and every view shares its network process.
-    static WebKitWebContext* const context = webkit_web_context_new_ephemeral();
+    // Its web processes run in WebKit's sandbox.
+    static WebKitWebContext* const context = [] {
+        WebKitWebContext* c = webkit_web_context_new_ephemeral();
+        webkit_web_context_set_sandbox_enabled(c, TRUE);
+        return c;
+    }();
     return webkit_web_view_new_with_context(context);
 }
 
