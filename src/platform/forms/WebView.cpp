@@ -20,6 +20,7 @@ struct WebSignals {
             }
             w->Status("");
         } else if (event == WEBKIT_LOAD_FINISHED) {
+            w->Status("");
             w->Ended();
         }
     }

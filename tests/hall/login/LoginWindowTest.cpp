@@ -431,11 +431,13 @@ TEST_F(NoticeStrip, WebAddressComesFromTheSettingOrTheDefault) {
     }
 }
 
-// The page's own script colours it red only when its code-page-936 text
-// arrived as the right characters.
+// The page's own script colours its body red only when its code-page-936
+// text arrived as the right characters; the page around the body is green,
+// so the corner turns red only once the body's margin is gone.
 constexpr const char* kGbkPage =
-    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head>"
-    "<body style=\"background:#0000ff\"><p id=\"t\">\xB9\xAB\xB8\xE6</p><script>"
+    "<html style=\"background:#00ff00;height:100%\"><head><meta http-equiv=\"Content-Type\" "
+    "content=\"text/html; charset=gb2312\"></head>"
+    "<body style=\"background:#0000ff;height:100%\"><p id=\"t\">\xB9\xAB\xB8\xE6</p><script>"
     "if (document.getElementById('t').textContent == '\\u516c\\u544a')"
     " document.body.style.background = '#ff0000';</script></body></html>";
 
@@ -456,8 +458,9 @@ TEST_F(NoticeStrip, ACodePage936PageLoadsAndShows) {
     EXPECT_TRUE(Strip().Visible());
     EXPECT_FALSE(frmSplash.bNavError);
 
-    // What the strip shows: the page's red, corner and middle (the first
-    // pictures may come before the page's script has run).
+    // What the strip shows: the body's red, in the middle and, without its
+    // margin, in the corner (the first pictures may come before the page's
+    // script and the margin's removal).
     struct Shot {
         cairo_surface_t* surface = nullptr;
         bool done = false;
