@@ -1,7 +1,9 @@
 // The login window on the test display: its controls where the players (and
 // the end-to-end runs) click them, faces, Tab order, Enter and Esc, the
 // login and register buttons, the typing filters, the saved-account list and
-// the tips shown over it.
+// the tips shown over it; the notice strip against a loopback web server.
+//
+// Sections: window and controls | notice strip
 #include <glib.h>
 #include <webkit2/webkit2.h>
 
@@ -30,6 +32,8 @@
 #include "support/TempDir.h"
 
 namespace {
+
+// ---- window and controls ---------------------------------------------------------------
 
 class LoginWindow : public SessionFixture {
 protected:
@@ -376,6 +380,8 @@ TEST_F(LoginWindow, CloseRequestQuitsAndTheWindowTakesACaptionAndHandle) {
 }
 
 }  // namespace
+
+// ---- notice strip ------------------------------------------------------------------------
 
 namespace {
 
