@@ -28,6 +28,7 @@
 #include "hall/windows/Mod_Form.h"
 #include "platform/CaptionRegistry.h"
 #include "platform/forms/FormsFixture.h"
+#include "../windows/RealPointer.h"
 #include "support/LoopbackHttp.h"
 #include "support/TempDir.h"
 
@@ -364,6 +365,41 @@ TEST_F(LoginWindow, NoticesWhileItIsShownGoToTheTipWindow) {
     ShowRoomMsg("hall notice");
     EXPECT_TRUE(tips.empty());
     EXPECT_TRUE(Box().Visible());
+}
+
+// The display's own pointer pressed at the table's coordinates, as a player
+// (or a run driving the program from outside) does.
+TEST_F(LoginWindow, RealClicksAtTheTableCoordinatesReachTheButtons) {
+    // Without a window manager the keyboard follows the pointer: it goes back
+    // where it was, for the windows of the tests after this one.
+    gint px = 0, py = 0;
+    gdk_device_get_position(forms_test::Pointer(), nullptr, &px, &py);
+    F().Move(100, 60);
+    forms_test::Settle();
+    gint ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(F().Window())), &ox, &oy);
+    ASSERT_EQ(ox, 100);
+    ASSERT_EQ(oy, 60);
+    const auto click = [&](int x, int y) {
+        forms_test::RealPointer(ox + x, oy + y);
+        forms_test::Settle();
+        forms_test::RealPointer(ox + x, oy + y, +1);
+        forms_test::RealPointer(ox + x, oy + y, -1);
+        forms_test::Settle();
+    };
+    click(441 + 11, 345 + 11);  // the remember tick
+    EXPECT_EQ(frmSplash.Img_Gou->Tag, "1");
+    Name().SetText("abc");
+    click(492 + 44, 385 + 23);  // login: the name is refused
+    EXPECT_EQ(tips, std::vector<std::string>{"请检查用户名！"});
+    click(492 + 44, 450 + 23);  // register
+    EXPECT_TRUE(frmRegist.Visible());
+    EXPECT_EQ(frmSplash.Lbl_Register->Tag, "1");
+    frmRegist.Form().Hide();
+    click(980 + 20, 5 + 20);  // close
+    EXPECT_TRUE(bQuitGame);
+    forms_test::RealPointer(px, py);
+    forms_test::Settle();
 }
 
 TEST_F(LoginWindow, CloseRequestQuitsAndTheWindowTakesACaptionAndHandle) {
