@@ -9,6 +9,9 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DHALL_BUILD_TESTS=OFF -DHALL_BUILD_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j "$(nproc)" --target fuzz_all
 mkdir -p build/fuzz/logs
+# Leaks inside system libraries (D-Bus at SDL's start-up, ...) are the same
+# ones the sanitized test run suppresses; a leak in our code still fails.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0"
 run_one() {
   local name=$1 seconds=$2
   local corpus="build/fuzz/corpus/$name" log="build/fuzz/logs/$name.log"

@@ -51,7 +51,7 @@ sanitized_seconds=$((SECONDS - sanitized_start))
 
 # Fuzz targets, each for a bounded time.
 if [ -d fuzz ] && [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
-  bash scripts/fuzz.sh 30
+  bash scripts/fuzz.sh 30 || { fuzz_failed=1; status=1; }
 fi
 
 # One closing line for the whole run.
@@ -67,5 +67,6 @@ echo "normal build: $((total - failed - skipped)) passed, ${failed} failed, ${sk
   "shuffled runs (seeds ${seeds}): $((shuffled_runs - shuffled_failed)) passed, ${shuffled_failed} failed;" \
   "under sanitizers: $((asan_total - asan_failed - asan_skipped)) passed, ${asan_failed} failed," \
   "${asan_skipped} skipped (${sanitized_seconds} s with the build)"
-echo "tests: $((total - failed - skipped)) passed, $((failed + shuffled_failed + asan_failed)) failed, ${skipped} skipped"
+echo "fuzz targets: $([ "${fuzz_failed:-0}" = 1 ] && echo "at least one failed (see above)" || echo "all clean")"
+echo "tests: $((total - failed - skipped)) passed, $((failed + shuffled_failed + asan_failed + ${fuzz_failed:-0})) failed, ${skipped} skipped"
 exit "$status"
