@@ -1,0 +1,267 @@
+"""The roads a player takes through the real hall, one function each.
+
+Each scenario gets a started Harness (program folder assembled, display up),
+starts the hall server with its script and the hall, drives the hall through
+the X server and judges by what the peers recorded, the hall's files and
+screenshots. It ends with the hall's exit code 0 and a clean log folder.
+
+Sections: login window and registration window places -- shared steps --
+scenarios.
+"""
+
+import hashlib
+import os
+import subprocess
+import time
+
+from harness import PieceMissing, ScenarioFailed, check, wait_for
+from layout import Layout
+
+# ---- places ----------------------------------------------------------------------
+
+LOGIN_SIZE = (1024, 728)
+HALL_SIZE = (1024, 728)
+REGIST_SIZE = (343, 374)
+TIP_SIZE = (343, 195)
+
+# Centres of the login window's controls (left + width / 2, top + height / 2).
+LOGIN = {
+    "username": (496 + 48, 254 + 8),
+    "password": (496 + 48, 310 + 8),
+    "remember": (441 + 11, 345 + 11),
+    "login": (492 + 44, 385 + 23),
+    "register": (492 + 44, 450 + 23),
+    "close": (980 + 20, 5 + 20),
+    "background": (200, 400),
+}
+
+# Centres of the registration window's boxes and buttons.
+REGIST = {
+    "account": (110 + 82, 44 + 12),
+    "nickname": (110 + 82, 86 + 12),
+    "password": (110 + 82, 209 + 12),
+    "confirm": (110 + 82, 253 + 12),
+    "submit": (44 + 54, 300 + 13),
+    "account_mark": (285 + 15, 40 + 14),
+    "nickname_mark": (285 + 15, 82 + 14),
+}
+
+# The tip window's OK picture.
+TIP_OK = (117 + 20, 145 + 10)
+
+REGISTER_SCHEMA = '"70;1;1;2;16;2;16;2;32;1;1;1;4;"'
+LOGIN_OK = 'reply 19/10/1 "37;1;1;1;4;2;32;" 0 10001 %s'
+BASE_INFO = ('reply 19/10/3 "45;2;16;1;4;1;8;1;8;1;1;1;8;" 玩家一 0 0 100000 1 500\n'
+             '  reply 19/10/10 "73;1;1;2;16;1;8;2;16;1;8;2;16;1;8;" 3 富翁 9000000 高手 5000000 新人 100000\n'
+             '  reply 19/10/9 "43;1;1;1;4;1;1;1;4;1;1;1;4;1;4;1;4;1;4;1;4;1;4;1;4;1;4;" '
+             '0 2 3 0 8 101 102 103 104 105 106 107 108')
+TOKEN_1 = "0123456789abcdef0123456789abcdef"
+TOKEN_2 = "fedcba9876543210fedcba9876543210"
+
+
+def digest(password):
+    """The password as the login and registration requests carry it."""
+    inner = hashlib.md5(password.encode("gbk")).hexdigest()
+    return hashlib.md5(inner.encode("ascii")).hexdigest()
+
+
+def text_field(body, offset, width):
+    return body[offset:offset + width].split(b"\0", 1)[0].decode("gbk")
+
+
+# ---- shared steps ----------------------------------------------------------------
+
+
+def require_pieces(h, login_window=True, layout=True):
+    if layout:
+        h.require("data/UI/Lumvex.xml", "the hall's layout document")
+        h.require("data/UI/Skin.xml", "the hall's skin description")
+
+
+def save_account(h, name, password):
+    """userinfo.ini with one remembered account, its password enciphered under this machine's fingerprint."""
+    cipher = subprocess.run([os.path.join(h.build, "tests", "e2e", "e2e_saved_password"), password],
+                            capture_output=True, text=True, check=True, timeout=10).stdout.strip()
+    h.write_ini("user/userinfo.ini",
+                "[user]\r\nnum=1\r\nusername1=%s\r\nuserpwd1=%s\r\nIP1=127.0.0.1\r\n"
+                "time1=2026-12-01 10:00:00\r\nlg1=0\r\npifu1=\r\n" % (name, cipher))
+
+
+def show_login(h):
+    """Waits for the login window of the table (1024 x 728, " Lumvex") and checks it is painted."""
+    origin = h.window("the login window", LOGIN_SIZE, name=" Lumvex", timeout=20)
+    shot = h.screenshot("login")
+    if shot.distinct_colours(origin[0], origin[1], *LOGIN_SIZE) < 8:
+        raise PieceMissing("the login window shows no painted background yet (login window)")
+    return origin
+
+
+def hall_origin(h, timeout=15):
+    """The hall's main window: the visible 1024 x 728 window that is not the login window."""
+    def find():
+        for name, g in h.windows():
+            if g[2:] == HALL_SIZE and name != " Lumvex":
+                return g
+        return None
+    return wait_for("the hall window", find, timeout)
+
+
+def login_requests(h):
+    return [b for k, b in h.requests() if k == "19/10/1"]
+
+
+def check_login_body(body, name, password):
+    check(text_field(body, 2, 16) == name, "the login request names %r, not %r" % (text_field(body, 2, 16), name))
+    check(text_field(body, 18, 32) == digest(password), "the login request carries another password digest")
+
+
+def close_tip(h):
+    """Closes the tip window with its OK picture."""
+    tip = h.window("the tip window", TIP_SIZE, timeout=10)
+    h.click(tip, *TIP_OK)
+    h.no_window("the tip window to close", TIP_SIZE, timeout=5)
+    return tip
+
+
+def enter_hall(h, name, password):
+    """From the login window with the account filled in: Enter, the login request, the hall."""
+    login = h.window("the login window", LOGIN_SIZE, name=" Lumvex")
+    h.hover(login, *LOGIN["background"])
+    h.key("Return")
+    body = h.wait_request("19/10/1", timeout=10)[0]
+    check_login_body(body, name, password)
+    hall = hall_origin(h)
+    h.no_window("the login window to hide", LOGIN_SIZE, name=" Lumvex", timeout=5)
+    return hall
+
+
+def quit_from_login(h):
+    login = h.window("the login window", LOGIN_SIZE, name=" Lumvex", timeout=10)
+    h.hover(login, *LOGIN["background"])
+    h.key("Escape")
+    code = h.wait_exit(10)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    h.check_clean_log()
+
+
+# ---- scenarios -------------------------------------------------------------------
+
+
+def registration(h):
+    """Register, the fields typed, availability answers, submit, the tip, login with the filled boxes."""
+    require_pieces(h)
+    account, nick, password = "player01", "nick0001", "secret77"
+    h.start_server("\n".join([
+        "on 19/10/14 where %s 0=2 1=%s" % (REGISTER_SCHEMA, account),
+        '  reply 19/10/14 "6;1;1;1;1;1;4;" 2 0 0',
+        "on 19/10/14 where %s 0=3 2=%s" % (REGISTER_SCHEMA, nick),
+        '  reply 19/10/14 "6;1;1;1;1;1;4;" 3 0 0',
+        "on 19/10/14 where %s 0=1" % REGISTER_SCHEMA,
+        '  reply 19/10/14 "6;1;1;1;1;1;4;" 1 0 1024',
+        "on 19/10/1",
+        "  " + LOGIN_OK % TOKEN_1,
+        "  " + BASE_INFO,
+        "on 19/10/30",
+        '  reply 19/10/30 "1;1;1;" 0',
+        ""]))
+    h.start_hall()
+    login = show_login(h)
+
+    h.click(login, *LOGIN["register"])
+    regist = h.window("the registration window", REGIST_SIZE)
+    check(regist[0] == login[0] + (1024 - 343) // 2 and regist[1] + 374 == login[1] + 728,
+          "the registration window is at %s, not centred on the login window's bottom edge" % (regist[:2],))
+
+    # Account, then nickname: leaving each box asks the server.
+    h.click(regist, *REGIST["account"])
+    h.type(account)
+    h.key("Tab")
+    asked = h.wait_request("19/10/14")[0]
+    check(asked[0] == 2 and text_field(asked, 1, 16) == account, "the account question is %r" % asked[:20])
+    h.type(nick)
+    h.key("Tab")
+    asked = wait_for("the nickname question", lambda: [b for k, b in h.requests() if k == "19/10/14" and b[0] == 3])[0]
+    check(text_field(asked, 17, 16) == nick, "the nickname question asks %r" % text_field(asked, 17, 16))
+    h.click(regist, *REGIST["password"])
+    h.type(password)
+    h.click(regist, *REGIST["confirm"])
+    h.type(password)
+    h.screenshot("registration-filled")
+    h.click(regist, *REGIST["submit"])
+
+    submit = wait_for("the registration request",
+                      lambda: [b for k, b in h.requests() if k == "19/10/14" and b[0] == 1])[0]
+    check(text_field(submit, 1, 16) == account and text_field(submit, 17, 16) == nick,
+          "the registration request names %r / %r" % (text_field(submit, 1, 16), text_field(submit, 17, 16)))
+    check(text_field(submit, 33, 32) == digest(password), "the registration request carries another digest")
+    check(submit[65] == 1, "the registration request's gender is %d, not male" % submit[65])
+
+    h.screenshot("registered-tip")
+    close_tip(h)
+    h.no_window("the registration window to hide", REGIST_SIZE, timeout=5)
+
+    # The login window's boxes hold what was registered: Enter logs in with them.
+    enter_hall(h, account, password)
+    h.screenshot("hall")
+    leave_by_exit_question(h, button=1)
+    code = h.wait_exit(10)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    h.check_clean_log()
+
+
+def leave_by_exit_question(h, button):
+    """Esc in the hall opens the exit question; button 1 quits, button 2 goes back to the login window."""
+    layout = Layout(h.path("data", "UI", "Lumvex.src.xml"))
+    hall = hall_origin(h)
+    h.hover(hall, 512, 400)
+    h.key("Escape")
+    time.sleep(0.3)
+    h.screenshot("exit-question")
+    h.click(hall, *layout.point("提示框", "Btn", button))
+    h.wait_request("19/10/2", timeout=5)
+
+
+def session_drop(h):
+    """The server drops the connection: reconnection and a plain re-login; then back to the login window and Esc."""
+    require_pieces(h)
+    name, password = "dropper1", "pass1234"
+    save_account(h, name, password)
+    h.start_server("\n".join([
+        "on 19/10/1 nth 1",
+        "  " + LOGIN_OK % TOKEN_1,
+        "  " + BASE_INFO,
+        "  send",
+        "  pause 1500",
+        "  drop",
+        "on 19/10/1",
+        "  " + LOGIN_OK % TOKEN_2,
+        "  " + BASE_INFO,
+        "on 19/10/30",
+        '  reply 19/10/30 "1;1;1;" 0',
+        ""]))
+    h.start_hall()
+    show_login(h)
+    enter_hall(h, name, password)
+
+    # The dropped connection comes back with a plain login (19/10/1, not 19/10/21) for the same account.
+    relogin = wait_for("the re-login after the drop", lambda: login_requests(h)[1:], timeout=15)[0]
+    check_login_body(relogin, name, password)
+    check(not [k for k, _ in h.requests() if k == "19/10/21"], "the re-login used the sequence-number login")
+    h.screenshot("hall-after-relogin")
+
+    leave_by_exit_question(h, button=2)
+    left = time.monotonic()
+    h.window("the login window again", LOGIN_SIZE, name=" Lumvex", timeout=6)
+    waited = time.monotonic() - left
+    check(waited >= 1.5, "the login window came back after %.1f s, before the 2 s delay" % waited)
+    check(not [g for n, g in h.windows() if g[2:] == HALL_SIZE and n != " Lumvex"],
+          "the hall window is still shown beside the login window")
+    saved = h.read_ini("user/userinfo.ini").get("user", {})
+    check(saved.get("username1") == name, "userinfo.ini holds %r as the newest account" % saved.get("username1"))
+    quit_from_login(h)
+
+
+SCENARIOS = {
+    "registration": registration,
+    "session_drop": session_drop,
+}
