@@ -8,12 +8,14 @@ bash scripts/install-deps.sh
 cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALL_BUILD_TESTS=OFF >/dev/null
 cmake --build build/demo -j "$(nproc)"
 
-# The program folder: executable, launch.exe double, ver.ini, configuration, data/.
+# The program folder: executable, launch.exe double, ver.ini, configuration, data/, ini/.
 run=build/demo/run
 rm -rf "$run"
 mkdir -p "$run"
 cp build/demo/hall build/demo/tools/launch/launch.exe "$run/"
 cp -r data "$run/data"
+# The configuration files of the data set belong in the program's ini/ folder.
+mv "$run/data/ini" "$run/ini"
 version=1.0.0
 printf '[ver]\r\nver=%s\r\n' "$version" > "$run/ver.ini"
 printf '[server]\r\nnum=1\r\nip1=127.0.0.1\r\n' > "$run/setting.ini"

@@ -8,6 +8,8 @@
 #include FT_FREETYPE_H
 #include <FreeImage.h>
 
+#include "common/CentredText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -108,31 +110,10 @@ std::u32string Utf32(const std::string& s) {
     return out;
 }
 
-int TextWidth(const std::u32string& t, int size) {
-    FT_Set_Pixel_Sizes(gFace, 0, size);
-    int w = 0;
-    for (char32_t c : t)
-        if (FT_Load_Char(gFace, c, FT_LOAD_DEFAULT) == 0) w += static_cast<int>(gFace->glyph->advance.x >> 6);
-    return w;
-}
-
 // Draws a text centred on (cx, cy).
 void Text(Canvas& cv, const std::string& utf8, int size, double cx, double cy, Rgb c) {
-    const std::u32string t = Utf32(utf8);
-    int pen = static_cast<int>(std::lround(cx - TextWidth(t, size) / 2.0));
-    FT_Set_Pixel_Sizes(gFace, 0, size);
-    const int ascent = static_cast<int>(gFace->size->metrics.ascender >> 6);
-    const int descent = static_cast<int>(-gFace->size->metrics.descender >> 6);
-    const int baseline = static_cast<int>(std::lround(cy + (ascent - descent) / 2.0));
-    for (char32_t ch : t) {
-        if (FT_Load_Char(gFace, ch, FT_LOAD_RENDER) != 0) continue;
-        const FT_GlyphSlot g = gFace->glyph;
-        for (unsigned y = 0; y < g->bitmap.rows; ++y)
-            for (unsigned x = 0; x < g->bitmap.width; ++x)
-                cv.Blend(pen + g->bitmap_left + int(x), baseline - g->bitmap_top + int(y), c,
-                         g->bitmap.buffer[y * g->bitmap.pitch + x] / 255.0);
-        pen += static_cast<int>(g->advance.x >> 6);
-    }
+    toolsupport::DrawCentredText(gFace, Utf32(utf8), size, cx, cy,
+                                 [&](int x, int y, double coverage) { cv.Blend(x, y, c, coverage); });
 }
 
 // ---- writers ------------------------------------------------------------------
