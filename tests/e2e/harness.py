@@ -123,6 +123,9 @@ class Harness:
         shutil.copy(os.path.join(self.build, "hall"), os.path.join(self.run, self.hall_name))
         shutil.copy(self.tool("launch", "launch.exe"), self.run)
         shutil.copytree(os.path.join(self.source, "data"), os.path.join(self.run, "data"), symlinks=True)
+        # The configuration files of the data set belong in the program's ini/ folder.
+        if os.path.isdir(self.path("data", "ini")):
+            shutil.move(self.path("data", "ini"), self.path("ini"))
         self.write_ini("ver.ini", "[ver]\r\nver=%s\r\n" % version)
         self.write_ini("setting.ini", "[server]\r\nnum=1\r\nip1=127.0.0.1\r\n")
         self.write_ini("Hall.ini", "[Hall]\r\nID=1\r\n")
