@@ -51,7 +51,7 @@ def rest_load(args):
         h.assemble()
         h.start_display()
         scenarios.save_account(h, "resting1", "pass1234")
-        h.start_server("on 19/10/1\n  %s\n  %s\non 19/10/30\n  reply 19/10/30 \"1;1;1;\" 0\n"
+        h.start_server("on 19/10/1\n  %s\n  %s\n"
                        % (scenarios.LOGIN_OK % scenarios.TOKEN_1, scenarios.BASE_INFO))
         h.start_hall()
         scenarios.show_login(h)

@@ -68,6 +68,10 @@ class Shot:
     def near(self, x, y, colour, tolerance=24):
         return all(abs(a - b) <= tolerance for a, b in zip(self.pixel(x, y), colour))
 
+    def count(self, x, y, w, h, predicate):
+        """The number of pixels of a rectangle whose (r, g, b) satisfies predicate."""
+        return sum(1 for yy in range(y, y + h) for xx in range(x, x + w) if predicate(self.pixel(xx, yy)))
+
     def distinct_colours(self, x, y, w, h, step=4):
         """The number of different colours in a rectangle, sampled every step pixels."""
         seen = set()
@@ -95,6 +99,7 @@ class Harness:
         self.server = None
         self.server_port = None
         self.hall_launcher = None
+        self.login_id = None
         # A name of its own, so the single-instance check meets no other hall.
         self.hall_name = "hall-e2e-%d" % os.getpid()
         self.env = dict(os.environ)
@@ -262,8 +267,8 @@ class Harness:
             raise ScenarioFailed("xdotool %s: %s" % (" ".join(map(str, args)), r.stderr.strip()))
         return r.stdout
 
-    def windows(self):
-        """The hall's visible windows: [(name, (x, y, w, h))]."""
+    def windows(self, with_ids=False):
+        """The hall's visible windows: [(name, (x, y, w, h))], with the window id first when asked."""
         pid = self.hall_pid()
         if pid is None:
             return []
@@ -273,7 +278,8 @@ class Harness:
                      self.xdotool("getwindowgeometry", "--shell", wid, check_rc=False).split() if "=" in line)
             name = self.xdotool("getwindowname", wid, check_rc=False).rstrip("\n")
             if "X" in g:
-                found.append((name, (int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"]))))
+                geometry = (int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"]))
+                found.append((wid, name, geometry) if with_ids else (name, geometry))
         return found
 
     def window(self, what, size, name=None, timeout=10.0):
@@ -295,6 +301,7 @@ class Harness:
         """A click at (x, y) of a window whose top-left screen corner is origin."""
         sx, sy = origin[0] + x, origin[1] + y
         self.xdotool("mousemove", sx, sy)
+        self.focus_at(sx, sy)
         time.sleep(0.08)  # the hall latches the pointer in one frame and the button in a later one
         self.xdotool("mousedown", button)
         time.sleep(0.08)
@@ -304,8 +311,19 @@ class Harness:
             self.xdotool("click", button)
         time.sleep(0.08)
 
+    def focus_at(self, sx, sy):
+        """Gives the keyboard to the hall's window at a screen point (the smallest
+        of those there: pop-ups lie on top), as a desktop's click-to-focus window
+        manager does; the virtual display runs none."""
+        here = [(g[2] * g[3], wid) for wid, _, g in self.windows(with_ids=True)
+                if g[0] <= sx < g[0] + g[2] and g[1] <= sy < g[1] + g[3]]
+        if here:
+            self.xdotool("windowfocus", min(here)[1], check_rc=False)
+
     def hover(self, origin, x, y):
+        """The pointer to a point of a window, which gets the keyboard."""
         self.xdotool("mousemove", origin[0] + x, origin[1] + y)
+        self.focus_at(origin[0] + x, origin[1] + y)
         time.sleep(0.08)
 
     def key(self, *names):

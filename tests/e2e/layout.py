@@ -1,21 +1,32 @@
-"""Where the hall's controls are: the readable layout document data/UI/Lumvex.src.xml.
+"""Where the hall's controls are: the readable layout and skin sources
+data/UI/Lumvex.src.xml and data/UI/Skin.src.xml.
 
 A window element holds its place (X, Y) in the 1024 x 728 scene; its controls'
 X and Y count from the window's top-left corner. Elements are named by kind
-and 1-based index: Btn3, Lab1, Pic2, ...
+and 1-based index: Btn3, Lab1, Pic2, ... A button takes the size of its skin
+style's first face.
 """
 
 import re
 import xml.etree.ElementTree as ET
 
 
+def read_source(path):
+    with open(path, "rb") as f:
+        text = f.read().decode("utf-8")
+    # The readable sources are UTF-8 whatever their declaration says.
+    return ET.fromstring(re.sub(r"^<\?xml[^>]*\?>", "", text.lstrip("\ufeff")))
+
+
 class Layout:
-    def __init__(self, path):
-        with open(path, "rb") as f:
-            text = f.read().decode("utf-8")
-        # The readable source is UTF-8 whatever its declaration says.
-        text = re.sub(r"^<\?xml[^>]*\?>", "", text.lstrip("\ufeff"))
-        self.root = ET.fromstring(text)
+    def __init__(self, ui_folder):
+        self.root = read_source(ui_folder + "/Lumvex.src.xml")
+        self.button_sizes = {}
+        for kind in read_source(ui_folder + "/Skin.src.xml"):
+            for style in kind:
+                if style.get("ButtonBaseWidth1"):
+                    self.button_sizes[style.get("Name")] = (int(style.get("ButtonBaseWidth1")),
+                                                            int(style.get("ButtonBaseHeight1")))
 
     def window(self, name, nth=1):
         found = [w for w in self.root if w.tag == name]
@@ -38,6 +49,9 @@ class Layout:
         y = int(w.get("Y", "0")) + int(c.get("Y", "0"))
         if c.get("W") and c.get("H") and int(c.get("W")) > 0 and int(c.get("H")) > 0:
             return x + int(c.get("W")) // 2, y + int(c.get("H")) // 2
+        if kind == "Btn" and c.get("BSN") in self.button_sizes:
+            w, h = self.button_sizes[c.get("BSN")]
+            return x + w // 2, y + h // 2
         return x + dx, y + dy
 
     def caption(self, window, kind, index, nth=1):

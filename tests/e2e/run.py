@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Runs end-to-end scenarios over the real hall in a virtual X display.
 
-    run.py --build BUILD_DIR --source SOURCE_DIR [--keep DIR] SCENARIO...
+    run.py --build BUILD_DIR --source SOURCE_DIR [--keep DIR] [--keep-passed] SCENARIO...
 
 Exit code 0 when every scenario passed, 77 when one could not run because a
 piece it needs is missing (and none failed), 1 otherwise. A failed
-scenario's screenshots, logs and program-folder files stay in DIR/<scenario>.
+scenario's screenshots, logs and program-folder files stay in DIR/<scenario>
+(also a passed one's with --keep-passed).
 """
 
 import argparse
@@ -44,7 +45,12 @@ def run_one(args, name):
         traceback.print_exc()
         return 1
     finally:
-        h.close(failed)
+        if failed and h.display:
+            try:
+                h.screenshot("at-failure")
+            except Exception:  # the evidence so far is kept all the same
+                pass
+        h.close(failed or args.keep_passed)
         if failed:
             print("  screenshots and logs kept in %s" % keep)
 
@@ -54,6 +60,7 @@ def main():
     p.add_argument("--build", required=True)
     p.add_argument("--source", required=True)
     p.add_argument("--keep", default="e2e-failed")
+    p.add_argument("--keep-passed", action="store_true")
     p.add_argument("scenarios", nargs="+", choices=sorted(SCENARIOS))
     args = p.parse_args()
     results = [run_one(args, name) for name in args.scenarios]

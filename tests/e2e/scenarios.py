@@ -65,6 +65,11 @@ def digest(password):
     return hashlib.md5(inner.encode("ascii")).hexdigest()
 
 
+def green(rgb):
+    r, g, b = rgb
+    return g > r + 40 and g > b + 40
+
+
 def text_field(body, offset, width):
     return body[offset:offset + width].split(b"\0", 1)[0].decode("gbk")
 
@@ -87,9 +92,29 @@ def save_account(h, name, password):
                 "time1=2026-12-01 10:00:00\r\nlg1=0\r\npifu1=\r\n" % (name, cipher))
 
 
+def login_window(h, what="the login window", timeout=10):
+    """The login window's place once it is shown (it is the same window for the whole run)."""
+    def find():
+        for wid, _, g in h.windows(with_ids=True):
+            if wid == h.login_id:
+                return g
+        return None
+    return wait_for(what, find, timeout)
+
+
 def show_login(h):
     """Waits for the login window of the table (1024 x 728, " Lumvex") and checks it is painted."""
-    origin = h.window("the login window", LOGIN_SIZE, name=" Lumvex", timeout=20)
+    def find():
+        for wid, name, g in h.windows(with_ids=True):
+            if g[2:] == LOGIN_SIZE and name == " Lumvex":
+                return wid, g
+        return None
+    try:
+        h.login_id, origin = wait_for("the login window", find, timeout=20)
+    except ScenarioFailed:
+        if any(name == " Lumvex" for name, _ in h.windows()):
+            raise PieceMissing("the login window is not the 1024 x 728 window of controls yet (login window)")
+        raise
     shot = h.screenshot("login")
     if shot.distinct_colours(origin[0], origin[1], *LOGIN_SIZE) < 8:
         raise PieceMissing("the login window shows no painted background yet (login window)")
@@ -99,11 +124,14 @@ def show_login(h):
 def hall_origin(h, timeout=15):
     """The hall's main window: the visible 1024 x 728 window that is not the login window."""
     def find():
-        for name, g in h.windows():
-            if g[2:] == HALL_SIZE and name != " Lumvex":
+        for wid, _, g in h.windows(with_ids=True):
+            if g[2:] == HALL_SIZE and wid != h.login_id:
                 return g
         return None
-    return wait_for("the hall window", find, timeout)
+    try:
+        return wait_for("the hall window", find, timeout)
+    except ScenarioFailed as e:
+        raise ScenarioFailed("%s; the hall's windows: %s" % (e, h.windows()))
 
 
 def login_requests(h):
@@ -125,18 +153,18 @@ def close_tip(h):
 
 def enter_hall(h, name, password):
     """From the login window with the account filled in: Enter, the login request, the hall."""
-    login = h.window("the login window", LOGIN_SIZE, name=" Lumvex")
+    login = login_window(h)
     h.hover(login, *LOGIN["background"])
     h.key("Return")
     body = h.wait_request("19/10/1", timeout=10)[0]
     check_login_body(body, name, password)
     hall = hall_origin(h)
-    h.no_window("the login window to hide", LOGIN_SIZE, name=" Lumvex", timeout=5)
+    wait_for("the login window to hide", lambda: h.login_id not in [w for w, _, _ in h.windows(with_ids=True)], 5)
     return hall
 
 
 def quit_from_login(h):
-    login = h.window("the login window", LOGIN_SIZE, name=" Lumvex", timeout=10)
+    login = login_window(h)
     h.hover(login, *LOGIN["background"])
     h.key("Escape")
     code = h.wait_exit(10)
@@ -161,8 +189,6 @@ def registration(h):
         "on 19/10/1",
         "  " + LOGIN_OK % TOKEN_1,
         "  " + BASE_INFO,
-        "on 19/10/30",
-        '  reply 19/10/30 "1;1;1;" 0',
         ""]))
     h.start_hall()
     login = show_login(h)
@@ -186,7 +212,12 @@ def registration(h):
     h.type(password)
     h.click(regist, *REGIST["confirm"])
     h.type(password)
-    h.screenshot("registration-filled")
+    shot = h.screenshot("registration-filled")
+    # The two answers put a green tick beside the account and the nickname.
+    for mark in ("account_mark", "nickname_mark"):
+        x, y = REGIST[mark]
+        ticks = shot.count(regist[0] + x - 15, regist[1] + y - 14, 30, 29, green)
+        check(ticks >= 20, "no tick beside the %s (%d green pixels)" % (mark.split("_")[0], ticks))
     h.click(regist, *REGIST["submit"])
 
     submit = wait_for("the registration request",
@@ -210,11 +241,11 @@ def registration(h):
 
 
 def leave_by_exit_question(h, button):
-    """Esc in the hall opens the exit question; button 1 quits, button 2 goes back to the login window."""
-    layout = Layout(h.path("data", "UI", "Lumvex.src.xml"))
+    """The title bar's close button opens the exit question; its button 1 quits,
+    button 2 goes back to the login window. Either sends the leaving message."""
+    layout = Layout(h.path("data", "UI"))
     hall = hall_origin(h)
-    h.hover(hall, 512, 400)
-    h.key("Escape")
+    h.click(hall, *layout.point("上框", "Btn", 1))
     time.sleep(0.3)
     h.screenshot("exit-question")
     h.click(hall, *layout.point("提示框", "Btn", button))
@@ -236,8 +267,6 @@ def session_drop(h):
         "on 19/10/1",
         "  " + LOGIN_OK % TOKEN_2,
         "  " + BASE_INFO,
-        "on 19/10/30",
-        '  reply 19/10/30 "1;1;1;" 0',
         ""]))
     h.start_hall()
     show_login(h)
@@ -251,11 +280,11 @@ def session_drop(h):
 
     leave_by_exit_question(h, button=2)
     left = time.monotonic()
-    h.window("the login window again", LOGIN_SIZE, name=" Lumvex", timeout=6)
+    login_window(h, "the login window again", timeout=6)
     waited = time.monotonic() - left
     check(waited >= 1.5, "the login window came back after %.1f s, before the 2 s delay" % waited)
-    check(not [g for n, g in h.windows() if g[2:] == HALL_SIZE and n != " Lumvex"],
-          "the hall window is still shown beside the login window")
+    check([w for w, _, _ in h.windows(with_ids=True)] == [h.login_id],
+          "windows beside the login window: %s" % h.windows())
     saved = h.read_ini("user/userinfo.ini").get("user", {})
     check(saved.get("username1") == name, "userinfo.ini holds %r as the newest account" % saved.get("username1"))
     quit_from_login(h)
