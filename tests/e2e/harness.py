@@ -100,8 +100,10 @@ class Harness:
         self.server_port = None
         self.hall_launcher = None
         self.login_id = None
-        # A name of its own, so the single-instance check meets no other hall.
-        self.hall_name = "hall-e2e-%d" % os.getpid()
+        self.game_input = None
+        # A name of its own, so the single-instance check meets no other hall
+        # (without "-", which separates the fields of a game's command line).
+        self.hall_name = "hall_e2e_%d" % os.getpid()
         self.env = dict(os.environ)
         self.env.update({
             "HOME": self.home,
@@ -127,6 +129,8 @@ class Harness:
         os.makedirs(self.run)
         shutil.copy(os.path.join(self.build, "hall"), os.path.join(self.run, self.hall_name))
         shutil.copy(self.tool("launch", "launch.exe"), self.run)
+        # The per-game launcher installs the game-client double from beside itself.
+        shutil.copy(self.tool("gameclient", "gameclient"), self.run)
         shutil.copytree(os.path.join(self.source, "data"), os.path.join(self.run, "data"), symlinks=True)
         # The configuration files of the data set belong in the program's ini/ folder.
         if os.path.isdir(self.path("data", "ini")):
@@ -220,9 +224,30 @@ class Harness:
         self.env["HALL_SERVER_PORT"] = str(self.server_port)
 
     def start_hall(self):
+        """Starts the hall through the launcher's hand-off. Its standard input is a
+        pipe that the hall and the games it starts inherit: the game-client double
+        reads its commands there (game())."""
         self.hall_started = time.monotonic()
+        r, self.game_input = os.pipe()
         self.hall_launcher = self.spawn([self.path("launch.exe"), "--hall", self.hall_name], "launch.out",
-                                        cwd=self.run)
+                                        cwd=self.run, stdin=r)
+        os.close(r)
+
+    def game(self, command):
+        """A command line for the running game-client double."""
+        os.write(self.game_input, (command + "\n").encode())
+
+    def game_log(self, folder):
+        """What the game-client double in games/<folder> received, one datagram in hex a line."""
+        try:
+            with open(self.path("games", folder, "gameclient.log")) as f:
+                return f.read().splitlines()
+        except OSError:
+            return []
+
+    def wait_game_got(self, folder, hex_prefix, timeout=10.0):
+        return wait_for("the game to receive %s" % hex_prefix,
+                        lambda: [line for line in self.game_log(folder) if line.startswith(hex_prefix)], timeout)
 
     def hall_pid(self):
         """The hall's process id (a child of the launcher double), or None."""
@@ -241,6 +266,9 @@ class Harness:
             raise ScenarioFailed("the hall did not end within %.0f s" % timeout)
 
     def close(self, failed):
+        if getattr(self, "game_input", None) is not None:
+            os.close(self.game_input)
+            self.game_input = None
         for p in reversed(self.procs):
             if p.poll() is None:
                 try:

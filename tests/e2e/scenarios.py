@@ -52,9 +52,10 @@ TIP_OK = (117 + 20, 145 + 10)
 REGISTER_SCHEMA = '"70;1;1;2;16;2;16;2;32;1;1;1;4;"'
 LOGIN_OK = 'reply 19/10/1 "37;1;1;1;4;2;32;" 0 10001 %s'
 BASE_INFO = ('reply 19/10/3 "45;2;16;1;4;1;8;1;8;1;1;1;8;" 玩家一 0 0 100000 1 500\n'
-             '  reply 19/10/10 "73;1;1;2;16;1;8;2;16;1;8;2;16;1;8;" 3 富翁 9000000 高手 5000000 新人 100000\n'
-             '  reply 19/10/9 "43;1;1;1;4;1;1;1;4;1;1;1;4;1;4;1;4;1;4;1;4;1;4;1;4;1;4;" '
-             '0 2 3 0 8 101 102 103 104 105 106 107 108')
+             '  reply 19/10/10 "73;1;1;2;16;1;8;2;16;1;8;2;16;1;8;" 3 富翁 9000000 高手 5000000 新人 100000')
+# Three draws left: the lottery page opens by itself.
+LOTTERY = ('reply 19/10/9 "43;1;1;1;4;1;1;1;4;1;1;1;4;1;4;1;4;1;4;1;4;1;4;1;4;1;4;" '
+           '0 2 3 0 8 101 102 103 104 105 106 107 108')
 TOKEN_1 = "0123456789abcdef0123456789abcdef"
 TOKEN_2 = "fedcba9876543210fedcba9876543210"
 
@@ -290,7 +291,100 @@ def session_drop(h):
     quit_from_login(h)
 
 
+def hall_road(h):
+    """Saved account, Enter, the hall with the catalogue's categories, a category and an icon,
+    the game downloaded through the launcher, the game started and talking to the hall and
+    through it to the server, a jump, and the game's exit."""
+    require_pieces(h)
+    layout = Layout(h.path("data", "UI"))
+    name, password = "roadster", "road4567"
+    save_account(h, name, password)
+    # The launcher double plays a download slow enough to be seen.
+    with open(h.path("launch.demo.txt"), "w") as f:
+        f.write("need 1\nsize 1000\nprogress 300\nsilent 1200\nprogress 1000\nphase 100\ninstall\nfinish 1\n")
+    h.start_server("\n".join([
+        "on 19/10/1",
+        "  " + LOGIN_OK % TOKEN_1,
+        "  " + BASE_INFO,
+        'on 19/10/4 where "4;1;4;" 0=89',
+        '  reply 19/10/4 "23;1;4;2;16;1;2;1;1;" 89 127.0.0.1 7000 0',
+        'on 19/10/4 where "4;1;4;" 0=88',
+        '  reply 19/10/4 "23;1;4;2;16;1;2;1;1;" 88 127.0.0.1 7001 0',
+        "on 25/2/3",
+        "  frame 25/2/4 070809",
+        "on 25/9/9",
+        '  reply 19/10/13 "9;1;1;1;8;" 1 5000',
+        ""]))
+    h.start_hall()
+    show_login(h)
+    hall = enter_hall(h, name, password)
+    time.sleep(0.5)
+
+    # The first category is chosen at login; the second shows the board games, the
+    # demo game fifth (room_info.xml: category 2, order 5).
+    before = h.screenshot("hall")
+    icon_x, icon_y = layout.point("大厅", "Pic", 9)
+    h.click(hall, *layout.point("大厅", "Btn", 2))
+    time.sleep(0.4)
+    after = h.screenshot("category-2")
+    check(after.distinct_colours(hall[0] + icon_x - 30, hall[1] + icon_y - 30, 60, 60, 2) > 20,
+          "the second category shows no fifth icon")
+    check(any(before.pixel(hall[0] + x, hall[1] + y) != after.pixel(hall[0] + x, hall[1] + y)
+              for x, y in [layout.point("大厅", "Pic", 5)]), "the icons did not change with the category")
+
+    # The game is missing: the launcher asks, the question's 下载 queues the download.
+    h.click(hall, icon_x, icon_y)
+    wait_for("the launcher's question", lambda: os.path.exists(h.path("launch.demo.log")), 10)
+    time.sleep(0.5)
+    h.screenshot("download-question")
+    h.click(hall, *layout.point("提示框", "Btn", 1))
+    launcher_log = lambda: open(h.path("launch.demo.log")).read()
+    wait_for("the launcher to be told to download", lambda: "got 0x507 25 1" in launcher_log(), 10)
+    wait_for("the download's progress", lambda: "do progress 300" in launcher_log(), 10)
+    time.sleep(0.3)
+    shot = h.screenshot("download-progress")
+    bar_x, bar_y = layout.point("下载框", "Pro", 1, dx=40, dy=6)
+    check(shot.distinct_colours(hall[0] + bar_x - 40, hall[1] + bar_y - 6, 120, 12, 2) > 2,
+          "no progress bar is drawn during the download")
+
+    # Installed and entered: the game starts with its twelve fields.
+    entry = h.wait_request("19/10/4", timeout=15)[0]
+    check(int.from_bytes(entry[0:4], "little") == 89, "the room entry asks for room %r" % entry[0:4].hex())
+    args_file = h.path("games", "demo", "gameclient.args")
+    wait_for("the game to start", lambda: os.path.exists(args_file), 10)
+    with open(args_file, encoding="gbk") as f:
+        fields = f.read().strip().split("-")
+    check(len(fields) == 12, "the game's command line has %d fields: %s" % (len(fields), fields))
+    check(fields[:6] == ["127.0.0.1", "7000", "89", TOKEN_1, "10001", "100000"],
+          "the game's command line starts %s" % fields[:6])
+    check(fields[6] == h.hall_name and fields[10] == name, "the game's command line names %s / %s" % (fields[6], fields[10]))
+
+    # Hello and its answer; a gold notice; a relayed type-25 message; a jump.
+    h.wait_game_got("demo", "00 09 00 09 0f ff 00 0a 00 00")
+    h.game("relay 25 9 9 1;1;1;$1")
+    h.wait_request("25/9/9")
+    h.wait_game_got("demo", "00 01 00 01 0f ff 00 12 00 00 00 00 00 00 00 00 13 88")
+    h.game("relay 25 2 3 4;1;4;$100")
+    h.wait_request("25/2/3")
+    h.wait_game_got("demo", "00 02 00 04 0f ff 00 0e 00 19 07 08 09")
+    h.game("jump 88 5")
+    jump = h.wait_request("19/10/4", count=2)[1]
+    check(int.from_bytes(jump[0:4], "little") == 88, "the jump asks for room %r" % jump[0:4].hex())
+    address = b"127.0.0.1"
+    h.wait_game_got("demo", "00 04 00 01 0f ff 00 %02x 00 00 1b 59 %s" % (12 + len(address), address.hex(" ")))
+
+    # The game's exit gives the hall back.
+    h.game("exit")
+    hall = hall_origin(h)
+    h.screenshot("hall-after-game")
+    leave_by_exit_question(h, button=1)
+    code = h.wait_exit(10)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    h.check_clean_log()
+
+
 SCENARIOS = {
+    "hall_road": hall_road,
     "registration": registration,
     "session_drop": session_drop,
 }
