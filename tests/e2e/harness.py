@@ -204,10 +204,12 @@ class Harness:
         os.close(r)
         self.display = ":" + number.decode().strip()
 
-    def start_server(self, script_text):
-        script = os.path.join(self.work, "server-script.txt")
-        with open(script, "w", encoding="utf-8") as f:
-            f.write(script_text)
+    def start_server(self, script_text=None, script_file=None):
+        """The hall server with a script given as text or as a file."""
+        script = script_file or os.path.join(self.work, "server-script.txt")
+        if script_file is None:
+            with open(script, "w", encoding="utf-8") as f:
+                f.write(script_text)
         self.server_log = os.path.join(self.work, "hallserver-requests.log")
         self.server = self.spawn([self.tool("hallserver", "hallserver"), "--port", "0", "--script", script,
                                   "--log", self.server_log], "hallserver.out")

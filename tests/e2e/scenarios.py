@@ -383,7 +383,84 @@ def hall_road(h):
     h.check_clean_log()
 
 
+def goods(h):
+    """Against the demo script: a lottery draw through its animation to the take-prize reply,
+    a shop buy, the goods in the warehouse and a right-click synthesis there."""
+    require_pieces(h)
+    demo = os.path.join(h.source, "tools", "hallserver", "scripts", "demo.txt")
+    if not os.path.exists(demo):
+        raise PieceMissing("tools/hallserver/scripts/demo.txt is missing (the demo server script)")
+    layout = Layout(h.path("data", "UI"))
+    name, password = "shopper1", "shop7890"
+    save_account(h, name, password)
+    # The demo's player, holding first six of goods 113, whose recipe 1 of
+    # synthesize.xml makes goods 118 of five.
+    with open(demo, encoding="utf-8") as f:
+        lines = [line for line in f.read().splitlines() if not line.startswith(("goods ", "recipe "))]
+    h.start_server("\n".join(["goods 113 6", "goods 101 12", "recipe 1 113 5 118 1"] + lines) + "\n")
+    h.start_hall()
+    show_login(h)
+    hall = enter_hall(h, name, password)
+
+    # Draws are left, so the lottery page opens by itself. Start: the draw, the
+    # highlight running over the slots, then the take-prize request.
+    wait_for("the goods lists after the login", lambda: h.requests() and len(h.requests()) >= 1, 5)
+    time.sleep(0.5)
+    before = h.screenshot("lottery")
+    lx, ly = int(layout.window("抽奖").get("X")), int(layout.window("抽奖").get("Y"))
+    h.click(hall, *layout.point("抽奖", "Btn", 2))
+    drawn_at = time.monotonic()
+    h.wait_request("19/10/11", timeout=5)
+    time.sleep(0.8)
+    spinning = h.screenshot("lottery-spinning")
+    check(any(before.pixel(hall[0] + lx + x, hall[1] + ly + y) != spinning.pixel(hall[0] + lx + x, hall[1] + ly + y)
+              for x in range(40, 380, 6) for y in range(40, 300, 6)),
+          "the lottery page did not change while its draw spins")
+    h.wait_request("19/10/12", timeout=10)
+    check(time.monotonic() - drawn_at >= 2.4, "the prize was taken before the animation ran (%.1f s)"
+          % (time.monotonic() - drawn_at))
+    time.sleep(0.5)
+    h.screenshot("prize")
+    # The prize is announced in the hall's message box; its 确定 closes it.
+    h.click(hall, *layout.point("提示框", "Btn", 2))
+    h.click(hall, *layout.point("抽奖", "Btn", 1))
+
+    # The shop: buy one of slot 1 (goods 101 at 100 gold).
+    h.click(hall, *layout.point("大厅", "Btn", 8))
+    time.sleep(0.4)
+    h.screenshot("shop")
+    h.click(hall, *layout.point("商城", "Btn", 6))
+    trade = h.wait_request("19/10/5", timeout=5)[0]
+    check(trade[0] == 1 and int.from_bytes(trade[1:5], "little") == 101 and int.from_bytes(trade[5:9], "little") == 1,
+          "the trade request is %s, not buying one of goods 101" % trade.hex())
+    time.sleep(0.4)
+    h.screenshot("bought")
+    h.click(hall, *layout.point("商城", "Btn", 1))
+
+    # The warehouse: its list comes fresh; goods 101 (13 held, five make one 102) is
+    # combined by a right click on its slot.
+    asked = len([k for k, _ in h.requests() if k == "19/10/7"])
+    h.click(hall, *layout.point("大厅", "Btn", 7))
+    h.wait_request("19/10/7", count=asked + 1, timeout=5)
+    time.sleep(0.5)
+    shot = h.screenshot("warehouse")
+    sx, sy = layout.point("仓库", "Pic", 1)
+    check(shot.distinct_colours(hall[0] + sx - 20, hall[1] + sy - 20, 40, 40, 2) > 8,
+          "the warehouse's first slot shows no goods")
+    h.click(hall, sx, sy, button=3)
+    synthesis = h.wait_request("19/10/15", timeout=5)[0]
+    check(int.from_bytes(synthesis[0:4], "little") == 1, "the synthesis asks for recipe %s" % synthesis[0:4].hex())
+    time.sleep(0.4)
+    h.screenshot("combined")
+
+    leave_by_exit_question(h, button=1)
+    code = h.wait_exit(10)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    h.check_clean_log()
+
+
 SCENARIOS = {
+    "goods": goods,
     "hall_road": hall_road,
     "registration": registration,
     "session_drop": session_drop,
