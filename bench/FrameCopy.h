@@ -13,6 +13,17 @@ namespace bench_ref {
 
 constexpr int kFrameW = 1024, kFrameH = 728;
 
+// The reference as a benchmark of its own: one plain frame copy per iteration.
+inline void PlainFrameCopy(benchmark::State& state) {
+    std::vector<uint32_t> src(static_cast<size_t>(kFrameW) * kFrameH, 0xFF336699u), dst(src.size());
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size() * 4);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Nanoseconds of one plain frame copy, measured with a plain clock.
 inline double MeasureFrameCopyNs() {
     std::vector<uint32_t> src(static_cast<size_t>(kFrameW) * kFrameH, 0xFF336699u), dst(src.size());

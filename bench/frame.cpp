@@ -86,15 +86,7 @@ struct Scene {
     }
 };
 
-void BM_PlainFrameCopy(benchmark::State& state) {
-    std::vector<uint32_t> src(static_cast<size_t>(kW) * kH, 0xFF336699u), dst(src.size());
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), src.size() * 4);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
+void BM_PlainFrameCopy(benchmark::State& state) { bench_ref::PlainFrameCopy(state); }
 BENCHMARK(BM_PlainFrameCopy)->Unit(benchmark::kMillisecond);
 
 void BM_Frame(benchmark::State& state) {

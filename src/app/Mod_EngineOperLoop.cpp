@@ -16,6 +16,7 @@
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/Mod_RoomRegist.h"
 #include "hall/login/frmSplash.h"
+#include "hall/rooms/Mod_LoadDown.h"
 #include "hall/rooms/Mod_RoomData.h"
 #include "hall/windows/HallBackground.h"
 #include "hall/windows/Mod_Form.h"

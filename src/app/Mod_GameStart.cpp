@@ -27,6 +27,7 @@
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
 #include "hall/rooms/Mod_ProcessHelpers.h"
+#include "hall/rooms/Mod_LoadDown.h"
 #include "hall/rooms/Mod_RoomData.h"
 #include "hall/rooms/Mod_Shop.h"
 #include "hall/rooms/Mod_Warehouse.h"
@@ -278,6 +279,7 @@ bool InitHall() {
     InstallGoodsHooks();
     InstallRoomHooks();
     InstallRoomEntryHooks();
+    InstallLoadDownHooks();
 
     WinsockGoldS.RemoteHost = "127.0.0.1";
     WinsockGoldS.Protocol = 1;

@@ -15,5 +15,7 @@ bool GoodsIcons(const std::filesystem::path& data);    // picture 2/23
 bool RoomIcons(const std::filesystem::path& data);     // one picture per game
 bool Sounds(const std::filesystem::path& data);        // music/
 bool IniFiles(const std::filesystem::path& data);      // ini/
+bool Skin(const std::filesystem::path& data);          // picture 2/1, from data/UI/Skin.src.xml of the source tree
+bool Decorations(const std::filesystem::path& data);   // pictures 2/40 to 2/49
 
 }  // namespace datagen

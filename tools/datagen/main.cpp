@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     }
     using Family = bool (*)(const std::filesystem::path&);
     const Family families[] = {datagen::Backgrounds, datagen::Digits,    datagen::DownloadBox, datagen::Heads,
-                               datagen::GoodsIcons,  datagen::RoomIcons, datagen::Sounds,      datagen::IniFiles};
+                               datagen::GoodsIcons,  datagen::RoomIcons, datagen::Sounds,      datagen::IniFiles,
+                               datagen::Skin,        datagen::Decorations};
     bool ok = true;
     for (Family f : families) ok = f(data) && ok;
     datagen::CloseFont();

@@ -1,4 +1,4 @@
-// Sections: the file's [user] section | login times | load | list | record a login | skin choice
+// Sections: the file's [user] section | login times | load | list | record a login | skin choice | last game
 #include "hall/login/Mod_FunctionAccounts.h"
 
 #include <fcntl.h>
@@ -395,4 +395,55 @@ void SaveUserSkin() {
             return;
         }
     }
+}
+
+// ---- last game ---------------------------------------------------------------------------------
+
+namespace {
+
+// The slot from 1 to [user] num whose name is exactly myinfo's; 0 when none.
+int FindOwnSlot(const UserFile& file, int16_t n) {
+    for (int i = 1; i <= n; ++i) {
+        const std::string name = file.Get(Key("username", i));
+        if (!name.empty() && name == myinfo.UserName) return i;
+    }
+    return 0;
+}
+
+int16_t SlotCount(const UserFile& file) { return num::CInt(static_cast<double>(ReadLong(file.Get("num")))); }
+
+}  // namespace
+
+void remarkLastGame(int32_t gameId) {
+    TrapStep("remarkLastGame", kModule, [&] {
+        if (gameId <= 0) return;
+        const std::string path = UserFilePath();
+        AimSharedIni(path);
+        UserFile file(path);
+        if (!file.Exists()) return;
+        myinfo.LastGameId = gameId;
+        const int16_t n = SlotCount(file);
+        int slot = FindOwnSlot(file, n);
+        if (slot == 0) {
+            if (myinfo.UserName.empty() || n >= 10) return;
+            slot = n + 1;
+            file.Set("num", std::to_string(slot));
+            file.Set(Key("username", slot), myinfo.UserName);
+        }
+        file.Set(Key("lg", slot), std::to_string(gameId));
+        SaveOrLog(file, "remarkLastGame");
+    });
+}
+
+int32_t getLGameid(const std::string& userName) {
+    int32_t id = 0;
+    TrapStep("getLGameid", kModule, [&] {
+        if (userName.empty()) return;
+        const std::string path = UserFilePath();
+        AimSharedIni(path);
+        UserFile file(path);
+        if (!file.Exists()) return;
+        if (const int slot = FindOwnSlot(file, SlotCount(file))) id = ReadLong(file.Get(Key("lg", slot)));
+    });
+    return id;
 }

@@ -40,3 +40,10 @@ void UpdateUserinfo(const std::string& UserName, const std::string& Pwd, const s
 void SaveUserSkin();
 // The saved rotation period of the account named exactly `name`, "" when none.
 std::string SavedSkinPeriod(const std::string& name);
+// Records gameId as the logged-in account's last game (myinfo and its slot's
+// "lg" key; a new slot with name and game only while fewer than ten exist).
+// Nothing for an id of 0 or less or without the file.
+void remarkLastGame(int32_t gameId);
+// The last game recorded for the logged-in account (searched by myinfo's
+// name); 0 for an empty name, without the file or without a record.
+int32_t getLGameid(const std::string& userName);

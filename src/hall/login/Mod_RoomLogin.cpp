@@ -246,6 +246,7 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     const std::string period = SavedSkinPeriod(myinfo.UserName);
     ApplySkinPeriod(period);
     UpdateUserinfo(myinfo.UserName, myinfo.UserPwd, strConnectServer, frmSplash.Img_Gou.Tag, period);
+    myinfo.LastGameId = getLGameid(myinfo.UserName);
     iReconnectCount = 0;  // a re-login's attempts end here
     bReLogin = false;
     platform::Window& main = MainWindow();

@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+// One slot of the download queue.
 struct LoadDownInfo {
-    int16_t InUse = 0;
-    std::string GameFolder;
-    int32_t Gid = 0;
+    int16_t InUse = 0;        // -1 while the slot holds a queued game
+    uint8_t LoadType = 0;     // first field of the download question's Tag
+    std::string GameName;     // the room's name, for the box and the messages
+    std::string GameDir;      // the game's folder under games/
+    int32_t Gid = 0;          // game id; the key of every launcher message
+    int32_t Roomid = 0;       // server room id from the question
+    int32_t FileSize = 0;     // size the launcher reported
+    int64_t QueueTime = 0;    // clock when the game was queued
 };
 
 struct UserInfo {

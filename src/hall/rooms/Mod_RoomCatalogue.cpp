@@ -42,6 +42,9 @@ RoomInfo ReadRoom(const pugi::xml_node node) {
     lng("id", r.id);
     lng("rid", r.Roomid);
     r.roomName = text("na");
+    // The download question keeps the name between ":" separators.
+    if (r.roomName.find(':') != std::string::npos)
+        LogError(RuntimeError(0, "room " + r.roomName + ": name holds \":\""), "GetRoomInfo", kModule);
     lng("pic", r.pic);
     lng("pid", r.pid);
     integer("o", r.order);

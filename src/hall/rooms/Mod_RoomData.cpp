@@ -43,8 +43,6 @@ const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
 
 }  // namespace
 
-void loadDownQuery_ButtonClick(int16_t) {}
-
 bool JudgeInput(const std::string& text, int16_t kind) {
     if (kind != 1) return true;
     for (const char c : text)

@@ -1,9 +1,5 @@
-// The rooms' tables and lists kept for the run, and the room-side duties the
-// frame loop calls.
-//
-// For now the tables are plain lists with their placeholder element 0 and
-// the duties do nothing; rooms, goods, the lottery and the download question
-// come with their own work.
+// The rooms' tables and lists kept for the run, each with its placeholder
+// element 0, and the room-side duties the frame loop calls.
 #pragma once
 
 #include <cstdint>
@@ -83,5 +79,3 @@ int16_t GetRoomIndexById(int32_t id);
 int16_t GetRoomIndexByRoomid(int32_t Roomid);
 // One 100-ms step of the lottery animation.
 void UpdateCheckPrize();
-// The download question's buttons (3 is the automatic answer).
-void loadDownQuery_ButtonClick(int16_t index);

@@ -12,9 +12,11 @@
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
 #include "base/Text.h"
+#include "hall/login/Mod_FunctionAccounts.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/UserInfo.h"
+#include "hall/rooms/Mod_LoadDown.h"
 #include "hall/rooms/Mod_ProcessHelpers.h"
 #include "hall/rooms/Mod_RoomData.h"
 #include "hall/rooms/Mod_SingleGame.h"
@@ -122,7 +124,7 @@ void StartGame(int32_t roomId, const std::string& address, const std::string& po
         ShowRoomMsg("启动游戏失败！");
         return;
     }
-    myinfo.LastGameId = myinfo.relationId;
+    remarkLastGame(myinfo.relationId);
     myinfo.CurRoomId = roomId;
     MainWindow().SetWindowState(kMinimized);
 }
@@ -161,12 +163,27 @@ void Room_PictureMouseClick(int16_t index) {
                 return ShowRoomMsg("该游戏等待下载中，请稍后。。。");
         if (!Is_File_Exist(strLaunchExe, "launch.exe")) return ShowRoomMsg("launch.exe丢失，启动游戏失败！");
         SelectCurrentGame(r);
-        const std::string argument = std::to_string(MainWindow().hWnd()) + "-" + room.gameExeName + "-" +
-                                     std::to_string(room.gid);
-        if (platform::ProcessService::Current().Spawn(strLaunchExe, {argument}, "") < 0)
-            LogError(RuntimeError(kErrFileNotFound, "cannot start " + strLaunchExe), "Room_PictureMouseClick",
-                     kModule);
+        StartLauncher(room.gameExeName, room.gid, "Room_PictureMouseClick");
     });
+}
+
+bool LauncherFolderAllowed(const std::string& folder) {
+    return !folder.empty() && folder.find_first_of(" -/") == std::string::npos &&
+           folder.find("..") == std::string::npos;
+}
+
+bool StartLauncher(const std::string& folder, int32_t gid, std::string_view procedure) {
+    if (!LauncherFolderAllowed(folder)) {
+        LogError(RuntimeError(kErrTypeMismatch, "launcher not started for folder \"" + folder + "\""), procedure,
+                 kModule);
+        return false;
+    }
+    const std::string argument = std::to_string(MainWindow().hWnd()) + "-" + folder + "-" + std::to_string(gid);
+    if (platform::ProcessService::Current().Spawn(strLaunchExe, {argument}, "") < 0) {
+        LogError(RuntimeError(kErrFileNotFound, "cannot start " + strLaunchExe), procedure, kModule);
+        return false;
+    }
+    return true;
 }
 
 void SendEnterRoom(int32_t Roomid) { SendHallMessage(10, 4, std::to_string(Roomid)); }
@@ -256,7 +273,7 @@ void GetGameIp(std::vector<std::string>& fields, bool checkThreshold) {
                 SendJumpInfo(myinfo.GameExe, address, static_cast<int16_t>(num::ValLong(port)));
             }
             JumpRoomid = 0;
-            myinfo.LastGameId = myinfo.relationId;
+            remarkLastGame(myinfo.relationId);
             return;
         }
         StartGame(roomId, address, port);

@@ -5,12 +5,20 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A click on hall picture index; pictures 5 to 16 are the game icons.
 void Room_PictureMouseClick(int16_t index);
 // Makes roominfo entry r the current game of myinfo.
 void SelectCurrentGame(int16_t r);
+// Whether a game folder may go into the launcher's command line: not empty,
+// no blank, "-" or "/", no "..".
+bool LauncherFolderAllowed(const std::string& folder);
+// Starts launch.exe for a game: "<main window>-<folder>-<gid>" as its one
+// argument. A refused folder or a failed start is logged under procedure and
+// gives false.
+bool StartLauncher(const std::string& folder, int32_t gid, std::string_view procedure);
 // Sends the room-entry request 19/10/4 for a server room id.
 void SendEnterRoom(int32_t Roomid);
 // The entry reply with an unfinished game (fields 0 to 6).

@@ -129,7 +129,7 @@ TEST_F(LoginConnection, AnAcceptedLoginSavesTheAccountAndTakesItsPeriod) {
     strUserDir = dir.str() + "/";
     testing_support::WriteFileBytes(dir / "userinfo.ini",
                                     platform::Utf8ToGbk("[user]\nnum=1\nusername1=player01\nIP1=1.1.1.1\n"
-                                                        "time1=2024-01-01 10:00:00\npifu1=30分钟\n"));
+                                                        "time1=2024-01-01 10:00:00\npifu1=30分钟\nlg1=6\n"));
     GetUserinfo();
     FormTable.resize(5);
     FormIndexPiFu = 4;
@@ -151,6 +151,7 @@ TEST_F(LoginConnection, AnAcceptedLoginSavesTheAccountAndTakesItsPeriod) {
     EXPECT_EQ(value("IP1"), "2.2.2.2");
     EXPECT_EQ(value("userpwd1"), EncryptString("pw", "FP"));
     EXPECT_NE(value("time1"), "2024-01-01 10:00:00");
+    EXPECT_EQ(myinfo.LastGameId, 6);  // the account's last game
     FormIndexPiFu = 0;
 }
 

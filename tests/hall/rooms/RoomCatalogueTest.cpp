@@ -89,6 +89,10 @@ TEST_F(RoomCatalogueTest, OutOfRangeFieldStaysZeroAndLoadingGoesOn) {
     Load(1, "<r exe=\"a-b\"/>");
     EXPECT_EQ(roominfo[1].gameExeName, "a-b");
     EXPECT_NE(ErrorLog().find("a-b"), std::string::npos);
+    // So is a room name with ":", which the download question's Tag separates.
+    Load(1, "<r na=\"x:y\"/>");
+    EXPECT_EQ(roominfo[1].roomName, "x:y");
+    EXPECT_NE(ErrorLog().find("room x:y: name holds"), std::string::npos);
 }
 
 TEST_F(RoomCatalogueTest, EqualOrdersCanChangePlaces) {

@@ -55,6 +55,9 @@ protected:
         myinfo.UserId = 501;
         myinfo.UserName = "玩家";
         myinfo.Gold = 1000;
+        // The player's saved account, where a started game is recorded.
+        strUserDir = dir.str() + "/";
+        WriteFileBytes(dir / "userinfo.ini", platform::Utf8ToGbk("[user]\r\nnum=1\r\nusername1=玩家\r\nlg1=0\r\n"));
     }
     void TearDown() override {
         MainWindowHook = nullptr;
@@ -101,7 +104,9 @@ TEST_F(RoomEntry, IconClickChecksInOrderThenStartsTheLauncher) {
         FormTable[2].Labels[1]->caption("");
         myinfo.GameExe = c.currentExe;
         myinfo.LoadDownList.assign(2, LoadDownInfo{});
-        myinfo.LoadDownList[1] = {c.queued ? int16_t{1} : int16_t{0}, "ddz", 12};
+        myinfo.LoadDownList[1].InUse = c.queued ? int16_t{1} : int16_t{0};
+        myinfo.LoadDownList[1].GameDir = "ddz";
+        myinfo.LoadDownList[1].Gid = 12;
         if (c.launcherMissing) fs::remove(dir / "launch.exe");
         Icon(5, 2);
         Icon(6, 0);
@@ -136,6 +141,7 @@ TEST_F(RoomEntry, ReplyStartsTheGameWithTwelveFieldsAndMinimisesTheHall) {
     EXPECT_EQ(main->WindowState(), 1);
     EXPECT_EQ(myinfo.CurRoomId, 88);
     EXPECT_EQ(myinfo.LastGameId, 2);
+    EXPECT_NE(testing_support::ReadFileBytes(dir / "userinfo.ini").find("lg1=2\r\n"), std::string::npos);
 }
 
 TEST_F(RoomEntry, ThresholdIsStrictlyGreater) {

@@ -1,0 +1,149 @@
+// The download queue, the download question's buttons and the download
+// box's cancel button, on a clock beyond 2^32 ms.
+#include "hall/rooms/LaunchFixture.h"
+
+namespace {
+
+class LoadDownQueue : public LaunchFixture {
+protected:
+    // Shows the question for a game, as its launcher's 0x506 does.
+    void Ask(int32_t gid, int32_t window) {
+        myinfo.GameId = gid;
+        if (window != 0) Post(kLaunchWindow, gid, window);
+        Post(kLaunchNeed, gid, 1);
+    }
+};
+
+TEST_F(LoadDownQueue, DownloadTakesTheFirstFreeSlotOrGrowsTheQueue) {
+    Ask(12, 0);
+    loadDownQuery_ButtonClick(1);
+    Ask(13, 0);
+    loadDownQuery_ButtonClick(1);
+    ASSERT_EQ(myinfo.LoadDownList.size(), 3u);
+    const LoadDownInfo& first = myinfo.LoadDownList[1];
+    EXPECT_EQ(first.InUse, -1);
+    EXPECT_EQ(first.LoadType, 1);
+    EXPECT_EQ(first.Gid, 12);
+    EXPECT_EQ(first.GameName, "斗地主");
+    EXPECT_EQ(first.Roomid, 88);
+    EXPECT_EQ(first.GameDir, "ddz");
+    EXPECT_EQ(first.QueueTime, kStart);
+    FreeLoadDown(1);
+    Ask(14, 0);
+    loadDownQuery_ButtonClick(1);
+    EXPECT_EQ(myinfo.LoadDownList.size(), 3u);
+    EXPECT_EQ(myinfo.LoadDownList[1].Gid, 14);
+    Ask(15, 0);
+    loadDownQuery_ButtonClick(1);
+    EXPECT_EQ(myinfo.LoadDownList.size(), 4u);
+    EXPECT_EQ(myinfo.LoadDownList[3].Gid, 15);
+}
+
+TEST_F(LoadDownQueue, NextIsTheOldestQueuedGameAndBadGameIdsAreFreed) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, int64_t>> slots;  // gid, queue time; gid 0 = in use without a game
+        int16_t next;
+    };
+    const int64_t big = int64_t{1} << 33;
+    const std::vector<Case> cases = {
+        {"300, 100, 100", {{1, 300}, {2, 100}, {3, 100}}, 2},
+        {"only a bad id", {{0, 5}}, 0},
+        {"bad id first", {{-4, 1}, {7, 9}}, 2},
+        {"beyond 2^32", {{1, big + 2}, {2, big + 1}}, 2},
+        {"empty", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        myinfo.LoadDownList.assign(1, LoadDownInfo{});
+        for (size_t i = 0; i < c.slots.size(); ++i) Queue(i + 1, c.slots[i].first, "g", "g", c.slots[i].second);
+        EXPECT_EQ(GetNextLoaddownIndex(), c.next);
+        for (size_t i = 0; i < c.slots.size(); ++i)
+            EXPECT_EQ(myinfo.LoadDownList[i + 1].InUse != 0, c.slots[i].first > 0) << i + 1;
+    }
+}
+
+TEST_F(LoadDownQueue, QuestionButtonsQueueDeclineOrOnlyClose) {
+    struct Case {
+        const char* name;
+        int16_t button;
+        bool launcherRuns, otherCurrent;
+        std::vector<std::string> posts;
+        bool queued, windowKept;
+    };
+    const std::vector<Case> cases = {
+        {"download, nothing current", 1, true, false, {PostText(900, 0x507, 12, 1)}, true, true},
+        {"download, launcher gone", 1, false, true, {PostText(900, 0x507, 12, 1)}, true, true},
+        {"download while another runs", 1, true, true, {PostText(900, 0x507, 12, 2)}, true, false},
+        {"decline", 3, true, false, {PostText(900, 0x507, 12, 2)}, false, false},
+        {"decline, launcher gone", 3, false, false, {}, false, false},
+        {"other button", 2, true, false, {}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        myinfo.LoadDownList.assign(1, LoadDownInfo{});
+        LaunchWndList.assign(1, LaunchWndInfo{});
+        myinfo.CurloadDown = 0;
+        if (c.otherCurrent) {
+            Queue(1, 30, "wzq", "五子棋", 1);
+            Current(1);
+        }
+        procs->Running = c.launcherRuns ? std::vector<std::string>{"launch.exe"} : std::vector<std::string>{};
+        Ask(12, 900);
+        bus->Posted.clear();
+        loadDownQuery_ButtonClick(c.button);
+        EXPECT_EQ(Posted(), c.posts);
+        bool queued = false;
+        for (const auto& e : myinfo.LoadDownList) queued = queued || (e.InUse != 0 && e.Gid == 12);
+        EXPECT_EQ(queued, c.queued);
+        EXPECT_EQ(LaunchWndHandle(12), c.windowKept ? 900 : 0);
+        EXPECT_FALSE(Query().Visible());
+        EXPECT_EQ(Query().Tag, "");
+        EXPECT_EQ(FormTable[kQuery].Buttons[1]->Tag, "");
+    }
+    EXPECT_TRUE(procs->Starts.empty());
+}
+
+TEST_F(LoadDownQueue, ANameWithAColonShiftsTheQuestionsParts) {
+    myinfo.GameRoomName = "斗:地主";
+    Ask(12, 0);
+    loadDownQuery_ButtonClick(1);
+    const LoadDownInfo& e = myinfo.LoadDownList[1];
+    EXPECT_EQ(e.GameName, "斗");
+    EXPECT_EQ(e.Roomid, 0);
+    EXPECT_EQ(e.GameDir, "88");
+}
+
+TEST_F(LoadDownQueue, CancelTellsTheLauncherFreesTheGameAndStartsTheNext) {
+    Queue(1, 20, "lhq", "连环棋", 100);
+    Queue(2, 30, "wzq", "五子棋", 200);
+    Post(kLaunchWindow, 20, 900);
+    Post(kLaunchSize, 20, 5000);
+    ASSERT_TRUE(Box().Visible());
+    LoadDownShow_ButtonClick(2);  // not the cancel button
+    EXPECT_TRUE(Box().Visible());
+    LoadDownShow_ButtonClick(1);
+    EXPECT_EQ(Posted(), std::vector<std::string>{PostText(900, 0x507, 20, 2)});
+    EXPECT_EQ(myinfo.LoadDownList[1].InUse, 0);
+    EXPECT_EQ(myinfo.CurloadDown, 0);
+    EXPECT_EQ(LaunchWndOf(20), 0);
+    EXPECT_FALSE(Box().Visible());
+    EXPECT_EQ(Box().Tag, "");
+    EXPECT_EQ(LauncherArgs(), std::vector<std::string>{LauncherArg("wzq", 30)});
+
+    // While leaving the hall the next game waits.
+    procs->Starts.clear();
+    Post(kLaunchWindow, 30, 901);
+    Post(kLaunchSize, 30, 5000);
+    Queue(1, 40, "xq", "象棋", 300);
+    bExitPending = true;
+    LoadDownShow_ButtonClick(1);
+    bExitPending = false;
+    EXPECT_TRUE(procs->Starts.empty());
+    // A box without a game is only closed.
+    Box().Visible(true);
+    LoadDownShow_ButtonClick(1);
+    EXPECT_FALSE(Box().Visible());
+}
+
+}  // namespace
