@@ -11,6 +11,7 @@ scenarios.
 
 import hashlib
 import os
+import shutil
 import subprocess
 import time
 
@@ -253,34 +254,56 @@ def leave_by_exit_question(h, button):
     h.wait_request("19/10/2", timeout=5)
 
 
+def install_game(h, folder):
+    """The game-client double installed as games/<folder>/<folder>.exe: the launcher finds it ready."""
+    os.makedirs(h.path("games", folder))
+    shutil.copy(h.path("gameclient"), h.path("games", folder, folder + ".exe"))
+
+
 def session_drop(h):
-    """The server drops the connection: reconnection and a plain re-login; then back to the login window and Esc."""
+    """A game runs when the server drops the connection: reconnection, a plain re-login, the
+    game gets the new token; then the exit question's way back to the login window and Esc."""
     require_pieces(h)
+    layout = Layout(h.path("data", "UI"))
     name, password = "dropper1", "pass1234"
     save_account(h, name, password)
+    install_game(h, "demo")
     h.start_server("\n".join([
         "on 19/10/1 nth 1",
         "  " + LOGIN_OK % TOKEN_1,
         "  " + BASE_INFO,
-        "  send",
-        "  pause 1500",
-        "  drop",
         "on 19/10/1",
         "  " + LOGIN_OK % TOKEN_2,
         "  " + BASE_INFO,
+        # The room entry starts the game; the connection drops a moment later.
+        'on 19/10/4 where "4;1;4;" 0=88',
+        '  reply 19/10/4 "23;1;4;2;16;1;2;1;1;" 88 127.0.0.1 7000 0',
+        "  send",
+        "  pause 1500",
+        "  drop",
         ""]))
     h.start_hall()
     show_login(h)
-    enter_hall(h, name, password)
+    hall = enter_hall(h, name, password)
+    time.sleep(0.3)
+    # The first category's first icon is the demo game.
+    h.click(hall, *layout.point("大厅", "Pic", 5))
+    h.wait_game_got("demo", "00 09 00 09 0f ff 00 0a 00 00")
 
     # The dropped connection comes back with a plain login (19/10/1, not 19/10/21) for the same account.
     relogin = wait_for("the re-login after the drop", lambda: login_requests(h)[1:], timeout=15)[0]
     check_login_body(relogin, name, password)
     check(not [k for k, _ in h.requests() if k == "19/10/21"], "the re-login used the sequence-number login")
+    token = TOKEN_2.encode()
+    h.wait_game_got("demo", "00 01 00 03 0f ff 00 %02x 00 00 %s" % (10 + len(token), token.hex(" ")))
+    hall = hall_origin(h)
     h.screenshot("hall-after-relogin")
 
     leave_by_exit_question(h, button=2)
     left = time.monotonic()
+    check(TOKEN_2.encode() in h.wait_request("19/10/2")[0], "the leaving message does not carry the new token")
+    # The game is told to leave.
+    h.wait_game_got("demo", "00 03 00 01 0f ff 00 0b 00 00 01")
     login_window(h, "the login window again", timeout=6)
     waited = time.monotonic() - left
     check(waited >= 1.5, "the login window came back after %.1f s, before the 2 s delay" % waited)
