@@ -39,7 +39,8 @@ def start_time(args, run):
         h.start_display()
         h.start_server("")
         h.start_hall()
-        wait_for("the login window", lambda: any(n == " Lumvex" for n, _ in h.windows()), 30, interval=0.005)
+        wait_for("the login window", lambda: any(n == " Lumvex" and g[2:] == scenarios.LOGIN_SIZE
+                                                 for n, g in h.windows()), 30, interval=0.005)
         return time.monotonic() - h.hall_started
     finally:
         h.close(False)
