@@ -1,17 +1,27 @@
 // A 255-entry goods list filled from a 500-entry items.ini (names, icons and
-// tooltips looked up, stacks cut), beside one plain read of that file.
+// tooltips looked up, stacks cut), and the whole 255-entry goods list reply
+// handled with the warehouse and reclaim pages drawn from a 200-frame icon
+// picture, beside one plain read of that file.
+#include <FreeImage.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
 #include "hall/rooms/Mod_Goods.h"
 #include "hall/rooms/Mod_RoomData.h"
+#include "hall/rooms/Mod_Shop.h"
+#include "hall/windows/Mod_Form.h"
 #include "platform/CodePage.h"
 #include "platform/IniProfile.h"
+#include "engine/RAzozodOz.h"
+#include "ui/core/UI_clsInit.h"
 
 namespace {
 
@@ -49,6 +59,20 @@ void BM_GoodsListFilled(benchmark::State& state) {
 }
 BENCHMARK(BM_GoodsListFilled)->Unit(benchmark::kMillisecond);
 
+double gPlainReadNs = 0;  // one plain read of items.ini, measured before the reply
+
+double PlainReadNs() {
+    const std::string file = Folder() + "items.ini";
+    std::string bytes;
+    constexpr int kRounds = 50;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+        platform::ReadWholeFile(file, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / kRounds;
+}
+
 void BM_PlainReadOfTheCatalogue(benchmark::State& state) {
     const std::string file = Folder() + "items.ini";
     std::string bytes;
@@ -58,5 +82,105 @@ void BM_PlainReadOfTheCatalogue(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainReadOfTheCatalogue)->Unit(benchmark::kMillisecond);
+
+// The goods icon picture (kind 2, id 23): 200 frames of 40 x 40 in a picture store of its own.
+void WriteIconPicture(const std::filesystem::path& root) {
+    const std::filesystem::path dir = root / "2" / "23";
+    std::filesystem::create_directories(dir);
+    std::ofstream list(dir / "frames.txt");
+    for (int f = 0; f < 200; ++f) {
+        FIBITMAP* bmp = FreeImage_Allocate(40, 40, 32);
+        for (unsigned y = 0; y < 40; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(FreeImage_GetScanLine(bmp, static_cast<int>(y)));
+            for (unsigned x = 0; x < 40; ++x) row[x] = 0xFF000000u | (static_cast<uint32_t>(f) * 2654435761u ^ (x * 40 + y));
+        }
+        const std::string name = "icon" + std::to_string(f) + ".png";
+        FreeImage_Save(FIF_PNG, bmp, (dir / name).c_str());
+        FreeImage_Unload(bmp);
+        list << name << "\n";
+    }
+}
+
+// A shown window with that many pictures, labels, buttons, text boxes and banners.
+int16_t Window(int pictures, int labels, int buttons, int boxes) {
+    CreateFormInfo({}, 0);
+    FormInfo& f = FormTable[static_cast<size_t>(FormCount)];
+    f.Form->Visible(true);
+    for (int i = 0; i < pictures; ++i) f.Pictures.push_back(std::make_shared<UI_clsPicture>());
+    for (int i = 0; i < labels; ++i) f.Labels.push_back(std::make_shared<UI_clsLabel>());
+    for (int i = 0; i < buttons; ++i) f.Buttons.push_back(std::make_shared<UI_clsButton>());
+    for (int i = 0; i < boxes; ++i) {
+        f.TextBoxs.push_back(std::make_shared<UI_clsTextBox>());
+        f.TextBoxs.back()->Create("", "", "", "", 0, 12, 1, 60, 16, false, "", "宋体");
+    }
+    f.Louvers.push_back(std::make_shared<UI_clsLouver>());
+    f.Louvers.back()->Create(0, 0, 64, 10, false);
+    return FormCount;
+}
+
+// The 19/10/7 reply as the dispatcher hands it over: 255 held goods from the
+// far end of the catalogue, counts up to 2,295,000 (some cut into several stacks).
+std::vector<std::string> GoodsListReply() {
+    std::vector<std::string> fields{"255"};
+    for (int i = 1; i <= 255; ++i) {
+        fields.push_back(std::to_string(1000 + 245 + i));
+        fields.push_back(std::to_string(i * 9000));
+    }
+    return fields;
+}
+
+void BM_GoodsListReplyHandled(benchmark::State& state) {
+    strIniDir = Folder();
+    bTrapError = true;
+    const std::filesystem::path pics = std::filesystem::path(Folder()) / "pic";
+    if (!std::filesystem::exists(pics / "2" / "23" / "frames.txt")) WriteIconPicture(pics);
+    engine::SetPictureRoot(pics.string());
+    UIDevice = Direct3DDevice8::CreateOffscreen(64, 64);
+    if (!UIDevice) {
+        state.SkipWithError("no off-screen device");
+        return;
+    }
+    UID3DX = std::make_shared<D3DX8>();
+    UISprite = UID3DX->CreateSprite(UIDevice);
+    FormTable.resize(1);
+    FormCount = 0;
+    FormIndexWarehouse = Window(12, 1, 3, 0);
+    FormIndexReclaim = Window(6, 12, 23, 6);
+    FormIndexShop = Window(9, 10, 32, 9);
+    FormTable[static_cast<size_t>(FormIndexReclaim)].Form->Tag = "1";
+    // A reclaim list of goods that are held, so its page shows held counts and icons.
+    std::vector<std::string> reclaim{"2", "30"};
+    for (int i = 1; i <= 30; ++i) {
+        reclaim.push_back(std::to_string(1000 + 245 + i));
+        reclaim.push_back(std::to_string(10 * i));
+    }
+    RoomShopGoodsList(reclaim);
+    if (gPlainReadNs == 0) gPlainReadNs = PlainReadNs();
+
+    const std::vector<std::string> reply = GoodsListReply();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::vector<std::string> fields = reply;
+        RoomGoodsList(fields);
+        benchmark::DoNotOptimize(WarehouseStacks.data());
+    }
+    const double perReplyNs =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / double(state.iterations());
+    // Errors are trapped and logged, so make sure both pages were drawn whole.
+    const FormInfo& warehouse = FormTable[static_cast<size_t>(FormIndexWarehouse)];
+    const FormInfo& reclaimPage = FormTable[static_cast<size_t>(FormIndexReclaim)];
+    if (warehouse.Labels[1]->caption() != "1/36" || !warehouse.Pictures[12]->Visible ||
+        !reclaimPage.Pictures[6]->Visible || reclaimPage.Pictures[6]->text() != "54000")
+        state.SkipWithError("the warehouse or reclaim page was not drawn");
+    state.counters["stacks"] = static_cast<double>(WarehouseStacks.size() - 1);
+    state.counters["reply_ms"] = perReplyNs / 1e6;
+    state.counters["plain_read_ms"] = gPlainReadNs / 1e6;
+    state.counters["x_plain_read"] = perReplyNs / gPlainReadNs;
+    state.counters["budget_share"] = perReplyNs / 25e6;  // of one 25 ms frame
+    UISprite.reset();
+    UID3DX.reset();
+    UIDevice.reset();
+}
+BENCHMARK(BM_GoodsListReplyHandled)->Unit(benchmark::kMillisecond);
 
 }  // namespace

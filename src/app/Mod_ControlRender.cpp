@@ -12,7 +12,7 @@
 
 namespace {
 
-void Step(const std::function<void()>& step) { TrapStep("ControlRender", "Mod_EngineOper", step); }
+void Step(FunctionRef<void()> step) { TrapStep("ControlRender", "Mod_EngineOper", step); }
 
 UI_clsForm& FormAt(size_t position) { return *At(FormTable, At(FormZOrder, static_cast<long long>(position))).Form; }
 

@@ -55,7 +55,7 @@ void GameLoop() {
 }
 
 void HallFrame() {
-    auto step = [](const std::function<void()>& fn) { TrapStep("GameLoop", kModule, fn); };
+    auto step = [](FunctionRef<void()> fn) { TrapStep("GameLoop", kModule, fn); };
     int64_t frameStart = 0;
     step(PeekMsg);
     step([&] { frameStart = EngineNow(); });
@@ -74,7 +74,7 @@ void HallFrame() {
 }
 
 void LoginPass() {
-    auto step = [](const std::function<void()>& fn) { TrapStep("GameLoop", kModule, fn); };
+    auto step = [](FunctionRef<void()> fn) { TrapStep("GameLoop", kModule, fn); };
     step(RegistConnectRoom);
     step(LoginModeConnectionWatch);
     step([] {
@@ -96,7 +96,7 @@ void LimitFPS(int64_t frameStart) {
 }
 
 void UIRender() {
-    auto step = [](const std::function<void()>& fn) { TrapStep("UIRender", kModule, fn); };
+    auto step = [](FunctionRef<void()> fn) { TrapStep("UIRender", kModule, fn); };
     step([] { objUIInit.BeginRender(); });
     step([] { ControlRender(lngMouseX, lngMouseY, bMouseClick, bMouseBtnDown); });
     step([] { DispatchUIEvents(lngMouseX, lngMouseY); });
@@ -113,7 +113,7 @@ void SceneClick(float, float, int16_t, int16_t) {}
 void OneSecondsTimer() {
     const int64_t t = platform::Clock::Now();
     if (t - lngLastSecTick <= 1000) return;
-    auto step = [](const std::function<void()>& fn) { TrapStep("OneSecondsTimer", kModule, fn); };
+    auto step = [](FunctionRef<void()> fn) { TrapStep("OneSecondsTimer", kModule, fn); };
 
     step(TimedBackgroundChange);
     step(CheckLoadDown);
@@ -145,7 +145,7 @@ void OneSecondsTimer() {
 
 void HundredMillisecondTimer() {
     if (platform::Clock::Now() - lngLastTenthTick <= 100) return;
-    auto step = [](const std::function<void()>& fn) { TrapStep("HundredMillisecondTimer", kModule, fn); };
+    auto step = [](FunctionRef<void()> fn) { TrapStep("HundredMillisecondTimer", kModule, fn); };
     step(UpdateCheckPrize);
     step([] {
         // The download question answers itself after 10 seconds.

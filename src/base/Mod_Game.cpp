@@ -244,7 +244,7 @@ void InitLogFolder(const std::tm& now, long pid) {
 
 int32_t GetTextByteLength(std::string_view s) { return text::GetTextByteLength(s); }
 
-bool TrapStep(std::string_view procedure, std::string_view module, const std::function<void()>& step) {
+bool TrapStep(std::string_view procedure, std::string_view module, FunctionRef<void()> step) {
     if (!bTrapError) {
         step();
         return true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/FunctionRef.h"
 #include "base/RuntimeError.h"
 
 // Failure-trapping switch (set by the start procedure, never cleared).
@@ -57,4 +58,4 @@ int32_t GetTextByteLength(std::string_view s);
 // Runs one step of a trapped procedure: a failure is logged under the
 // procedure's and module's names and the caller carries on. Returns whether
 // the step completed. When bTrapError is off the failure goes to the caller.
-bool TrapStep(std::string_view procedure, std::string_view module, const std::function<void()>& step);
+bool TrapStep(std::string_view procedure, std::string_view module, FunctionRef<void()> step);

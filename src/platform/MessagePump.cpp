@@ -66,35 +66,41 @@ void QueuePump::RemoveGroup(PollGroup* group) {
 }
 
 void QueuePump::PollSources(int timeoutMs) {
-    std::vector<PollSource*> polled;
-    std::vector<pollfd> fds;
-    for (PollSource* s : sources_) {
-        short events = s->PollEvents();
-        if (events == 0 || s->PollFd() < 0) continue;
-        polled.push_back(s);
-        fds.push_back(pollfd{s->PollFd(), events, 0});
+    if (scratch_.size() <= pollDepth_) scratch_.emplace_back();
+    PollScratch& s = scratch_[pollDepth_];
+    struct Level {
+        size_t& depth;
+        ~Level() { --depth; }
+    } level{++pollDepth_};
+    s.polled.clear();
+    s.fds.clear();
+    s.groupStart.clear();
+    for (PollSource* src : sources_) {
+        short events = src->PollEvents();
+        if (events == 0 || src->PollFd() < 0) continue;
+        s.polled.push_back(src);
+        s.fds.push_back(pollfd{src->PollFd(), events, 0});
     }
     // The groups' descriptors follow the sources'; each group keeps its slice.
-    const std::vector<PollGroup*> groups = Groups();
-    std::vector<size_t> groupStart;
-    for (PollGroup* g : groups) {
-        groupStart.push_back(fds.size());
-        g->Prepare(fds, timeoutMs);
+    s.groups = Groups();
+    for (PollGroup* g : s.groups) {
+        s.groupStart.push_back(s.fds.size());
+        g->Prepare(s.fds, timeoutMs);
     }
-    groupStart.push_back(fds.size());
-    const int n = ::poll(fds.empty() ? nullptr : fds.data(), fds.size(), timeoutMs < 0 ? 0 : timeoutMs);
+    s.groupStart.push_back(s.fds.size());
+    const int n = ::poll(s.fds.empty() ? nullptr : s.fds.data(), s.fds.size(), timeoutMs < 0 ? 0 : timeoutMs);
     if (n < 0)
-        for (pollfd& f : fds) f.revents = 0;
-    for (size_t i = 0; n > 0 && i < polled.size(); ++i) {
-        if (fds[i].revents == 0) continue;
+        for (pollfd& f : s.fds) f.revents = 0;
+    for (size_t i = 0; n > 0 && i < s.polled.size(); ++i) {
+        if (s.fds[i].revents == 0) continue;
         // A source closed by an earlier callback is no longer ours to call.
-        if (std::find(sources_.begin(), sources_.end(), polled[i]) == sources_.end()) continue;
-        polled[i]->OnReady(fds[i].revents);
+        if (std::find(sources_.begin(), sources_.end(), s.polled[i]) == sources_.end()) continue;
+        s.polled[i]->OnReady(s.fds[i].revents);
     }
-    for (size_t k = 0; k < groups.size(); ++k) {
+    for (size_t k = 0; k < s.groups.size(); ++k) {
         const auto& live = Groups();
-        if (std::find(live.begin(), live.end(), groups[k]) == live.end()) continue;
-        groups[k]->Dispatch(fds.data() + groupStart[k], groupStart[k + 1] - groupStart[k]);
+        if (std::find(live.begin(), live.end(), s.groups[k]) == live.end()) continue;
+        s.groups[k]->Dispatch(s.fds.data() + s.groupStart[k], s.groupStart[k + 1] - s.groupStart[k]);
     }
 }
 

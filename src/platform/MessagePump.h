@@ -12,13 +12,15 @@
 
 #include "platform/Injectable.h"
 
+#include <poll.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
-struct pollfd;
+
 
 namespace platform {
 
@@ -93,8 +95,18 @@ protected:
     bool DispatchOne();
 
 private:
+    // A poll's working lists, kept between polls so that a quiet frame
+    // allocates nothing; one set per nesting level (handlers run pumps).
+    struct PollScratch {
+        std::vector<PollSource*> polled;
+        std::vector<pollfd> fds;
+        std::vector<PollGroup*> groups;
+        std::vector<size_t> groupStart;
+    };
     std::deque<Message> queue_;
     std::vector<PollSource*> sources_;
+    std::deque<PollScratch> scratch_;
+    size_t pollDepth_ = 0;
 };
 
 // Installs a pump for the lifetime of the guard (tests).

@@ -1,6 +1,7 @@
 // The login exchange against the scripted hall server: the requests byte for
 // byte, refusals on a kept connection, the login report, a dropped
-// connection that the watch logs in again, and a lottery draw after a login.
+// connection that the watch logs in again, a lottery draw after a login, and
+// the demo hall's goods taken in by the hall's own handlers.
 #include "StartFixture.h"
 
 #include <algorithm>
@@ -21,7 +22,11 @@
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
+#include "hall/rooms/Mod_Goods.h"
 #include "hall/rooms/Mod_RoomCheck.h"
+#include "hall/rooms/Mod_RoomData.h"
+#include "hall/rooms/Mod_Shop.h"
+#include "hall/rooms/Mod_Warehouse.h"
 #include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "net/Mod_MsgFunc.h"
@@ -228,6 +233,36 @@ TEST_F(LoginExchange, ADroppedConnectionIsLoggedInAgainWithThePlainRequest) {
     ASSERT_TRUE(Run([this] { return server->Connections() == 2 && bConnWatch; }, true));
     EXPECT_EQ(Keys(), (std::vector<std::string>{"19/10/21", "19/10/1"}));
     EXPECT_FALSE(bReLogin);
+}
+
+TEST_F(LoginExchange, TheDemoHallsGoodsReachTheHallsListsAndChangeWithTrades) {
+    StartServer(hallserver::Script::DefaultText());
+    InstallGoodsHooks();
+    ASSERT_TRUE(Login([] { return WarehouseGoodsNum == 6 && ReclaimGoodsNum == 8; }));
+    EXPECT_EQ(ShopGoodsNum, 18);
+    EXPECT_EQ(ShopPageCount, 2);
+    EXPECT_EQ(ReclaimPageCount, 2);
+    EXPECT_EQ(getMyNum(111), 1200000);
+    EXPECT_EQ(WarehouseStacks.size(), 1u + 7);  // 1,200,000 flowers are two stacks
+    EXPECT_EQ(myinfo.Gold, 100000);
+
+    // A buy: the result adds the goods, the balance update takes the gold.
+    SendTradeGoods(102, 2, "1");
+    ASSERT_TRUE(Run([] { return getMyNum(102) == 2 && myinfo.Gold == 91000; }));
+    // A sale of the one gem held, then five fragments combined into a gem.
+    SendTradeGoods(118, 1, "2");
+    ASSERT_TRUE(Run([] { return myinfo.Gold == 92200; }));
+    EXPECT_EQ(getMyNum(118), 0);
+    SendSynthesize(1, 1);
+    ASSERT_TRUE(Run([] { return getMyNum(118) == 1; }));
+    EXPECT_EQ(getMyNum(113), 2);
+    // Opening the warehouse asks for the list again: the server's agrees.
+    WarehouseGoods.assign(1, GoodsInfo{});
+    WarehouseGoodsNum = 0;
+    SendGoodsListRequest(myinfo.UserId);
+    ASSERT_TRUE(Run([] { return WarehouseGoodsNum == 7; }));
+    EXPECT_EQ(getMyNum(102), 2);
+    EXPECT_EQ(getMyNum(118), 1);
 }
 
 TEST_F(LoginExchange, TheLotteryStateAfterALoginLeadsToADrawAndItsPrize) {

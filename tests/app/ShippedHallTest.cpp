@@ -31,6 +31,7 @@
 #include "hall/windows/Mod_Function.h"
 #include "platform/Clock.h"
 #include "support/FrameCompare.h"
+#include "ui/core/AllocationCounter.h"
 #include "support/ShippedData.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modSkin.h"
@@ -453,6 +454,23 @@ TEST_F(ShippedHall, OneFrameShowsTheHallAndNothingOfTheHiddenPopups) {
     const Difference d = Compare(shown, withShop, shop.Left(), shop.Top(), shop.Width(), shop.Height());
     EXPECT_GT(d.inside, shop.Width() * shop.Height() / 2);
     EXPECT_EQ(d.outside, 0);
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+// The frame loop's whole hall frame, once the hall is drawn: input dispatch,
+// the timers, the connection duty, the render and the present allocate
+// nothing while nothing changes, with the shop and the warehouse shown too.
+TEST_F(ShippedHall, AnUnchangedHallFrameAllocatesNothing) {
+    BuildEverything();
+    ShowRoom();
+    lngMouseX = 260;
+    lngMouseY = 712;
+    Window(FormIndexShop).Form->Visible(true);
+    Window(FormIndexWarehouse).Form->Visible(true);
+    for (int i = 0; i < 3; ++i) HallFrame();
+    const long before = AllocationCount();
+    HallFrame();
+    EXPECT_EQ(AllocationCount() - before, 0);
     EXPECT_EQ(ErrorLog(), "");
 }
 

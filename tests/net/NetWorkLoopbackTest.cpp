@@ -105,9 +105,10 @@ TEST_F(NetWorkLoopbackTest, LoginRequestAndReply) {
     EXPECT_EQ(std::string(req.frame.begin() + 18, req.frame.begin() + 25), "player1");
 
     // The built-in script follows the login with the base information, a
-    // ranking and the lottery state.
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 4; }));
-    ASSERT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/3", "19/10/10", "19/10/9"}));
+    // ranking, the lottery state, the shop and reclaim lists and the goods held.
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 7; }));
+    ASSERT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/3", "19/10/10", "19/10/9", "19/10/6", "19/10/6",
+                                                "19/10/7"}));
     ASSERT_TRUE(events[0].raw);
     EXPECT_TRUE(events[1].raw);
     EXPECT_FALSE(events[2].raw);
@@ -303,8 +304,21 @@ TEST(HallServerScript, RejectsMistakesByLine) {
         {"on connect\n  frobnicate\n", "line 2: unknown word 'frobnicate'"},
         {"on 19/10/14 where \"6;1;1;2;5;\" 2=x\n", "line 1: bad field test '2=x'"},
         {"on 19/10/14 where \"6;1;1;2;5;\" 0=x\n", "line 1: bad number in '0=x'"},
-        {"on 19/10/14 where \"6;1;1;\"\n", "line 1: where needs a schema and INDEX=VALUE tests"},
+        {"on 19/10/14 where \"6;1;z;\"\n", "line 1: bad schema '6;1;z;'"},
         {"on connect where \"6;1;1;\" 0=1\n", "line 1: on connect takes no conditions"},
+        // Reply fields from the request, goods declarations and goods actions.
+        {"on 19/10/4\n  reply 19/10/4 \"4;1;4;\" $0\n", "line 2: '$0' names no number or text field of the rule's where schema"},
+        {"on 19/10/4 where \"4;1;4;\"\n  reply 19/10/4 \"4;1;4;\" $1\n",
+         "line 2: '$1' names no number or text field of the rule's where schema"},
+        {"on 19/10/4 where \"4;1;4;\"\n  reply 19/10/23 \"8;8;x;\" $0\n",
+         "line 2: '$0' needs a number or text field of the reply's schema"},
+        {"on 19/10/4 where\n", "line 1: where needs a schema"},
+        {"on 19/10/4\ngold 5\n", "line 2: 'gold' only before the first 'on'"},
+        {"shop 101\n", "line 1: 'shop' takes ID PRICE"},
+        {"recipe 1 2 3\n", "line 1: 'recipe' takes ID MATERIAL COUNT PRODUCT [MADE]"},
+        {"goods 101 -1\n", "line 1: bad number '-1'"},
+        {"on 19/10/12\n  give 105\n", "line 2: give needs a goods id and a count"},
+        {"on 19/10/7\n  warehouse 1\n", "line 2: warehouse takes nothing"},
     };
     for (const auto& c : cases) {
         hallserver::Script script;

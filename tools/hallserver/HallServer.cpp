@@ -1,4 +1,4 @@
-// Sections: Script parsing | Server
+// Sections: Script parsing (keys, conditions, reply fields, goods declarations) | Server (connections, running a rule)
 #include "hallserver/HallServer.h"
 
 #include <arpa/inet.h>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "hallserver/DemoScript.h"
 #include "net/NW_Mod_SendMsg.h"
 #include "net/NW_MsgInfo.h"
 #include "platform/CodePage.h"
@@ -146,35 +147,69 @@ bool Rule::Matches(const Request& req, int count) const {
 
 namespace {
 
-// where SCHEMA INDEX=VALUE...: the request body laid out by the send schema
-// ("70;1;1;2;16;..."; type 1 numbers, type 2 texts), field INDEX holding VALUE.
-bool ParseWhere(const std::vector<std::string>& tok, size_t from, std::vector<FieldTest>& out, std::string& what) {
-    if (tok.size() < from + 2) return what = "where needs a schema and INDEX=VALUE tests", false;
-    std::vector<std::pair<int, int>> fields;  // type, width
+// The fields of a schema ("37;1;1;1;4;2;32;", the body length first) as type
+// and width; a width "x" (the text to the end of the body) reads as -1.
+bool SchemaFields(std::string_view schema, std::vector<std::pair<int, int>>& fields) {
+    fields.clear();
     std::vector<std::string> parts;
     std::string piece;
-    for (char c : tok[from]) {
+    for (char c : schema) {
         if (c == ';') parts.push_back(piece), piece.clear();
         else piece.push_back(c);
     }
     if (!piece.empty()) parts.push_back(piece);
+    if (parts.empty() || parts.size() % 2 == 0) return false;
     for (size_t i = 1; i + 1 < parts.size(); i += 2) {
         int type = 0, width = 0;
-        if (!ParseNumber(parts[i], 0, 255, type) || !ParseNumber(parts[i + 1], 0, 8192, width))
-            return what = "bad schema '" + tok[from] + "'", false;
+        if (!ParseNumber(parts[i], 0, 255, type)) return false;
+        if (parts[i + 1] == "x") width = -1;
+        else if (!ParseNumber(parts[i + 1], 0, 8192, width)) return false;
         fields.push_back({type, width});
+    }
+    return true;
+}
+
+// Field `index` of a schema as a slot (offset from the body's start): only a
+// number or text field of a fixed width after fixed-width fields has one.
+bool SlotOf(const std::vector<std::pair<int, int>>& fields, size_t index, FieldSlot& slot) {
+    if (index >= fields.size()) return false;
+    slot = FieldSlot{};
+    for (size_t i = 0; i < index; ++i) {
+        if (fields[i].second < 0) return false;
+        slot.offset += static_cast<size_t>(fields[i].second);
+    }
+    const auto [type, width] = fields[index];
+    if ((type != 1 && type != 2) || width <= 0) return false;
+    slot.width = static_cast<size_t>(width);
+    slot.text = type == 2;
+    return true;
+}
+
+// where SCHEMA [INDEX=VALUE...]: the request body laid out by the send schema
+// ("70;1;1;2;16;..."; type 1 numbers, type 2 texts) for $N in the replies, and
+// field INDEX holding VALUE.
+bool ParseWhere(const std::vector<std::string>& tok, size_t from, Rule& rule, std::string& what) {
+    if (tok.size() < from + 1) return what = "where needs a schema", false;
+    std::vector<std::pair<int, int>> fields;
+    if (!SchemaFields(tok[from], fields)) return what = "bad schema '" + tok[from] + "'", false;
+    rule.layout.clear();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        FieldSlot slot;
+        if (!SlotOf(fields, i, slot)) slot.width = 0;  // a field that $N cannot name
+        rule.layout.push_back(slot);
     }
     for (size_t k = from + 1; k < tok.size(); ++k) {
         const size_t eq = tok[k].find('=');
         int index = 0;
+        FieldSlot slot;
         if (eq == std::string::npos || !ParseNumber(std::string_view(tok[k]).substr(0, eq), 0, 255, index) ||
-            static_cast<size_t>(index) >= fields.size())
+            !SlotOf(fields, static_cast<size_t>(index), slot))
             return what = "bad field test '" + tok[k] + "'", false;
         FieldTest t;
-        for (int i = 0; i < index; ++i) t.offset += static_cast<size_t>(fields[i].second);
-        t.width = static_cast<size_t>(fields[index].second);
+        t.offset = slot.offset;
+        t.width = slot.width;
         const std::string value = tok[k].substr(eq + 1);
-        t.text = fields[index].first == 2;
+        t.text = slot.text;
         if (t.text) {
             const std::string gbk = platform::Utf8ToGbk(value);
             t.bytes.assign(gbk.begin(), gbk.end());
@@ -183,9 +218,67 @@ bool ParseWhere(const std::vector<std::string>& tok, size_t from, std::vector<Fi
             if (!ParseNumber(value, 0, 2147483647, n)) return what = "bad number in '" + tok[k] + "'", false;
             t.number = static_cast<uint64_t>(n);
         }
-        out.push_back(std::move(t));
+        rule.where.push_back(std::move(t));
     }
     return true;
+}
+
+// The reply fields written $N or $gold become placeholders ("0" or an empty
+// text) and patches filled when the rule runs.
+bool ParseReplyFields(const std::vector<std::string>& tok, size_t from, std::string_view schema, const Rule& rule,
+                      std::string& fields, std::vector<Patch>& patches, std::string& what) {
+    std::vector<std::pair<int, int>> layout;
+    const bool laidOut = SchemaFields(schema, layout);
+    for (size_t i = from; i < tok.size(); ++i) {
+        if (i > from) fields.push_back('\0');
+        if (tok[i].size() < 2 || tok[i][0] != '$') {
+            fields += tok[i];
+            continue;
+        }
+        Patch patch;
+        if (!laidOut || !SlotOf(layout, i - from, patch.at))
+            return what = "'" + tok[i] + "' needs a number or text field of the reply's schema", false;
+        patch.at.offset += kFrameHeaderLength;
+        if (tok[i] == "$gold") {
+            patch.source = Patch::kGold;
+        } else if (!ParseNumber(std::string_view(tok[i]).substr(1), 0, 255, patch.source) ||
+                   static_cast<size_t>(patch.source) >= rule.layout.size() ||
+                   rule.layout[static_cast<size_t>(patch.source)].width == 0) {
+            return what = "'" + tok[i] + "' names no number or text field of the rule's where schema", false;
+        }
+        fields += patch.at.text ? "" : "0";
+        patches.push_back(patch);
+    }
+    return true;
+}
+
+// A declaration of the goods the server keeps (before the first rule).
+bool ParseDeclaration(const std::vector<std::string>& tok, GoodsBook& goods, std::string& what) {
+    std::vector<int> n;
+    for (size_t i = 1; i < tok.size(); ++i) {
+        int v = 0;
+        if (!ParseNumber(tok[i], 0, 999999999, v)) return what = "bad number '" + tok[i] + "'", false;
+        n.push_back(v);
+    }
+    const std::string& verb = tok[0];
+    if (verb == "gold" && n.size() == 1) {
+        goods.gold = n[0];
+    } else if ((verb == "shop" || verb == "reclaim") && n.size() == 2) {
+        (verb == "shop" ? goods.shop : goods.reclaim).emplace_back(n[0], n[1]);
+    } else if (verb == "goods" && n.size() == 2) {
+        goods.Add(n[0], n[1]);
+    } else if (verb == "recipe" && (n.size() == 4 || n.size() == 5)) {
+        goods.recipes.push_back({n[0], n[1], n[2], n[3], n.size() == 5 ? n[4] : 1});
+    } else {
+        return what = "'" + verb + "' takes " +
+                      (verb == "gold" ? "GOLD" : verb == "goods" ? "ID COUNT" : verb == "recipe" ? "ID MATERIAL COUNT PRODUCT [MADE]" : "ID PRICE"),
+               false;
+    }
+    return true;
+}
+
+bool IsDeclaration(const std::string& verb) {
+    return verb == "gold" || verb == "shop" || verb == "reclaim" || verb == "goods" || verb == "recipe";
 }
 
 }  // namespace
@@ -232,7 +325,7 @@ bool Script::Parse(std::string_view text, Script& out, std::string* error) {
             for (size_t i = 2; i < tok.size();) {
                 if (tok[i] == "where") {
                     std::string what;
-                    if (!ParseWhere(tok, i + 1, rule.where, what)) return Fail(error, lineNo, what);
+                    if (!ParseWhere(tok, i + 1, rule, what)) return Fail(error, lineNo, what);
                     break;
                 } else if (tok[i] == "nth" && i + 1 < tok.size() && ParseNumber(tok[i + 1], 1, 1 << 20, rule.nth)) {
                     i += 2;
@@ -249,6 +342,12 @@ bool Script::Parse(std::string_view text, Script& out, std::string* error) {
             out.rules.push_back(std::move(rule));
             continue;
         }
+        if (IsDeclaration(verb)) {
+            if (!out.rules.empty()) return Fail(error, lineNo, "'" + verb + "' only before the first 'on'");
+            std::string what;
+            if (!ParseDeclaration(tok, out.goods, what)) return Fail(error, lineNo, what);
+            continue;
+        }
         if (out.rules.empty()) return Fail(error, lineNo, "'" + verb + "' before the first 'on'");
         Rule& rule = out.rules.back();
         Action a;
@@ -261,11 +360,9 @@ bool Script::Parse(std::string_view text, Script& out, std::string* error) {
                 return Fail(error, lineNo, "replyseq needs a sequence 0..65535");
             if (tok.size() < k + 2) return Fail(error, lineNo, "reply needs a key and a schema");
             if (!ParseKey(tok[k], key, false)) return Fail(error, lineNo, "bad key '" + tok[k] + "'");
-            std::string fields;
-            for (size_t i = k + 2; i < tok.size(); ++i) {
-                if (i > k + 2) fields.push_back('\0');
-                fields += tok[i];
-            }
+            std::string fields, what;
+            if (!ParseReplyFields(tok, k + 2, tok[k + 1], rule, fields, a.patches, what))
+                return Fail(error, lineNo, what);
             if (!EncodeReply(key[0], key[1], key[2], tok[k + 1], fields, a.bytes, seq))
                 return Fail(error, lineNo, "the fields do not fit the schema '" + tok[k + 1] + "'");
         } else if (verb == "frame") {
@@ -316,6 +413,20 @@ bool Script::Parse(std::string_view text, Script& out, std::string* error) {
             a.kind = Action::Refuse;
             if (tok.size() != 2 || !ParseNumber(tok[1], 0, 600000, a.number))
                 return Fail(error, lineNo, "refuse needs milliseconds");
+        } else if (verb == "warehouse" || verb == "shoplist" || verb == "reclaimlist" || verb == "trade" ||
+                   verb == "synthesize") {
+            a.kind = verb == "warehouse" ? Action::Warehouse
+                     : verb == "shoplist" ? Action::ShopList
+                     : verb == "reclaimlist" ? Action::ReclaimList
+                     : verb == "trade" ? Action::Trade
+                                       : Action::Synthesize;
+            if (tok.size() != 1) return Fail(error, lineNo, verb + " takes nothing");
+        } else if (verb == "give") {
+            a.kind = Action::Give;
+            int count = 0;
+            if (tok.size() != 3 || !ParseNumber(tok[1], 0, 999999999, a.number) || !ParseNumber(tok[2], 0, 999999999, count))
+                return Fail(error, lineNo, "give needs a goods id and a count");
+            a.count = count;
         } else {
             return Fail(error, lineNo, "unknown word '" + verb + "'");
         }
@@ -335,29 +446,11 @@ bool Script::Load(const std::string& path, Script& out, std::string* error) {
     return Parse(ss.str(), out, error);
 }
 
-const char* Script::DefaultText() {
-    return "# Built-in script: every login succeeds and is followed by the base\n"
-           "# information, a gold ranking and a lottery state with three draws left;\n"
-           "# every draw wins goods id 105 and every prize is handed out.\n"
-           "on 19/10/1\n"
-           "  reply 19/10/1 \"37;1;1;1;4;2;32;\" 0 10001 0123456789abcdef0123456789abcdef\n"
-           "  reply 19/10/3 \"45;2;16;1;4;1;8;1;8;1;1;1;8;\" 玩家一 0 0 100000 1 500\n"
-           "  reply 19/10/10 \"73;1;1;2;16;1;8;2;16;1;8;2;16;1;8;\" 3 富翁 9000000 高手 5000000 新人 100000\n"
-           "  reply 19/10/9 \"43;1;1;1;4;1;1;1;4;1;1;1;4;1;4;1;4;1;4;1;4;1;4;1;4;1;4;\" 0 2 3 0 8 101 102 103 104 105 106 107 108\n"
-           "on 19/10/21\n"
-           "  reply 19/10/1 \"37;1;1;1;4;2;32;\" 0 10001 0123456789abcdef0123456789abcdef\n"
-           "  reply 19/10/3 \"45;2;16;1;4;1;8;1;8;1;1;1;8;\" 玩家一 0 0 100000 1 500\n"
-           "  reply 19/10/10 \"73;1;1;2;16;1;8;2;16;1;8;2;16;1;8;\" 3 富翁 9000000 高手 5000000 新人 100000\n"
-           "  reply 19/10/9 \"43;1;1;1;4;1;1;1;4;1;1;1;4;1;4;1;4;1;4;1;4;1;4;1;4;1;4;\" 0 2 3 0 8 101 102 103 104 105 106 107 108\n"
-           "on 19/10/11\n"
-           "  reply 19/10/11 \"5;1;1;1;4;\" 0 105\n"
-           "on 19/10/12\n"
-           "  reply 19/10/12 \"5;1;1;1;4;\" 0 105\n";
-}
+const char* Script::DefaultText() { return kDemoScript; }
 
 // ---- Server ----------------------------------------------------------------------------
 
-HallServer::HallServer(Script script) : script_(std::move(script)) {}
+HallServer::HallServer(Script script) : script_(std::move(script)), goods_(script_.goods) {}
 
 std::unique_ptr<HallServer> HallServer::StartScript(std::string_view text, std::string* error) {
     Script script;
@@ -432,7 +525,7 @@ void HallServer::Run() {
 void HallServer::ServeConnection() {
     inbox_.clear();
     for (const Rule& rule : script_.rules)
-        if (rule.onConnect && clientFd_ >= 0) RunRule(rule);
+        if (rule.onConnect && clientFd_ >= 0) RunRule(rule, nullptr);
     while (!stop_ && clientFd_ >= 0) {
         Request req;
         Next next = NextRequest(req, 50);
@@ -441,7 +534,7 @@ void HallServer::ServeConnection() {
         const int count = ++keyCounts_[static_cast<size_t>((req.gameType << 16) | (req.big << 8) | req.small)];
         for (const Rule& rule : script_.rules) {
             if (rule.Matches(req, count)) {
-                RunRule(rule);
+                RunRule(rule, &req);
                 break;
             }
         }
@@ -492,14 +585,62 @@ HallServer::Next HallServer::NextRequest(Request& req, int timeoutMs) {
     }
 }
 
-void HallServer::RunRule(const Rule& rule) {
+namespace {
+
+// The reply's bytes with its $N and $gold fields filled in.
+void AppendPatched(const Action& a, const Rule& rule, const Request* req, int64_t gold, std::vector<uint8_t>& out) {
+    const size_t at = out.size();
+    out.insert(out.end(), a.bytes.begin(), a.bytes.end());
+    const std::vector<uint8_t> body = req ? req->Body() : std::vector<uint8_t>();
+    for (const Patch& p : a.patches) {
+        // The value as a number and as a text, whichever the reply field takes.
+        uint64_t number = 0;
+        std::string text;
+        if (p.source == Patch::kGold) {
+            number = static_cast<uint64_t>(gold);
+            text = std::to_string(gold);
+        } else {
+            const FieldSlot& from = rule.layout[static_cast<size_t>(p.source)];
+            if (from.text) {
+                for (size_t i = 0; i < from.width && from.offset + i < body.size() && body[from.offset + i] != 0; ++i)
+                    text.push_back(static_cast<char>(body[from.offset + i]));
+                for (char c : text) {
+                    if (c < '0' || c > '9') break;
+                    number = number * 10 + static_cast<uint64_t>(c - '0');
+                }
+            } else {
+                number = ReadNumber(body, from.offset, from.width);
+                text = std::to_string(number);
+            }
+        }
+        const size_t offset = at + p.at.offset;
+        if (offset + p.at.width > out.size()) continue;
+        if (p.at.text) {
+            for (size_t i = 0; i < p.at.width; ++i) out[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+        } else {
+            WriteNumber(out, offset, p.at.width, number);
+        }
+    }
+}
+
+}  // namespace
+
+void HallServer::RunRule(const Rule& rule, const Request* req) {
     std::vector<uint8_t> pending;
+    const std::vector<uint8_t> body = req ? req->Body() : std::vector<uint8_t>();
+    auto append = [&](const std::vector<uint8_t>& frame) { pending.insert(pending.end(), frame.begin(), frame.end()); };
     for (const Action& a : rule.actions) {
         if (clientFd_ < 0 || stop_) return;
         switch (a.kind) {
         case Action::Bytes:
-            pending.insert(pending.end(), a.bytes.begin(), a.bytes.end());
+            AppendPatched(a, rule, req, goods_.gold, pending);
             break;
+        case Action::Warehouse: append(goods_.WarehouseFrame()); break;
+        case Action::ShopList: append(goods_.PriceListFrame(1)); break;
+        case Action::ReclaimList: append(goods_.PriceListFrame(2)); break;
+        case Action::Trade: append(goods_.Trade(body)); break;
+        case Action::Synthesize: append(goods_.Synthesize(body)); break;
+        case Action::Give: goods_.Add(a.number, a.count); break;
         case Action::Send: {
             size_t n = a.number < 0 ? pending.size() : std::min(pending.size(), static_cast<size_t>(a.number));
             if (n > 0 && !WriteAll(pending.data(), n)) return;

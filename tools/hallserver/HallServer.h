@@ -20,14 +20,36 @@
 #include <thread>
 #include <vector>
 
+#include "hallserver/GoodsBook.h"
+
 namespace hallserver {
 
 // ---- Script ---------------------------------------------------------------------
 
+// One fixed-width field of a body laid out by a schema: a number (type 1,
+// little-endian) or a text (type 2, up to its first zero byte).
+struct FieldSlot {
+    size_t offset = 0, width = 0;
+    bool text = false;
+};
+
+// A reply field filled when the rule runs: from a field of the request
+// ($N) or from the player's gold ($gold).
+struct Patch {
+    static constexpr int kGold = -1;
+    FieldSlot at;      // offset counted from the start of the frame
+    int source = 0;    // request field index, or kGold
+};
+
 struct Action {
-    enum Kind { Bytes, Send, Await, Pause, Close, Drop, Refuse } kind = Bytes;
+    enum Kind {
+        Bytes, Send, Await, Pause, Close, Drop, Refuse,
+        Warehouse, ShopList, ReclaimList, Trade, Synthesize, Give
+    } kind = Bytes;
     std::vector<uint8_t> bytes;  // Bytes: appended to the rule's pending output
-    int number = -1;             // Send: byte count (-1 = all); Pause, Refuse: milliseconds
+    std::vector<Patch> patches;  // Bytes: fields filled when the rule runs
+    int number = -1;             // Send: byte count (-1 = all); Pause, Refuse: milliseconds; Give: goods id
+    int64_t count = 0;           // Give: how many
 };
 
 struct Request;
@@ -50,6 +72,7 @@ struct Rule {
     int textWidth = 0;
     std::vector<uint8_t> text;
     std::vector<FieldTest> where;  // "where" tests on the body
+    std::vector<FieldSlot> layout;  // the body's fields by the "where" schema, for $N
     std::vector<Action> actions;
     int line = 0;
 
@@ -61,11 +84,12 @@ struct Rule {
 
 struct Script {
     std::vector<Rule> rules;
+    GoodsBook goods;  // the declarations before the first rule
 
     // Parses a script; on failure returns false and names the line in *error.
     static bool Parse(std::string_view text, Script& out, std::string* error);
     static bool Load(const std::string& path, Script& out, std::string* error);
-    // The script used when none is given: a successful login.
+    // The script used when none is given: the demo hall (scripts/demo.txt).
     static const char* DefaultText();
 };
 
@@ -122,7 +146,7 @@ private:
 
     void ServeConnection();
     Next NextRequest(Request& req, int timeoutMs);
-    void RunRule(const Rule& rule);
+    void RunRule(const Rule& rule, const Request* req);
     bool WriteAll(const uint8_t* data, size_t size);
     void CloseClient();
     // Closes the connection and, for ms milliseconds, the listening socket, so
@@ -130,6 +154,7 @@ private:
     void RefuseFor(int ms);
 
     Script script_;
+    GoodsBook goods_;  // changed by the rules' goods actions, on the server thread only
     std::vector<int> keyCounts_ = std::vector<int>(256 * 256 * 256, 0);
     int listenFd_ = -1;
     int clientFd_ = -1;

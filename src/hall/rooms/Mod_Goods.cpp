@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
@@ -39,72 +38,131 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
+bool SameAsciiLower(std::string_view a, std::string_view lower) {
+    if (a.size() != lower.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+// A key written as a plain decimal number 1..32767 ("7", not "07"), else 0:
+// the only keys "1", "2", ... can match.
+int32_t NumberedKey(std::string_view key) {
+    if (key.empty() || key.size() > 5 || key[0] == '0') return 0;
+    int32_t k = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9') return 0;
+        k = k * 10 + (c - '0');
+    }
+    return k <= 32767 ? k : 0;
+}
+
 // The two sections of items.ini the hall reads, from one read of the file, by
 // the INI rules: names matched without regard to ASCII case, values trimmed
-// and cut at 2047 bytes, the first section and key of a name counting.
+// and cut at 2047 bytes, the first section and key of a name counting. Values
+// are views into the file's bytes (code page 936), so reading it allocates
+// little: a lookup runs for every held goods of a 255-entry list.
 struct Catalogue {
     bool exists = false;
-    // Key (lower case) -> value, both in code page 936 as in the file.
-    std::unordered_map<std::string, std::string> goods, quality;
+    std::string bytes;
+    std::string_view num;                                          // "道具" key "num"
+    std::vector<std::string_view> numbered;                        // "道具" keys "1", "2", ...
+    std::vector<bool> numberedSeen;
+    std::vector<std::pair<std::string, std::string_view>> quality;  // lower-case key, value
 
-    // The raw value of an ASCII key, "" when missing.
-    static std::string_view Raw(const std::unordered_map<std::string, std::string>& section, const std::string& key) {
-        const auto it = section.find(AsciiLower(key));
-        return it == section.end() ? std::string_view() : std::string_view(it->second);
+    Catalogue() = default;
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    // The value of goods key k, "" when missing.
+    std::string_view Entry(int32_t k) const {
+        return k > 0 && static_cast<size_t>(k) < numbered.size() ? numbered[static_cast<size_t>(k)] : std::string_view();
     }
-    static std::string Get(const std::unordered_map<std::string, std::string>& section, std::string_view key) {
-        return platform::GbkToUtf8(Raw(section, AsciiLower(platform::Utf8ToGbk(key))));
+    // The value of a quality key given in UTF-8, decoded; "" when missing.
+    std::string Quality(std::string_view key) const {
+        const std::string wanted = AsciiLower(platform::Utf8ToGbk(key));
+        for (const auto& [k, v] : quality)
+            if (k == wanted) return platform::GbkToUtf8(v);
+        return {};
+    }
+
+    void Read() {
+        std::string failure;
+        const platform::FileRead read = platform::ReadWholeFile(ItemsFile(), bytes, &failure);
+        if (read == platform::FileRead::kMissing) return;
+        exists = true;
+        if (read == platform::FileRead::kFailed) {
+            LogError(RuntimeError(kErrPathAccess, "cannot read " + ItemsFile() + ": " + failure), "ReadCatalogue",
+                     kModule);
+            return;
+        }
+        static const std::string goodsName = AsciiLower(platform::Utf8ToGbk("道具"));
+        static const std::string qualityName = AsciiLower(platform::Utf8ToGbk("品质"));
+        enum { kOther, kGoods, kQuality } section = kOther;
+        bool goodsSeen = false, qualitySeen = false, numSeen = false;
+        std::string_view rest(bytes);
+        while (!rest.empty()) {
+            const size_t eol = rest.find('\n');
+            std::string_view line = rest.substr(0, eol);
+            rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            line = TrimBlanks(line);
+            if (!line.empty() && line.front() == '[') {
+                const size_t close = line.find(']');
+                const std::string_view name =
+                    TrimBlanks(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+                section = kOther;
+                if (!goodsSeen && SameAsciiLower(name, goodsName)) section = kGoods, goodsSeen = true;
+                else if (!qualitySeen && SameAsciiLower(name, qualityName)) section = kQuality, qualitySeen = true;
+                continue;
+            }
+            const size_t eq = line.find('=');
+            if (section == kOther || eq == std::string_view::npos) continue;
+            std::string_view value = TrimBlanks(line.substr(eq + 1));
+            if (value.size() > 2047) value = value.substr(0, 2047);
+            const std::string_view key = TrimBlanks(line.substr(0, eq));
+            if (section == kQuality) {
+                std::string lower = AsciiLower(key);
+                const bool known = std::any_of(quality.begin(), quality.end(), [&](const auto& q) { return q.first == lower; });
+                if (!known) quality.emplace_back(std::move(lower), value);
+            } else if (const int32_t k = NumberedKey(key); k > 0) {
+                if (numbered.size() <= static_cast<size_t>(k)) {
+                    numbered.resize(static_cast<size_t>(k) + 1);
+                    numberedSeen.resize(static_cast<size_t>(k) + 1);
+                }
+                if (!numberedSeen[static_cast<size_t>(k)]) numbered[static_cast<size_t>(k)] = value;
+                numberedSeen[static_cast<size_t>(k)] = true;
+            } else if (!numSeen && SameAsciiLower(key, "num")) {
+                num = value;
+                numSeen = true;
+            }
+        }
     }
 };
 
-Catalogue ReadCatalogue() {
-    Catalogue c;
-    std::string bytes, failure;
-    const platform::FileRead read = platform::ReadWholeFile(ItemsFile(), bytes, &failure);
-    if (read == platform::FileRead::kMissing) return c;
-    c.exists = true;
-    if (read == platform::FileRead::kFailed) {
-        LogError(RuntimeError(kErrPathAccess, "cannot read " + ItemsFile() + ": " + failure), "ReadCatalogue", kModule);
-        return c;
-    }
-    const std::string goodsName = AsciiLower(platform::Utf8ToGbk("道具"));
-    const std::string qualityName = AsciiLower(platform::Utf8ToGbk("品质"));
-    std::unordered_map<std::string, std::string>* section = nullptr;
-    bool goodsSeen = false, qualitySeen = false;
-    std::string_view rest(bytes);
-    while (!rest.empty()) {
-        const size_t eol = rest.find('\n');
-        std::string_view line = rest.substr(0, eol);
-        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        line = TrimBlanks(line);
-        if (!line.empty() && line.front() == '[') {
-            const size_t close = line.find(']');
-            const std::string name = AsciiLower(TrimBlanks(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
-            section = nullptr;
-            if (name == goodsName && !goodsSeen) section = &c.goods, goodsSeen = true;
-            else if (name == qualityName && !qualitySeen) section = &c.quality, qualitySeen = true;
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (!section || eq == std::string_view::npos) continue;
-        std::string_view value = TrimBlanks(line.substr(eq + 1));
-        if (value.size() > 2047) value = value.substr(0, 2047);
-        section->emplace(AsciiLower(TrimBlanks(line.substr(0, eq))), std::string(value));
-    }
-    return c;
+// The number an entry's value leads with, as Val reads it: plain digits up to
+// the first "|" are read directly, anything else goes through Val.
+double LeadingId(std::string_view raw) {
+    int64_t v = 0;
+    size_t i = 0;
+    while (i < raw.size() && i < 15 && raw[i] >= '0' && raw[i] <= '9') v = v * 10 + (raw[i++] - '0');
+    if (i > 0 && i < raw.size() && raw[i] == '|') return static_cast<double>(v);
+    return num::Val(raw);
 }
 
 // The fields of the first catalogue entry for the id; empty when not found.
 std::vector<std::string> FindGoods(const Catalogue& c, int32_t goodsId) {
     if (!c.exists) return {};
-    const int16_t n = num::CInt(num::Val(c.Get(c.goods, "num")));
+    const int16_t n = num::CInt(num::Val(platform::GbkToUtf8(c.num)));
     for (int32_t k = 1; k <= n; ++k) {
-        const std::string_view raw = Catalogue::Raw(c.goods, std::to_string(k));
+        const std::string_view raw = c.Entry(k);
         if (raw.empty()) return {};
         // The id leads the value, so its number reads the same before decoding;
         // only the entry that matches is decoded and split.
-        if (num::Val(raw) != goodsId) continue;
+        if (LeadingId(raw) != goodsId) continue;
         std::vector<std::string> fields = text::Split(platform::GbkToUtf8(raw), "|");
         if (num::Val(fields[0]) != goodsId) continue;
         if (fields.size() < 6) return {};
@@ -115,7 +173,7 @@ std::vector<std::string> FindGoods(const Catalogue& c, int32_t goodsId) {
 
 // The colour prefix of a quality key.
 std::string QualityPrefix(const Catalogue& c, const std::string& key) {
-    const std::string value = c.Get(c.quality, key);
+    const std::string value = c.Quality(key);
     const std::vector<std::string> parts = text::Split(value, "|");
     if (value.empty() || parts.size() != 2) return kWhitePrefix;
     return parts[1];
@@ -140,7 +198,9 @@ void AppendStacks(const GoodsInfo& goods) {
 std::string GetGoodsName(int32_t goodsId) {
     std::string name = kUnknown;
     TrapStep("GetGoodsName", kModule, [&] {
-        const std::vector<std::string> f = FindGoods(ReadCatalogue(), goodsId);
+        Catalogue c;
+        c.Read();
+        const std::vector<std::string> f = FindGoods(c, goodsId);
         if (!f.empty()) name = f[1];
     });
     return name;
@@ -150,7 +210,8 @@ void GetGoodsInfo(int32_t goodsId, std::vector<std::string>& texts) {
     for (std::string& t : texts) t.clear();
     if (texts.size() < 5) return;
     TrapStep("GetGoodsInfo", kModule, [&] {
-        const Catalogue c = ReadCatalogue();
+        Catalogue c;
+        c.Read();
         const std::vector<std::string> f = FindGoods(c, goodsId);
         if (f.empty()) return;
         for (size_t i = 0; i < 4; ++i) texts[i] = f[i];

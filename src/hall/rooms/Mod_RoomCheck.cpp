@@ -130,7 +130,7 @@ void GetRoomPrizePool(std::vector<std::string>& fields) { myinfo.PrizePool = Fie
 
 void CheckMsg(std::vector<std::string>& fields) {
     // A value that does not fit is logged and leaves its target as it was.
-    const auto step = [](const std::function<void()>& f) { TrapStep("CheckMsg", kModule, f); };
+    const auto step = [](FunctionRef<void()> f) { TrapStep("CheckMsg", kModule, f); };
     step([&] { myinfo.DrawNum1 = num::CInt(FieldValue(fields, 1)); });
     step([&] { myinfo.DrawNum2 = num::CInt(FieldValue(fields, 2)); });
     step([&] { myinfo.DrawCount = std::max<int16_t>(num::CInt(FieldValue(fields, 4)), 0); });
@@ -170,7 +170,7 @@ void SendTakePrize(int32_t userId) { SendHallMessage(10, 12, std::to_string(user
 
 void ShowRoomCheck() {
     DrawAnimation& s = CheckPrizeState;
-    const auto step = [](const std::function<void()>& f) { TrapStep("ShowRoomCheck", kModule, f); };
+    const auto step = [](FunctionRef<void()> f) { TrapStep("ShowRoomCheck", kModule, f); };
     s.iDrawStartSlot = static_cast<int16_t>(std::clamp(static_cast<int>(8 * platform::Random::Rnd() + 1), 1, 8));
     s.iDrawCurSlot = s.iDrawStartSlot;
     s.bPrizePending = false;

@@ -231,7 +231,7 @@ void Ingot_ButtonClick(int16_t window, int16_t button) {
 // ---- skin window --------------------------------------------------------------------------------
 
 void PiFu_ButtonClick(int16_t window, int16_t button) {
-    const auto step = [](const std::function<void()>& f) { TrapStep("PiFu_ButtonClick", kModule, f); };
+    const auto step = [](FunctionRef<void()> f) { TrapStep("PiFu_ButtonClick", kModule, f); };
     const auto preview = [](int16_t n) {
         std::string& previewed = Control(Window(FormIndexHall).Animations, 0).Tag;
         if (num::Val(previewed) == n) return;

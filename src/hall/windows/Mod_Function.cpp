@@ -228,7 +228,7 @@ namespace {
 // The plain box both kinds of tip share; each step on its own, so a failing
 // one leaves its property at the default and the rest still run.
 void SetUpTip(UI_clsToolTip& tip, const char* procedure, int32_t frameColor, const char* fontName) {
-    const auto step = [procedure](const std::function<void()>& f) { TrapStep(procedure, kModule, f); };
+    const auto step = [procedure](FunctionRef<void()> f) { TrapStep(procedure, kModule, f); };
     step([&] { tip.Create(nullptr, 0, 0, nullptr); });
     step([&] { tip.FillColor(D3DColorARGB(255, 0, 0, 0)); });
     step([&] { tip.SetTransparency(200); });
@@ -265,7 +265,7 @@ std::string SelectMenu(float x, float y) {
 // ---- leaving the hall ---------------------------------------------------------------------------
 
 void HideForm() {
-    const auto step = [](const std::function<void()>& f) { TrapStep("HideForm", kModule, f); };
+    const auto step = [](FunctionRef<void()> f) { TrapStep("HideForm", kModule, f); };
     const auto form = [](int16_t index) -> UI_clsForm& { return *At(FormTable, index).Form; };
     step([] { At(At(FormTable, FormIndexHall).Buttons, 8)->Tag.clear(); });
     step([] { At(At(FormTable, FormIndexShop).Buttons, 2)->State(kButtonLatched); });

@@ -34,7 +34,7 @@ void ShowExitQuery(std::string_view kind) {
 }
 
 void ExitQuery_ButtonClick(int16_t FormIndex, int16_t ButtonIndex) {
-    const auto step = [](const std::function<void()>& f) { TrapStep("ExitQuery_ButtonClick", kModule, f); };
+    const auto step = [](FunctionRef<void()> f) { TrapStep("ExitQuery_ButtonClick", kModule, f); };
     step([&] { TraceEnter("ExitQuery_ButtonClick  bindex=  " + std::to_string(ButtonIndex), "无"); });
     bool leave = false;
     step([&] {
@@ -71,7 +71,7 @@ void ExitQuery_ButtonClick(int16_t FormIndex, int16_t ButtonIndex) {
 }
 
 void EscEvent() {
-    const auto step = [](const std::function<void()>& f) { TrapStep("EscEvent", kModule, f); };
+    const auto step = [](FunctionRef<void()> f) { TrapStep("EscEvent", kModule, f); };
     step([] { TraceEnter("EscEvent", "无"); });
     bool handled = false;
     const auto open = [](int16_t index) { return index > 0 && FormOf(index).Visible(); };

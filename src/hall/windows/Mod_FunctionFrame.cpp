@@ -62,7 +62,7 @@ Screen ReadScreen() {
 }  // namespace
 
 void FormMouseDown(int16_t window, int32_t x, int32_t y) {
-    const auto step = [](const std::function<void()>& f) { TrapStep("FormMouseDown", "Mod_Events", f); };
+    const auto step = [](FunctionRef<void()> f) { TrapStep("FormMouseDown", "Mod_Events", f); };
     if (window == FormIndexBianKuangLeft) {
         step([&] { SideCorner(y); });
         bResizeLeft = true;

@@ -32,7 +32,7 @@ std::string GameSettingFile() { return strIniDir + "GameSetting.ini"; }
 }  // namespace
 
 void PlaySound(const std::string& SoundName, int16_t, int16_t Param, int16_t SoundType) {
-    const auto step = [](const std::function<void()>& f) { TrapStep("PlaySound", kModule, f); };
+    const auto step = [](FunctionRef<void()> f) { TrapStep("PlaySound", kModule, f); };
     TraceEnter("PlaySound", "soundsrc =" + SoundName);
     if (bSoundOn == 0) return;
     // A reader of its own: the shared objIni stays pointed where its user left it.

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <poll.h>
 
+#include <deque>
 #include <stdexcept>
 #include <vector>
 
@@ -24,7 +25,8 @@ public:
         if (!acquired_.back()) return;
         gint priority = 0;
         if (g_main_context_prepare(ctx, &priority)) timeoutMs = 0;
-        std::vector<GPollFD> gfds(8);
+        std::vector<GPollFD>& gfds = Scratch(acquired_.size() - 1);
+        if (gfds.size() < 8) gfds.resize(8);
         gint glibTimeout = -1;
         gint n = 0;
         while ((n = g_main_context_query(ctx, priority, &glibTimeout, gfds.data(), static_cast<gint>(gfds.size()))) >
@@ -42,7 +44,8 @@ public:
         GMainContext* ctx = g_main_context_default();
         const gint priority = priorities_.back();
         priorities_.pop_back();
-        std::vector<GPollFD> gfds(count);
+        std::vector<GPollFD>& gfds = Scratch(acquired_.size());
+        if (gfds.size() < count) gfds.resize(count);
         for (size_t i = 0; i < count; ++i)
             gfds[i] = GPollFD{fds[i].fd, static_cast<gushort>(fds[i].events), static_cast<gushort>(fds[i].revents)};
         if (g_main_context_check(ctx, priority, gfds.data(), static_cast<gint>(count))) g_main_context_dispatch(ctx);
@@ -50,9 +53,17 @@ public:
     }
 
 private:
+    // GLib's descriptor list for the poll at this nesting level, kept between
+    // polls so that a quiet frame allocates nothing.
+    std::vector<GPollFD>& Scratch(size_t level) {
+        while (scratch_.size() <= level) scratch_.emplace_back();
+        return scratch_[level];
+    }
+
     // One entry per poll in progress (pumps nest inside dispatched handlers).
     std::vector<bool> acquired_;
     std::vector<gint> priorities_;
+    std::deque<std::vector<GPollFD>> scratch_;
 };
 
 void AliasFamilies() {

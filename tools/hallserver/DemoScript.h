@@ -1,0 +1,6 @@
+// The demo hall's script, scripts/demo.txt, compiled into the program.
+#pragma once
+
+namespace hallserver {
+extern const char* const kDemoScript;
+}
