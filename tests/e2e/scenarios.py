@@ -111,12 +111,11 @@ def show_login(h):
             if g[2:] == LOGIN_SIZE and name == " Lumvex":
                 return wid, g
         return None
+    first = wait_for("a login window", lambda: [g for n, g in h.windows() if n == " Lumvex"], timeout=20)[0]
     try:
-        h.login_id, origin = wait_for("the login window", find, timeout=20)
+        h.login_id, origin = wait_for("the login window", find, timeout=3)
     except ScenarioFailed:
-        if any(name == " Lumvex" for name, _ in h.windows()):
-            raise PieceMissing("the login window is not the 1024 x 728 window of controls yet (login window)")
-        raise
+        raise PieceMissing("the login window is a plain %dx%d window, not the window of controls" % first[2:])
     shot = h.screenshot("login")
     if shot.distinct_colours(origin[0], origin[1], *LOGIN_SIZE) < 8:
         raise PieceMissing("the login window shows no painted background yet (login window)")
