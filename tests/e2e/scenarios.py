@@ -433,11 +433,14 @@ def goods(h):
     h.click(hall, *layout.point("抽奖", "Btn", 2))
     drawn_at = time.monotonic()
     h.wait_request("19/10/11", timeout=5)
-    time.sleep(0.8)
-    spinning = h.screenshot("lottery-spinning")
-    check(any(before.pixel(hall[0] + lx + x, hall[1] + ly + y) != spinning.pixel(hall[0] + lx + x, hall[1] + ly + y)
-              for x in range(40, 380, 6) for y in range(40, 300, 6)),
-          "the lottery page did not change while its draw spins")
+    # The highlight runs over the slots: some shot during the spin shows it elsewhere.
+    moved = False
+    for k in range(4):
+        spinning = h.screenshot("lottery-spinning")
+        moved = moved or any(before.pixel(hall[0] + lx + x, hall[1] + ly + y) !=
+                             spinning.pixel(hall[0] + lx + x, hall[1] + ly + y)
+                             for x in range(40, 380, 6) for y in range(40, 300, 6))
+    check(moved, "the lottery's slots did not change while its draw spins")
     h.wait_request("19/10/12", timeout=10)
     check(time.monotonic() - drawn_at >= 2.4, "the prize was taken before the animation ran (%.1f s)"
           % (time.monotonic() - drawn_at))
