@@ -478,6 +478,15 @@ def goods(h):
     time.sleep(0.4)
     h.screenshot("combined")
 
+    # The sound switch is saved in GameSetting.ini at once, each press flipping it.
+    sound = lambda: h.read_ini("ini/GameSetting.ini").get("音效", {}).get("state")
+    first = sound()
+    check(first in ("0", "1"), "GameSetting.ini holds the sound switch %r" % first)
+    for expected in ({"0": "1", "1": "0"}[first], first):
+        time.sleep(0.6)  # apart by more than a double click's time
+        h.click(hall, *layout.point("大厅", "Btn", 13))
+        wait_for("the sound switch saved as %s" % expected, lambda: sound() == expected, 5)
+
     leave_by_exit_question(h, button=1)
     code = h.wait_exit(10)
     check(code == 0, "the hall ended with exit code %d" % code)
