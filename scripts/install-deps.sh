@@ -5,9 +5,9 @@ pkgs=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfreeimage-dev libpugixml-dev
   libgtk-3-dev libglib2.0-dev-bin libxtst-dev xvfb xauth
-  python3 xdotool imagemagick procps
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-arphic-uming
+  python3 xdotool imagemagick procps
 )
 missing=()
 for p in "${pkgs[@]}"; do
