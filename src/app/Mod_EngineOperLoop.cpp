@@ -42,9 +42,9 @@ void GameLoop() {
     TrapStep("GameLoop", kModule, [] {
         platform::Window& main = frmMain.Window();
         if (main.Visible()) main.SetForeground();
-        if (frmSplash.Loaded() && frmSplash.Window().Visible()) {
+        if (frmSplash.Visible()) {
             frmSplash.Tag.assign(1, '1');
-            frmSplash.Window().SetForeground();
+            frmSplash.Form().SetForeground();
         }
     });
     for (;;) {
@@ -128,8 +128,8 @@ void OneSecondsTimer() {
                 platform::Window& main = frmMain.Window();
                 main.SetVisible(false);
                 main.SetCaption("大厅");
-                platform::Window& splash = frmSplash.Window();
-                splash.SetVisible(true);
+                forms::Form& splash = frmSplash.Form();
+                splash.Show();
                 splash.SetCaption(" Lumvex");
                 bHallMode = false;
                 break;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/Mod_EngineOperLoop.h"
+#include "app/Mod_GameHall.h"
 #include "app/frmMain.h"
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
@@ -43,6 +44,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "platform/ProcessService.h"
+#include "platform/WindowSystem.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/richtext/TipImageTable.h"
 #include "ui/richtext/UI_clsLabel.h"
@@ -130,18 +132,20 @@ void Main() {
     bTrapError = true;
 
     // 13 - 16: the login window and the run's log folder.
-    LoginFormIcon = [] { return frmSplash.Window().Icon(); };
+    LoginFormIcon = [] { return frmSplash.Form().Icon(); };
+    BuildHallForms = CreateHallForms;
     forms::OnHandlerError = [](const std::exception& e) { LogError(e, "FormEvent", "Mod_Function"); };
     FormIconLoad();
-    platform::Window& splash = frmSplash.Window();
+    // SDL takes the termination signals before the ordinary windows' toolkit
+    // sees any, so a termination closes the login window like its close button.
+    platform::WindowSystem::Get().StartVideo();
+    forms::Form& splash = frmSplash.Form();
     splash.SetCaption(" Lumvex");
-    splash.SetVisible(true);
-    splash.Refresh();
+    splash.Show();
     frmSplash.showText();
-    if (splash.Visible() && frmSplash.txt_username.Enabled) frmSplash.txt_username.SetFocus();
+    if (splash.Visible() && frmSplash.txt_username->Enabled()) frmSplash.txt_username->SetFocus();
     frmSplash.Tag.clear();
-    SaveFileFromRes(301, "GIF", frmSplash.btn_login.Picture);
-    frmSplash.btn_login.Tag = "301";
+    frmSplash.ShowFace(*frmSplash.btn_login, 301);
     platform::MessagePump::Current().DoEvents();
     InitLogFolder();
     // Pictures refused for their size leave a line in the run's log.
@@ -165,6 +169,8 @@ void Main() {
     frmRegist.Unload();
     Note("Unload FrmShowTip");
     FrmShowTip.Unload();
+    Note("Unload frmSplash");
+    frmSplash.Unload();
     Note("ShutdownEngine");
     ShutdownEngine();
     ReleaseHall();
@@ -350,6 +356,7 @@ int32_t GetRemarkSeq() {
 }
 
 void LoadServerList() {
+    strWebSite = WebAddressSetting();
     strServerList.assign(1, "");
     int32_t n = 0;
     if (Is_File_Exist(InAppFolder("setting.ini"), "setting.ini")) {

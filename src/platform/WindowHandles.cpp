@@ -19,13 +19,8 @@ int32_t MakeHandle(uint32_t seq) {
     return static_cast<int32_t>(((pid << 8) | (seq & 0xFFu)) & 0x7FFFFFFFu);
 }
 
-}  // namespace
-
-int32_t RegisterWindow(SDL_Window* window) {
-    if (window == nullptr) return 0;
-    std::lock_guard lock(gMutex);
-    for (const auto& [handle, w] : gWindows)
-        if (w == window) return handle;
+// Called with the lock held.
+int32_t NewHandle(SDL_Window* window) {
     for (int tries = 0; tries < 256; ++tries) {
         const int32_t handle = MakeHandle(++gNext);
         if (handle > 0 && !gWindows.count(handle)) {
@@ -34,6 +29,21 @@ int32_t RegisterWindow(SDL_Window* window) {
         }
     }
     return 0;  // 255 live windows in one process: none left
+}
+
+}  // namespace
+
+int32_t RegisterWindow(SDL_Window* window) {
+    if (window == nullptr) return 0;
+    std::lock_guard lock(gMutex);
+    for (const auto& [handle, w] : gWindows)
+        if (w == window) return handle;
+    return NewHandle(window);
+}
+
+int32_t ReserveHandle() {
+    std::lock_guard lock(gMutex);
+    return NewHandle(nullptr);
 }
 
 void UnregisterWindow(int32_t handle) {
@@ -48,6 +58,7 @@ SDL_Window* WindowFromHandle(int32_t handle) {
 }
 
 int32_t HandleFromWindow(SDL_Window* window) {
+    if (window == nullptr) return 0;
     std::lock_guard lock(gMutex);
     for (const auto& [handle, w] : gWindows)
         if (w == window) return handle;

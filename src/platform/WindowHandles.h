@@ -11,6 +11,8 @@ namespace platform {
 
 // Gives the window a new handle. A window registered twice keeps its handle.
 int32_t RegisterWindow(SDL_Window* window);
+// A new handle for a window that is not an SDL window (0 when none is left).
+int32_t ReserveHandle();
 // Forgets the handle; unknown handles are ignored.
 void UnregisterWindow(int32_t handle);
 // The window behind a handle, nullptr when the handle is unknown.

@@ -607,6 +607,8 @@ void WindowSystem::TranslateEvent(const SDL_Event& e, std::vector<WindowMessage>
             // shown window to close, as the system does at log-off.
             for (const auto& [h, w] : windows_)
                 if (w->Visible()) out.push_back({h, WM_CLOSE, 0, 0});
+            for (const auto& [h, w] : foreign_)
+                if (w.Visible && w.Visible()) out.push_back({h, WM_CLOSE, 0, 0});
             return;
         default:
             return;
@@ -614,9 +616,26 @@ void WindowSystem::TranslateEvent(const SDL_Event& e, std::vector<WindowMessage>
 }
 
 int32_t WindowSystem::DispatchMessage(const WindowMessage& m) {
-    Window* w = FromHandle(m.hWnd);
-    if (!w) return 0;
-    return w->SendMessage(m.msg, m.wParam, m.lParam);
+    if (Window* w = FromHandle(m.hWnd)) return w->SendMessage(m.msg, m.wParam, m.lParam);
+    const auto it = foreign_.find(m.hWnd);
+    if (it == foreign_.end() || !it->second.Proc) return 0;
+    const WndProc proc = it->second.Proc;  // the window may go while it runs
+    return proc(m.hWnd, m.msg, m.wParam, m.lParam);
+}
+
+int32_t WindowSystem::AddForeignWindow(ForeignWindow window) {
+    const int32_t handle = ReserveHandle();
+    if (handle == 0) return 0;
+    foreign_[handle] = std::move(window);
+    WindowMessageBus::Current().Listen(handle);
+    return handle;
+}
+
+void WindowSystem::RemoveForeignWindow(int32_t hWnd) {
+    if (!foreign_.erase(hWnd)) return;
+    CaptionRegistry::Current().Unregister(hWnd);
+    WindowMessageBus::Current().StopListening(hWnd);
+    UnregisterWindow(hWnd);
 }
 
 int32_t WindowSystem::ScreenWidth() const {

@@ -264,6 +264,20 @@ public:
     PointerSample GetCursorPos() const;
 
     bool VideoReady() const { return videoReady_; }
+    // Starts SDL video now (CreateWindow does on first use): from then on a
+    // termination request reaches the windows as WM_CLOSE.
+    bool StartVideo() { return EnsureVideo(); }
+
+    // A window drawn by another toolkit (the ordinary windows) takes a handle
+    // of the same numbering: messages sent or posted to it reach Proc, and a
+    // termination request closes it while Visible says it is shown.
+    struct ForeignWindow {
+        WndProc Proc;
+        std::function<bool()> Visible;
+    };
+    // The new handle (0 when none is left); the window listens on the bus.
+    int32_t AddForeignWindow(ForeignWindow window);
+    void RemoveForeignWindow(int32_t hWnd);
 
 private:
     friend class Window;
@@ -273,6 +287,7 @@ private:
 
     std::map<int32_t, std::unique_ptr<Window>> windows_;
     std::vector<std::unique_ptr<Window>> graveyard_;
+    std::map<int32_t, ForeignWindow> foreign_;
     bool videoReady_ = false;
     int32_t screenW_ = 0, screenH_ = 0;
     Rect workArea_;

@@ -21,6 +21,7 @@
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
+#include "hall/login/Mod_FunctionAccounts.h"
 #include "hall/login/frmSplash.h"
 #include "hall/rooms/Mod_Goods.h"
 #include "hall/rooms/Mod_RoomCheck.h"
@@ -33,6 +34,7 @@
 #include "net/NW_clsNetWork.h"
 #include "platform/Clock.h"
 #include "platform/TcpSocket.h"
+#include "platform/forms/FormsFixture.h"
 #include "ui/controls/UI_clsButton.h"
 #include "ui/controls/UI_clsPicture.h"
 #include "ui/richtext/UI_clsLabel.h"
@@ -73,6 +75,7 @@ protected:
         lngHallID = 3;
         myinfo.MachineId = kMachine;
         strUserDir = folder.str() + "/";
+        frmSplash.Form();  // the boxes the login takes the account from
     }
     void TearDown() override {
         unsetenv("HALL_SERVER_PORT");
@@ -92,8 +95,8 @@ protected:
     bool Login(Pred done) {
         // Typed for each login: an accepted one shows the saved account, whose
         // password is not kept.
-        frmSplash.txt_username.text = "player1";
-        frmSplash.txt_password.text = "secret";
+        frmSplash.txt_username->SetText("player1");
+        frmSplash.txt_userpwd->SetText("secret");
         bHallMode = true;
         BeginLoginRoom();
         return Run(done);
@@ -165,6 +168,42 @@ TEST_F(LoginExchange, LoginRequestsByteForByte) {
         objNetWork.Disconnect();
         server.reset();
     }
+}
+
+TEST_F(LoginExchange, EnterOnTheLoginWindowLogsInWithTheTypedAccount) {
+    StartServer(hallserver::Script::DefaultText());
+    forms::Form& window = frmSplash.Form();
+    window.Show();
+    frmSplash.showText();
+    frmSplash.ShowFace(*frmSplash.btn_login, 301);
+    forms_test::Activate(window);
+    frmSplash.txt_username->SetText("player7");
+    frmSplash.txt_userpwd->SetText("secret");
+    frmSplash.Img_Gou->Tag.clear();
+    int built = 0;
+    BuildHallForms = [&] {
+        ++built;
+        return true;
+    };
+    forms_test::Key(window, GDK_KEY_Return);
+    EXPECT_EQ(built, 1);
+    EXPECT_TRUE(bHallMode);
+    EXPECT_FALSE(frmSplash.txt_username->Enabled());
+    ASSERT_TRUE(Run([] { return HallState == 2; }));
+    const auto requests = server->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(Keys()[0], "19/10/1");
+    const Bytes body = requests[0].Body();
+    EXPECT_EQ(Bytes(body.begin() + 2, body.begin() + 18), Field("player7", 16));
+    EXPECT_EQ(Bytes(body.begin() + 18, body.begin() + 50), Text(MD5Hex(MD5Hex("secret"))));
+    // Accepted: the window hides, its boxes unlocked, the account saved.
+    EXPECT_FALSE(window.Visible());
+    EXPECT_EQ(window.Caption(), "登陆");
+    EXPECT_TRUE(frmSplash.txt_username->Enabled());
+    EXPECT_EQ(frmSplash.btn_login->Tag, "301");
+    EXPECT_EQ(SavedUsers[1].UserName, "player7");
+    EXPECT_EQ(SavedUsers[1].UserPwd, "");  // not ticked: not kept
+    objNetWork.Disconnect();
 }
 
 TEST_F(LoginExchange, RefusalsKeepTheConnectionForTheNextTry) {

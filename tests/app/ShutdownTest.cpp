@@ -18,28 +18,34 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
     testing_support::WriteFileBytes(folder / "data/placeholder", "");
     std::vector<std::string> record;
     pShutdownRecord = &record;
-    // The start processes messages once before the engine starts; the login
-    // window's close button is pressed from inside the loop. Before that, two
+    // The start processes messages twice before the engine starts (the login
+    // window's showText, then the start itself); the login window's close
+    // button is pressed from inside the loop. Before that, two
     // keys show the main window's procedure chain: the toolkit's hook drops an
     // Enter key-up without its key-down before SubWndProc would see it.
     std::vector<int32_t> pastSubWndProc;
     platform::PicturePtr mainIcon, loginIcon;
-    pump->Post([&] {
-        pump->Post([&] {
-            mainIcon = frmMain.Window().Icon();
-            loginIcon = frmSplash.Window().Icon();
-            const platform::WndProc standard = lngPrevWndProc;
-            lngPrevWndProc = [&](int32_t h, uint32_t msg, int32_t wp, int32_t lp) {
-                pastSubWndProc.push_back(wp);
-                return platform::CallWindowProc(standard, h, msg, wp, lp);
-            };
-            UIState.EnterDown = false;
-            frmMain.Window().SendMessage(platform::WM_KEYUP, 13, 0);
-            frmMain.Window().SendMessage(platform::WM_KEYDOWN, 65, 0);
-            lngPrevWndProc = standard;
-            frmSplash.btn_close_Click();
-        });
-    });
+    std::string loginFace, loginTag;
+    int32_t loginFaceWidth = 0;
+    // The loop's first pass runs the third message posted here.
+    const auto inLoop = [&] {
+        mainIcon = frmMain.Window().Icon();
+        loginIcon = frmSplash.Form().Icon();
+        loginFace = frmSplash.btn_login->Tag;
+        loginFaceWidth = frmSplash.btn_login->Width();
+        loginTag = frmSplash.Tag;
+        const platform::WndProc standard = lngPrevWndProc;
+        lngPrevWndProc = [&](int32_t h, uint32_t msg, int32_t wp, int32_t lp) {
+            pastSubWndProc.push_back(wp);
+            return platform::CallWindowProc(standard, h, msg, wp, lp);
+        };
+        UIState.EnterDown = false;
+        frmMain.Window().SendMessage(platform::WM_KEYUP, 13, 0);
+        frmMain.Window().SendMessage(platform::WM_KEYDOWN, 65, 0);
+        lngPrevWndProc = standard;
+        frmSplash.btn_close_Click();
+    };
+    pump->Post([&] { pump->Post([&] { pump->Post(inLoop); }); });
 
     Main();
     pShutdownRecord = nullptr;
@@ -49,8 +55,8 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
     EXPECT_FALSE(StartRefused());
     EXPECT_TRUE(bTrapError);
     const std::vector<std::string> expected = {
-        "Unload frmMain",     "Unload frmRegist",  "Unload FrmShowTip",     "ShutdownEngine",
-        "UI_clsInit.Unload", "Release FormZOrder", "Release objD3DDevice",
+        "Unload frmMain",    "Unload frmRegist",  "Unload FrmShowTip",   "Unload frmSplash",
+        "ShutdownEngine",    "UI_clsInit.Unload", "Release FormZOrder", "Release objD3DDevice",
     };
     EXPECT_EQ(record, expected);
     EXPECT_EQ(pastSubWndProc, std::vector<int32_t>{65});
@@ -71,14 +77,13 @@ TEST_F(WholeRun, StartsRunsAndShutsDownInOrder) {
     EXPECT_EQ(std::filesystem::path(strLogDir).parent_path(), folder / "log/Hall");
     EXPECT_TRUE(std::filesystem::exists(home / "Documents/Pellora/Path.ini"));
     EXPECT_EQ(strDataDir, folder.str() + "/data/");
-    EXPECT_EQ(frmSplash.btn_login.Tag, "301");
-    ASSERT_TRUE(frmSplash.btn_login.Picture.GetPicture());
-    EXPECT_EQ(frmSplash.btn_login.Picture.GetPicture()->Width, 88);
+    EXPECT_EQ(loginFace, "301");
+    EXPECT_EQ(loginFaceWidth, 88);
     // Both windows show the login window's 32 x 32 logo.
     EXPECT_EQ(loginIcon, LogoPicture(32));
     EXPECT_EQ(mainIcon, LogoPicture(32));
-    EXPECT_EQ(frmSplash.Tag, "1");  // the loop's first pass
-    frmSplash.Unload();
+    EXPECT_EQ(loginTag, "1");  // the loop's first pass
+    EXPECT_FALSE(frmSplash.Loaded());
 }
 
 // A program folder where nothing can be created: a plain file stands where
@@ -88,7 +93,7 @@ TEST_F(WholeRun, RunsWithoutALogFolderWhenNoneCanBeMade) {
     testing_support::WriteFileBytes(folder / "data/placeholder", "");
     testing_support::WriteFileBytes(folder / "log", "");
     std::filesystem::permissions(folder.path(), std::filesystem::perms(0555));
-    pump->Post([&] { pump->Post([&] { frmSplash.btn_close_Click(); }); });
+    pump->Post([&] { pump->Post([&] { pump->Post([&] { frmSplash.btn_close_Click(); }); }); });
 
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(Main());

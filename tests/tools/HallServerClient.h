@@ -2,6 +2,7 @@
 // and reads the frames that come back.
 #pragma once
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -35,9 +36,9 @@ inline Bytes Frame(int small, const Bytes& body, int gameType = 19, int big = 10
 
 // A 19/10/1 body with the user name at bytes 2..17.
 inline Bytes LoginBody(const std::string& name) {
-    Bytes b{1, 1};
-    b.insert(b.end(), name.begin(), name.end());
-    b.push_back(0);
+    Bytes b(2 + name.size() + 1, 0);
+    b[0] = b[1] = 1;
+    std::copy(name.begin(), name.end(), b.begin() + 2);
     b.resize(86, ' ');
     return b;
 }

@@ -218,12 +218,25 @@ Canvas Plain(int w, int h, Rgb c) {
     return cv;
 }
 
+// The login window: the title, a panel above the notice strip (which starts
+// at 533) with the captions of the name and password boxes, a white field
+// behind each box, and the remember-password caption beside the tick.
 Canvas LoginBackground() {
     Canvas cv(1024, 728, kNavy);
     Gradient(cv, 0, 0, 1024, 728, kBlue, kNavy);
-    FillRect(cv, 312, 214, 712, 544, kPanel);
-    Frame(cv, 312, 214, 712, 544, kSky, 2);
-    Text(cv, "大厅登录", 40, 512, 150, kWhite);
+    FillRect(cv, 352, 200, 672, 520, kPanel);
+    Frame(cv, 352, 200, 672, 520, kSky, 2);
+    Text(cv, "大厅登录", 40, 512, 140, kWhite);
+    const struct {
+        const char* caption;
+        int top;
+    } rows[] = {{"账号", 254}, {"密码", 310}};
+    for (const auto& r : rows) {
+        Text(cv, r.caption, 16, 460, r.top + 8, kWhite);
+        FillRect(cv, 494, r.top - 3, 595, r.top + 19, kWhite);
+        Frame(cv, 493, r.top - 4, 596, r.top + 20, kSky);
+    }
+    Text(cv, "记住密码", 14, 502, 356, kWhite);
     return cv;
 }
 

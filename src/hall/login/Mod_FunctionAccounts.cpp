@@ -297,17 +297,18 @@ void GetUserinfo() {
 // ---- list --------------------------------------------------------------------------------------
 
 void ShowUserinfo() {
-    auto& list = frmSplash.userList;
+    frmSplash.Form();  // loaded on first use, as a control reference loads its window
+    forms::ListBox& list = *frmSplash.userList;
     list.Clear();
     if (SavedUsers[1].UserName.empty()) return;
     for (int i = 1; i <= 10; ++i)
-        if (!SavedUsers[static_cast<size_t>(i)].UserName.empty())
-            list.AddItem(SavedUsers[static_cast<size_t>(i)].UserName, i);
-    list.ListIndex = 0;
-    list.text = list.items[0].text;
-    frmSplash.userList_Click();
-    const auto& first = SavedUsers[static_cast<size_t>(list.items[0].ItemData)];
-    frmSplash.txt_password.text = DecryptString(first.UserPwd, myinfo.MachineId);
+        if (!SavedUsers[static_cast<size_t>(i)].UserName.empty()) {
+            list.AddItem(SavedUsers[static_cast<size_t>(i)].UserName);
+            list.SetItemData(list.ListCount() - 1, i);
+        }
+    list.SetListIndex(0);  // the pick of the newest account
+    const int32_t first = list.ItemData(0);
+    frmSplash.txt_userpwd->SetText(DecryptString(SavedUsers[static_cast<size_t>(first)].UserPwd, myinfo.MachineId));
 }
 
 // ---- record a login ----------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
 #include "hall/rooms/Mod_SingleGame.h"
+#include "hall/windows/FrmShowTip.h"
 #include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
@@ -37,15 +38,14 @@ const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
 
 constexpr const char* kCannotLogin = "大厅暂时无法登陆，请稍后再试！";
 
-bool LoginWindowVisible() { return frmSplash.Loaded() && frmSplash.Window().Visible(); }
+bool LoginWindowVisible() { return frmSplash.Visible(); }
 
 void SetLoginControls(bool enabled, int32_t face) {
-    frmSplash.txt_username.Enabled = enabled;
-    frmSplash.txt_password.Enabled = enabled;
-    const std::string tag = std::to_string(face);
-    if (frmSplash.btn_login.Tag == tag) return;
-    SaveFileFromRes(face, "GIF", frmSplash.btn_login.Picture);
-    frmSplash.btn_login.Tag = tag;
+    frmSplash.Form();  // loaded on first use, as a control reference loads its window
+    frmSplash.txt_username->SetEnabled(enabled);
+    frmSplash.txt_userpwd->SetEnabled(enabled);
+    frmSplash.btn_login->SetEnabled(enabled);
+    if (frmSplash.btn_login->Tag != std::to_string(face)) frmSplash.ShowFace(*frmSplash.btn_login, face);
 }
 
 }  // namespace
@@ -129,8 +129,8 @@ void ConnectRoom() {
     if (objNetWork.GetConnectState() == 7) {
         EndLoginRoom();
         UnLockLoginForm();
-        myinfo.UserName = frmSplash.txt_username.text;
-        myinfo.UserPwd = frmSplash.txt_password.text;
+        myinfo.UserName = frmSplash.txt_username->Text();
+        myinfo.UserPwd = frmSplash.txt_userpwd->Text();
         if (myinfo.RemarkSeq > 0)
             SendLoginSeqRequest(1, 1, myinfo.UserName, myinfo.UserPwd, myinfo.MachineId, myinfo.RemarkSeq);
         else
@@ -229,8 +229,13 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
             SetRoomMsgTag("重连失败");
             return;
         }
+        if (LoginWindowVisible()) FrmShowTip.showTipMsg(frmSplash.Form(), 1, LoginRefusalText(fields));
         bHallMode = false;
-        if (LoginWindowVisible()) frmSplash.txt_password.SetFocus();
+        if (frmSplash.Loaded()) {
+            forms::TextBox& box = *frmSplash.txt_userpwd;
+            if (LoginWindowVisible() && !frmSplash.Form().Minimized()) box.SetFocus();
+            box.SetSelStart(text::Len(box.Text()));
+        }
         return;
     }
     const bool reLogin = bReLogin;
@@ -238,14 +243,15 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     myinfo.Token = fields.size() > 2 ? fields[2] : std::string();
     HallState = 2;
     if (frmSplash.Loaded()) {
-        frmSplash.Window().SetVisible(false);
-        frmSplash.Window().SetCaption("登陆");
+        frmSplash.Form().Hide();
+        frmSplash.Form().SetCaption("登陆");
     }
     bConnWatch = true;
     // The saved account gives its background period, then records this login.
     const std::string period = SavedSkinPeriod(myinfo.UserName);
     ApplySkinPeriod(period);
-    UpdateUserinfo(myinfo.UserName, myinfo.UserPwd, strConnectServer, frmSplash.Img_Gou.Tag, period);
+    const std::string remember = frmSplash.Loaded() ? frmSplash.Img_Gou->Tag : std::string();
+    UpdateUserinfo(myinfo.UserName, myinfo.UserPwd, strConnectServer, remember, period);
     myinfo.LastGameId = getLGameid(myinfo.UserName);
     iReconnectCount = 0;  // a re-login's attempts end here
     bReLogin = false;

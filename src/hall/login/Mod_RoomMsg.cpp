@@ -3,6 +3,7 @@
 #include "base/GameGlobals.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/frmSplash.h"
+#include "hall/windows/FrmShowTip.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "platform/Clock.h"
@@ -19,8 +20,11 @@ bool FatalTag(const std::string& tag) { return tag == "被挤下线" || tag == "
 }  // namespace
 
 void ShowRoomMsg(const std::string& text) {
-    const bool loginShown = frmSplash.Loaded() && frmSplash.Window().Visible();
-    if (loginShown || FormIndexHall <= 0) return;
+    if (frmSplash.Visible()) {
+        FrmShowTip.showTipMsg(frmSplash.Form(), 1, text);
+        return;
+    }
+    if (FormIndexHall <= 0) return;
     UI_clsForm* box = FormAt(FormIndexMsg);
     if (box == nullptr) return;
     if (box->Visible() && FatalTag(box->Tag)) return;
@@ -46,6 +50,10 @@ void RoomMsg_ButtonClick(int16_t index) {
     box->Visible(false);
     if (box->Tag == "抽奖") {
         if (UI_clsForm* prize = FormAt(FormIndexPrize)) prize->Visible(false);
+    } else if (FatalTag(box->Tag)) {
+        // The session is over: leave the hall as the exit question's quit does.
+        if (UI_clsForm* query = FormAt(FormIndexExitQuery)) query->Tag = "ExitRoom";
+        ExitQuery_ButtonClick(FormIndexExitQuery, 1);
     }
 }
 

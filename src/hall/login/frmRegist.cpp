@@ -28,12 +28,14 @@ std::string strFilterWords;
 namespace {
 
 void FillLoginBoxes(const std::string& account, const std::string& password) {
-    frmSplash.txt_username.text = account;
-    frmSplash.txt_password.text = password;
+    frmSplash.Form();  // loaded on first use, as a control reference loads its window
+    frmSplash.txt_username->SetText(account);
+    frmSplash.txt_userpwd->SetText(password);
+    frmSplash.txt_username->SetSelStart(text::Len(account));
 }
 
 void FocusLogin() {
-    if (frmSplash.Loaded() && frmSplash.Window().Visible()) frmSplash.txt_username.SetFocus();
+    if (frmSplash.Visible()) frmSplash.Form().SetForeground();
 }
 
 }  // namespace

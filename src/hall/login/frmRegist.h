@@ -117,8 +117,7 @@ private:
 
 extern frmRegistForm frmRegist;
 
-// The login window's boxes take a new account and its password (filled by
-// the login window; until then the login window's text fields).
+// The login window's boxes take a new account and its password.
 extern std::function<void(const std::string& account, const std::string& password)> HandAccountToLogin;
 // The login window takes the focus when the registration window closes.
 extern std::function<void()> FocusLoginWindow;

@@ -9,6 +9,7 @@
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
 #include "base/Text.h"
+#include "base/clsIniFile.h"
 #include "base/mod_RAzozodOz.h"
 #include "engine/RAzozodOz.h"
 #include "hall/login/Mod_FunctionSettings.h"
@@ -21,7 +22,16 @@
 #include "hall/windows/Mod_Function.h"
 #include "platform/ProcessService.h"
 
-std::string strWebSite = "http://www.lumvex.com";
+std::string strWebSite = "http://127.0.0.1";
+
+std::string WebAddressSetting() {
+    clsIniFile ini;
+    ini.INIFileName(strAppPath + "/setting.ini");
+    std::string url = text::Trim(ini.GetIniKey("web", "url"));
+    if (url.empty()) url = "http://127.0.0.1";
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
 
 namespace {
 

@@ -8,8 +8,11 @@
 #include <vector>
 
 // Scheme and host of the platform's web pages (home, exchange, recharge,
-// customer service), without a trailing "/".
+// customer service, the login window's notices), without a trailing "/".
 extern std::string strWebSite;
+// The platform's web server as setting.ini in the program folder names it
+// ("[web] url"), "http://127.0.0.1" when it names none; no trailing "/".
+std::string WebAddressSetting();
 
 // Fills category buttons 1 to 4 from RoomTopList; with fewer than four, shows
 // button 5 as the activities entry.

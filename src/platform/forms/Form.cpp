@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/CaptionRegistry.h"
 #include "platform/MessagePump.h"
 #include "platform/forms/FormsRuntime.h"
 
@@ -343,10 +344,12 @@ struct Signals {
         return FALSE;
     }
     static gboolean Delete(GtkWidget*, GdkEvent*, Form* f) {
-        int16_t cancel = 0;
-        if (f->Events.Unload) RaiseGuarded([&] { f->Events.Unload(cancel); });
-        if (cancel == 0) f->Hide();
+        f->RequestClose();
         return TRUE;
+    }
+    static gboolean WindowState(GtkWidget*, GdkEventWindowState* e, Form* f) {
+        f->minimized_ = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        return FALSE;
     }
     static gboolean Configure(GtkWidget*, GdkEventConfigure* e, Form* f) {
         if (f->visible_) {
@@ -526,6 +529,13 @@ void TextBox::SetBackColor(uint32_t bgr) {
 
 void TextBox::SetBorderStyle(int16_t style) { gtk_entry_set_has_frame(GTK_ENTRY(widget_), style != 0); }
 
+void TextBox::SetInputMethodEnabled(bool enabled) {
+    inputMethod_ = enabled;
+    // GTK's own context without composition stands in for "no input method".
+    g_object_set(widget_, "im-module", enabled ? nullptr : "gtk-im-context-none", nullptr);
+    gtk_entry_set_input_purpose(GTK_ENTRY(widget_), enabled ? GTK_INPUT_PURPOSE_FREE_FORM : GTK_INPUT_PURPOSE_PASSWORD);
+}
+
 void TextBox::ApplyStyle() {
     ApplyCss(widget_, css_,
              "entry{min-height:0;min-width:0;padding:0 2px;border-radius:0;box-shadow:none;" + CssFont(font_) +
@@ -656,6 +666,7 @@ Form::Form(const FormOptions& o) : width_(o.Width), height_(o.Height) {
 
 Form::~Form() {
     destroying_ = true;
+    if (hWnd_) platform::WindowSystem::Get().RemoveForeignWindow(hWnd_);
     gtk_widget_destroy(GTK_WIDGET(window_));
     controls_.clear();
 }
@@ -672,15 +683,7 @@ void Form::HookEvents() {
     g_signal_connect(w, "key-release-event", G_CALLBACK(Signals::FormKeyUp), this);
     g_signal_connect(w, "delete-event", G_CALLBACK(Signals::Delete), this);
     g_signal_connect(w, "configure-event", G_CALLBACK(Signals::Configure), this);
-}
-
-template <typename T, typename... Args>
-T& Form::Add(Args... args) {
-    auto control = std::make_unique<T>(*this, args...);
-    T& ref = *control;
-    ref.TabIndex = static_cast<int16_t>(controls_.size());
-    controls_.push_back(std::move(control));
-    return ref;
+    g_signal_connect(w, "window-state-event", G_CALLBACK(Signals::WindowState), this);
 }
 
 Label& Form::AddLabel(int32_t l, int32_t t, int32_t w, int32_t h) { return Add<Label>(l, t, w, h); }
@@ -715,7 +718,56 @@ void Form::SetIcon(platform::PicturePtr icon) {
     g_object_unref(pb);
 }
 
-void Form::SetCaption(const std::string& caption) { gtk_window_set_title(window_, caption.c_str()); }
+void Form::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    gtk_window_set_title(window_, caption.c_str());
+    if (!caption.empty() || hWnd_) {
+        if (const int32_t handle = hWnd()) platform::CaptionRegistry::Current().Register(handle, caption);
+    }
+}
+
+int32_t Form::hWnd() {
+    if (hWnd_ == 0) {
+        platform::WindowSystem::ForeignWindow w;
+        w.Proc = [this](int32_t, uint32_t msg, int32_t wParam, int32_t lParam) {
+            return WindowProc(msg, wParam, lParam);
+        };
+        w.Visible = [this] { return visible_; };
+        hWnd_ = platform::WindowSystem::Get().AddForeignWindow(std::move(w));
+    }
+    return hWnd_;
+}
+
+int32_t Form::WindowProc(uint32_t msg, int32_t wParam, int32_t) {
+    switch (msg) {
+        case platform::WM_CLOSE: RequestClose(); break;
+        case platform::WM_ACTIVATE:
+            if (wParam == platform::WA_ACTIVE) SetForeground();
+            break;
+        case platform::WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+                case platform::SC_RESTORE: SetForeground(); break;
+                case platform::SC_MINIMIZE: gtk_window_iconify(window_); break;
+                case platform::SC_CLOSE: RequestClose(); break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+    return 0;
+}
+
+void Form::RequestClose() {
+    int16_t cancel = 0;
+    if (Events.Unload) RaiseGuarded([&] { Events.Unload(cancel); });
+    if (cancel == 0) Hide();
+}
+
+void Form::SetForeground() {
+    if (!visible_) return;
+    gtk_window_deiconify(window_);
+    gtk_window_present(window_);
+}
 
 void Form::Show() {
     if (visible_) {
@@ -737,8 +789,10 @@ void Form::Hide() {
     gtk_window_set_modal(window_, FALSE);
 }
 
+void Form::SetOwner(Form* owner) { gtk_window_set_transient_for(window_, owner ? owner->window_ : nullptr); }
+
 void Form::ShowModal(Form* owner) {
-    gtk_window_set_transient_for(window_, owner ? owner->window_ : nullptr);
+    SetOwner(owner);
     gtk_window_set_modal(window_, TRUE);
     Show();
     platform::MessagePump& pump = platform::MessagePump::Current();

@@ -161,6 +161,9 @@ public:
     void SetBackColor(uint32_t bgr);
     // 0 none, 1 a frame.
     void SetBorderStyle(int16_t style);
+    // false: typing goes past the input method (keys give their characters).
+    void SetInputMethodEnabled(bool enabled);
+    bool InputMethodEnabled() const { return inputMethod_; }
 
 private:
     friend struct Signals;
@@ -171,6 +174,7 @@ private:
     uint32_t foreColor_ = 0, backColor_ = 0xFFFFFF;
     bool settingText_ = false;
     bool filtering_ = false;
+    bool inputMethod_ = true;
     void* css_ = nullptr;
 };
 
@@ -224,22 +228,47 @@ public:
     Image& AddImage(int32_t left, int32_t top);
     TextBox& AddTextBox(int32_t left, int32_t top, int32_t width, int32_t height);
     ListBox& AddListBox(int32_t left, int32_t top, int32_t width, int32_t height);
+    // Adds a control of another kind (T(Form&, args...)), last in the Tab order.
+    template <typename T, typename... Args>
+    T& Add(Args... args) {
+        auto control = std::make_unique<T>(*this, args...);
+        T& ref = *control;
+        ref.TabIndex = static_cast<int16_t>(controls_.size());
+        controls_.push_back(std::move(control));
+        return ref;
+    }
 
     // The background picture, drawn at (0, 0).
     void SetPicture(platform::PicturePtr picture) override;
     platform::PicturePtr GetPicture() const override { return picture_; }
     void SetIcon(platform::PicturePtr icon);
     const platform::PicturePtr& Icon() const { return icon_; }
+    // A caption other than "" is registered, so other programs find the
+    // window by it (CaptionRegistry).
     void SetCaption(const std::string& caption);
+    const std::string& Caption() const { return caption_; }
+
+    // The window's handle in the numbering of the window system, made on
+    // first use: WM_CLOSE posted to it asks the window to close (Unload),
+    // WM_ACTIVATE and SC_RESTORE bring it to the front, SC_MINIMIZE minimises.
+    int32_t hWnd();
+    // Asks the window to close, as the desktop's close does: raises Unload
+    // and hides the window unless the handler cancels.
+    void RequestClose();
 
     bool Visible() const { return visible_; }
     void Show();
     void Hide();
+    // Brings a shown window to the front, restored, with the desktop's focus.
+    void SetForeground();
+    bool Minimized() const { return minimized_; }
     // Shows the window modally, owned by owner (may be null): the owner takes
     // no input, the message pump keeps running, and the call returns when
     // the window is hidden. A show from a handler meanwhile ends with the same
     // dismissal as this one.
     void ShowModal(Form* owner);
+    // The window stays above its owner (null: none).
+    void SetOwner(Form* owner);
 
     int32_t Left() const { return left_; }
     int32_t Top() const { return top_; }
@@ -264,17 +293,20 @@ public:
 private:
     friend class Control;
     friend struct Signals;
-    template <typename T, typename... Args>
-    T& Add(Args... args);
     void HookEvents();
 
     GtkWindow* window_ = nullptr;
     GtkWidget* box_ = nullptr;    // event box for the background's mouse events
     GtkWidget* fixed_ = nullptr;  // the controls' container
     std::vector<std::unique_ptr<Control>> controls_;
+    int32_t WindowProc(uint32_t msg, int32_t wParam, int32_t lParam);
+
     platform::PicturePtr picture_, icon_;
+    std::string caption_;
+    int32_t hWnd_ = 0;
     int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = false;
+    bool minimized_ = false;
     bool pressed_ = false;
     bool destroying_ = false;  // the window is being torn down: no more events
 };

@@ -11,6 +11,7 @@
 #include "hall/login/frmSplash.h"
 #include "platform/CodePage.h"
 #include "platform/IniProfile.h"
+#include "platform/forms/FormsFixture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -45,7 +46,14 @@ TEST(LoginRefusal, TextsByResult) {
     for (const auto& c : cases) EXPECT_EQ(LoginRefusalText(c.fields), c.text) << c.fields[0];
 }
 
-class LoginConnection : public SessionFixture {};
+class LoginConnection : public SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        ASSERT_TRUE(forms_test::StartToolkit()) << "no display: run the tests under Xvfb (scripts/test.sh)";
+        frmSplash.Form();
+    }
+};
 
 TEST_F(LoginConnection, ElevenAttemptsAboutASecondApartThenGivesUp) {
     socket->connectState = platform::kSckConnecting;  // the server never answers
@@ -53,8 +61,8 @@ TEST_F(LoginConnection, ElevenAttemptsAboutASecondApartThenGivesUp) {
     bHallMode = true;
     BeginLoginRoom();
     LockLoginForm();
-    EXPECT_FALSE(frmSplash.txt_username.Enabled);
-    EXPECT_EQ(frmSplash.btn_login.Tag, "303");
+    EXPECT_FALSE(frmSplash.txt_username->Enabled());
+    EXPECT_EQ(frmSplash.btn_login->Tag, "303");
 
     std::vector<int64_t> attempts{clock->Millis()};
     int seen = socket->connects;
@@ -72,9 +80,9 @@ TEST_F(LoginConnection, ElevenAttemptsAboutASecondApartThenGivesUp) {
         EXPECT_LE(attempts[i] - attempts[i - 1], 1100);
     }
     EXPECT_EQ(socket->State(), platform::kSckClosed);
-    EXPECT_TRUE(frmSplash.txt_username.Enabled);
-    EXPECT_TRUE(frmSplash.txt_password.Enabled);
-    EXPECT_EQ(frmSplash.btn_login.Tag, "301");
+    EXPECT_TRUE(frmSplash.txt_username->Enabled());
+    EXPECT_TRUE(frmSplash.txt_userpwd->Enabled());
+    EXPECT_EQ(frmSplash.btn_login->Tag, "301");
     EXPECT_TRUE(Box().Visible());  // the give-up notice, once
     EXPECT_TRUE(SentFrames().empty());
 
@@ -89,8 +97,8 @@ TEST_F(LoginConnection, AnOpenSharedConnectionIsReused) {
     frmRegist.Tag.assign(1, '1');
     Connect();
     const int before = socket->connects;
-    frmSplash.txt_username.text = "player1";
-    frmSplash.txt_password.text = "pw";
+    frmSplash.txt_username->SetText("player1");
+    frmSplash.txt_userpwd->SetText("pw");
     BeginLoginRoom();
     ConnectRoom();
     EXPECT_EQ(socket->connects, before);
@@ -138,7 +146,7 @@ TEST_F(LoginConnection, AnAcceptedLoginSavesTheAccountAndTakesItsPeriod) {
     myinfo.UserName = "player01";
     myinfo.UserPwd = "pw";
     strConnectServer = "2.2.2.2";
-    frmSplash.Img_Gou.Tag = "1";
+    frmSplash.Img_Gou->Tag = "1";
     Connect();
     const bool trap = bTrapError;
     bTrapError = true;  // the hall window is not built here; its steps only log

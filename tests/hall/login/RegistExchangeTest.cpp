@@ -173,21 +173,22 @@ TEST_F(RegistExchange, AReplyBeforeTheWindowWasLoadedLoadsIt) {
 }
 
 TEST_F(RegistExchange, SuccessHandsTheAccountToTheLoginBoxes) {
+    frmSplash.Form();
     for (bool visible : {true, false}) {
         SCOPED_TRACE(visible);
         tips.clear();
         W().Form().Show();
         Fill("abcdef", "nick01", "abc123", "abc123");
         strRegistInfo = {"abcdef", "abc123"};
-        frmSplash.txt_username.text.clear();
-        frmSplash.txt_password.text.clear();
+        frmSplash.txt_username->SetText("");
+        frmSplash.txt_userpwd->SetText("");
         if (!visible) W().Form().Hide();
         Reply(1, 0, "1024");
         EXPECT_EQ(tips, visible ? std::vector<std::string>{"恭喜您成为本游戏第1024位用户"} : std::vector<std::string>{});
         EXPECT_FALSE(W().Visible());
         EXPECT_EQ(Box(1).Text(), "");
-        EXPECT_EQ(frmSplash.txt_username.text, "abcdef");
-        EXPECT_EQ(frmSplash.txt_password.text, "abc123");
+        EXPECT_EQ(frmSplash.txt_username->Text(), "abcdef");
+        EXPECT_EQ(frmSplash.txt_userpwd->Text(), "abc123");
     }
 }
 
@@ -351,8 +352,8 @@ TEST_F(RegistAgainstServer, QuestionsSubmitAndTheLoginOnTheSameConnection) {
     W().Buttons_MouseDown(4, 1, 0, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return !W().Visible(); }));
     EXPECT_EQ(tips, std::vector<std::string>{"恭喜您成为本游戏第1024位用户"});
-    EXPECT_EQ(frmSplash.txt_username.text, "abcdef");
-    EXPECT_EQ(frmSplash.txt_password.text, "abc123");
+    EXPECT_EQ(frmSplash.txt_username->Text(), "abcdef");
+    EXPECT_EQ(frmSplash.txt_userpwd->Text(), "abc123");
     const auto requests = server->Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().Body()[0], 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SessionFixture.h"
+#include "TipCatcher.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/frmRegist.h"
 #include "hall/windows/FrmShowTip.h"
@@ -25,18 +26,8 @@ protected:
         frmRegist.Form().Show();
         frmRegist.InitData();
         forms_test::Settle();
-        // Tips are read and closed as the modal window shows them.
-        catcher = g_timeout_add(5, [](gpointer self) -> gboolean {
-            auto* f = static_cast<RegistFixture*>(self);
-            if (FrmShowTip.Loaded() && FrmShowTip.Form().Visible()) {
-                f->tips.push_back(FrmShowTip.Lbl_tip->Caption());
-                FrmShowTip.Form().Hide();
-            }
-            return G_SOURCE_CONTINUE;
-        }, this);
     }
     void TearDown() override {
-        g_source_remove(catcher);
         frmRegist.Unload();
         FrmShowTip.Unload();
         while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
@@ -95,6 +86,6 @@ protected:
     }
 
     int16_t capsState = 0;
-    std::vector<std::string> tips;
-    guint catcher = 0;
+    TipCatcher catcher;  // tips are read and closed as the modal window shows them
+    std::vector<std::string>& tips = catcher.tips;
 };

@@ -22,6 +22,7 @@
 #include "hall/windows/Mod_Function.h"
 #include "platform/CodePage.h"
 #include "platform/IniProfile.h"
+#include "platform/forms/FormsFixture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -41,10 +42,12 @@ protected:
         bTrapError = true;
         myinfo.MachineId = "FP-1234";
         SavedUsers = {};
-        frmSplash.userList.Clear();
-        frmSplash.Img_Gou.Tag.clear();
-        frmSplash.txt_username.text.clear();
-        frmSplash.txt_password.text.clear();
+        ASSERT_TRUE(forms_test::StartToolkit()) << "no display: run the tests under Xvfb (scripts/test.sh)";
+        frmSplash.Form();
+        frmSplash.userList->Clear();
+        frmSplash.Img_Gou->Tag.clear();
+        frmSplash.txt_username->SetText("");
+        frmSplash.txt_userpwd->SetText("");
     }
 
     fs::path File() const { return dir_ / "user" / "userinfo.ini"; }
@@ -163,9 +166,9 @@ TEST_F(SavedAccounts, FirstAccountCreatesAnOwnerOnlyFileWithoutPiFu) {
     EXPECT_FALSE(HasKey("pifu1"));
     EXPECT_EQ(Bytes().find("secret"), std::string::npos);
     // The login window shows the account with its password and the tick.
-    EXPECT_EQ(frmSplash.txt_username.text, "first01");
-    EXPECT_EQ(frmSplash.txt_password.text, "secret");
-    EXPECT_EQ(frmSplash.Img_Gou.Tag, "1");
+    EXPECT_EQ(frmSplash.txt_username->Text(), "first01");
+    EXPECT_EQ(frmSplash.txt_userpwd->Text(), "secret");
+    EXPECT_EQ(frmSplash.Img_Gou->Tag, "1");
 }
 
 TEST_F(SavedAccounts, ALoginMatchingInAnyCaseUpdatesTheSavedAccount) {
@@ -183,8 +186,8 @@ TEST_F(SavedAccounts, ALoginMatchingInAnyCaseUpdatesTheSavedAccount) {
     EXPECT_EQ(Value("lg1"), "5");
     EXPECT_EQ(Value("pifu1"), "无");
     EXPECT_EQ(Names(), (std::vector<std::string>{"ABC", "zed"}));
-    EXPECT_EQ(frmSplash.txt_password.text, "");
-    EXPECT_EQ(frmSplash.Img_Gou.Tag, "");
+    EXPECT_EQ(frmSplash.txt_userpwd->Text(), "");
+    EXPECT_EQ(frmSplash.Img_Gou->Tag, "");
 
     // The skin choice matches names exactly, so "ABC" finds no slot.
     const std::string before = Bytes();
@@ -213,9 +216,9 @@ TEST_F(SavedAccounts, AnEleventhAccountTakesTheOldestSlotWithoutItsLastGame) {
     EXPECT_EQ(SavedUsers[1].UserName, "newcomer");
     EXPECT_EQ(SavedUsers[1].Slot, slot);
     EXPECT_EQ(SavedUsers[10].UserName, "u02");
-    EXPECT_EQ(frmSplash.userList.items.size(), 10u);
-    EXPECT_EQ(frmSplash.userList.items[0].text, "newcomer");
-    EXPECT_EQ(frmSplash.userList.items[0].ItemData, 1);
+    EXPECT_EQ(frmSplash.userList->ListCount(), 10);
+    EXPECT_EQ(frmSplash.userList->List(0), "newcomer");
+    EXPECT_EQ(frmSplash.userList->ItemData(0), 1);
 
     // The next load reads the same ten, the newcomer first.
     GetUserinfo();
@@ -247,16 +250,14 @@ TEST_F(SavedAccounts, PickingASavedAccountFillsOrEmptiesThePassword) {
           "\ntime1=2024-02-01 10:00:00\nusername2=plain\ntime2=2024-01-01 10:00:00\n");
     GetUserinfo();
     ShowUserinfo();
-    EXPECT_EQ(frmSplash.txt_password.text, "pw1");
-    frmSplash.userList.ListIndex = 1;
-    frmSplash.userList_Click();
-    EXPECT_EQ(frmSplash.txt_username.text, "plain");
-    EXPECT_EQ(frmSplash.txt_password.text, "");
-    EXPECT_EQ(frmSplash.Img_Gou.Tag, "");
-    frmSplash.userList.ListIndex = 0;
-    frmSplash.userList_Click();
-    EXPECT_EQ(frmSplash.txt_password.text, "pw1");
-    EXPECT_EQ(frmSplash.Img_Gou.Tag, "1");
+    EXPECT_EQ(frmSplash.txt_userpwd->Text(), "pw1");
+    frmSplash.userList->SetListIndex(1);
+    EXPECT_EQ(frmSplash.txt_username->Text(), "plain");
+    EXPECT_EQ(frmSplash.txt_userpwd->Text(), "");
+    EXPECT_EQ(frmSplash.Img_Gou->Tag, "");
+    frmSplash.userList->SetListIndex(0);
+    EXPECT_EQ(frmSplash.txt_userpwd->Text(), "pw1");
+    EXPECT_EQ(frmSplash.Img_Gou->Tag, "1");
 }
 
 TEST_F(SavedAccounts, SoundSwitchFromGameSetting) {

@@ -1,8 +1,10 @@
 // The session replies, the message box's states and the leaving message.
 #include "SessionFixture.h"
 
+#include "base/Mod_Game.h"
 #include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/Mod_RoomSession.h"
+#include "hall/login/SessionHooks.h"
 #include "hall/login/UserInfo.h"
 #include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Function.h"
@@ -67,6 +69,43 @@ TEST_F(SessionReplies, AFatalBoxIsNotReplacedByLaterNotices) {
     ShowRoomMsg("另一条");
     EXPECT_TRUE(Box().Visible());
     EXPECT_EQ(Box().Tag, "被挤下线");
+}
+
+TEST_F(SessionReplies, OkOnAFatalBoxLeavesTheHallToQuit) {
+    InstallSessionHooks();
+    bTrapError = true;  // the hall window is not built here; hiding its parts only logs
+    for (const char* tag : {"被挤下线", "重连失败"}) {
+        SCOPED_TRACE(tag);
+        FormTable.resize(5);
+        FormTable[4].Form = std::make_shared<UI_clsForm>();
+        FormIndexExitQuery = 4;
+        Connect();
+        socket->sent.clear();
+        bExitPending = false;
+        iExitAction = 0;
+        bConnWatch = true;
+        myinfo.Token = "0123456789abcdef0123456789abcdef";
+        ShowRoomMsg("x");
+        SetRoomMsgTag(tag);
+        RoomMsg_ButtonClick(2);
+        EXPECT_FALSE(Box().Visible());
+        EXPECT_EQ(iExitAction, 1);  // quit, after the delay
+        EXPECT_TRUE(bExitPending);
+        EXPECT_FALSE(bConnWatch);
+        EXPECT_EQ(myinfo.Token, "");  // the record emptied
+        const auto sent = SentFrames();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].key, "19/10/2");
+        EXPECT_EQ(std::string(sent[0].body.begin(), sent[0].body.end()), "0123456789abcdef0123456789abcdef");
+    }
+    // A plain notice's OK only hides the box.
+    bExitPending = false;
+    iExitAction = 0;
+    ShowRoomMsg("y");
+    RoomMsg_ButtonClick(2);
+    EXPECT_FALSE(Box().Visible());
+    EXPECT_EQ(iExitAction, 0);
+    EXPECT_FALSE(bExitPending);
 }
 
 TEST_F(SessionReplies, PopUpTextOfBlanksShowsNothing) {

@@ -1,0 +1,55 @@
+// A web page shown in an ordinary window (WebKitGTK), with the events of the
+// original browser control:
+//   NavigateError     the page could not be loaded: a network failure, an
+//                     HTTP status of 400 or more, or no answer within the
+//                     time-out (the load is then stopped)
+//   DownloadComplete  a load ended, loaded or failed
+//   DocumentComplete  a load ended (after NavigateError for a failed one)
+//   StatusTextChange  the status text changed: the load committed, finished,
+//                     or the pointer went over a link or off it
+// ContextMenu decides whether the page's context menu shows (no handler: it
+// shows). Loading never blocks: the page comes in through GLib's main context.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/forms/Form.h"
+
+namespace forms {
+
+class WebView : public Control {
+public:
+    WebView(Form& form, int32_t left, int32_t top, int32_t width, int32_t height);
+    ~WebView() override;
+
+    // Starts loading url; a load under way is given up.
+    void Navigate(const std::string& url);
+    const std::string& LocationURL() const { return url_; }
+    // Milliseconds a load may take before it counts as failed; 0 waits for ever.
+    int32_t TimeoutMs = 0;
+    // Runs a script in the page; its result and its failure are ignored.
+    void RunScript(const std::string& script);
+    // Raises the control above its sibling controls.
+    void ZOrder();
+
+    std::function<void(const std::string& url, int32_t status)> NavigateError;
+    std::function<void()> DownloadComplete;
+    std::function<void(const std::string& url)> DocumentComplete;
+    std::function<void(const std::string& text)> StatusTextChange;
+    std::function<bool()> ContextMenu;
+
+private:
+    friend struct WebSignals;
+    void StopTimer();
+    void Status(const std::string& text);
+    void Ended();
+
+    std::string url_;
+    unsigned timer_ = 0;
+    bool failed_ = false;  // the load under way has raised NavigateError
+    bool ended_ = true;
+};
+
+}  // namespace forms

@@ -1,0 +1,100 @@
+#include "support/LoopbackHttp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace {
+
+int Listener(int& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        close(fd);
+        return -1;
+    }
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
+const char* Reason(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 404: return "Not Found";
+        default: return "Status";
+    }
+}
+
+}  // namespace
+
+LoopbackHttp::LoopbackHttp(int status, std::string contentType, std::string body)
+    : status_(status), contentType_(std::move(contentType)), body_(std::move(body)) {
+    listen_ = Listener(port_);
+    if (pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
+    thread_ = std::thread([this] { Serve(); });
+}
+
+LoopbackHttp::~LoopbackHttp() {
+    if (wake_[1] >= 0) (void)!write(wake_[1], "x", 1);
+    thread_.join();
+    for (int fd : held_) close(fd);
+    for (int fd : {listen_, wake_[0], wake_[1]})
+        if (fd >= 0) close(fd);
+}
+
+std::string LoopbackHttp::Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::vector<std::string> LoopbackHttp::Requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+int LoopbackHttp::FreePort() {
+    int port = 0;
+    const int fd = Listener(port);
+    if (fd >= 0) close(fd);
+    return port;
+}
+
+void LoopbackHttp::Serve() {
+    for (;;) {
+        pollfd fds[2] = {{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents) return;
+        const int c = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) continue;
+        std::string request;
+        char buf[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = read(c, buf, sizeof buf);
+            if (n <= 0) break;
+            request.append(buf, static_cast<size_t>(n));
+        }
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request.substr(0, request.find("\r\n")));
+        }
+        if (status_ == 0) {
+            held_.push_back(c);
+            continue;
+        }
+        const std::string head = "HTTP/1.1 " + std::to_string(status_) + " " + Reason(status_) +
+                                 "\r\nContent-Type: " + contentType_ + "\r\nContent-Length: " +
+                                 std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n";
+        const std::string all = head + body_;
+        (void)!write(c, all.data(), all.size());
+        close(c);
+    }
+}
+
+}  // namespace testing_support
