@@ -40,11 +40,12 @@ struct HeldCall {
     uint32_t flags = 0;  // Clear: its flags; Sprite: which optional arguments were given
     D3DCOLOR color = 0;
     int32_t type = 0, count = 0, stride = 0, fvf = 0;  // Primitive
-    int32_t renderStates[32] = {}, stageStates[32] = {};
     int32_t src[4] = {};             // Sprite: source rectangle
     float vectors[7] = {};           // Sprite: scaling, rotation centre, translation, rotation
     uint64_t textureSerial = 0, textureVersion = 0;
-    size_t dataBegin = 0, dataSize = 0;  // Clear rectangles or vertices in the frame's bytes
+    // In the frame's bytes: Clear's rectangles; Primitive's render and stage
+    // states (32 + 32 values) followed by its vertices.
+    size_t dataBegin = 0, dataSize = 0;
     bool operator==(const HeldCall&) const = default;
 };
 

@@ -114,10 +114,10 @@ void Direct3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, int32_t primitiveCo
         call.count = primitiveCount;
         call.stride = stride;
         call.fvf = fvf_;
-        std::copy(std::begin(renderStates_), std::end(renderStates_), call.renderStates);
-        std::copy(std::begin(stageStates_), std::end(stageStates_), call.stageStates);
-        call.dataSize = static_cast<size_t>(count) * static_cast<size_t>(stride);
-        call.dataBegin = Append(h.current, vertices, call.dataSize);
+        call.dataBegin = Append(h.current, renderStates_, sizeof renderStates_);
+        Append(h.current, stageStates_, sizeof stageStates_);
+        Append(h.current, vertices, static_cast<size_t>(count) * static_cast<size_t>(stride));
+        call.dataSize = h.current.data.size() - call.dataBegin;
         if (!h.drawnNow) return;
     }
     DrawPrimitiveNow(type, primitiveCount, vertices, stride);
@@ -154,13 +154,14 @@ void Direct3DDevice8::DrawHeldCalls() {
                 std::copy(std::begin(stageStates_), std::end(stageStates_), ts);
                 const int32_t fvf = fvf_;
                 TexturePtr current = std::move(texture_);
-                std::copy(std::begin(call.renderStates), std::end(call.renderStates), renderStates_);
-                std::copy(std::begin(call.stageStates), std::end(call.stageStates), stageStates_);
+                const unsigned char* at = data + call.dataBegin;
+                std::memcpy(renderStates_, at, sizeof renderStates_);
+                std::memcpy(stageStates_, at + sizeof renderStates_, sizeof stageStates_);
                 fvf_ = call.fvf;
                 texture_ = texture;
                 try {
-                    DrawPrimitiveNow(static_cast<D3DPRIMITIVETYPE>(call.type), call.count, data + call.dataBegin,
-                                     call.stride);
+                    DrawPrimitiveNow(static_cast<D3DPRIMITIVETYPE>(call.type), call.count,
+                                     at + sizeof renderStates_ + sizeof stageStates_, call.stride);
                 } catch (...) {
                     std::copy(rs, rs + 32, renderStates_);
                     std::copy(ts, ts + 32, stageStates_);
