@@ -82,7 +82,11 @@ bool Hall() {
     return built;
 }
 
+// A timed frame is drawn unless `atRest`: the engine leaves out the drawing of
+// a frame that repeats the one on the screen.
+bool gAtRest = false;
 void Frame() {
+    if (!gAtRest) engine::InvalidateFrame();
     UIRender();
     JE_EndRender();
 }
@@ -111,18 +115,33 @@ void RunFrames(benchmark::State& state) {
     state.counters["budget_share"] = perFrameNs / 25e6;  // of the 25 ms frame budget
 }
 
+// The hall with its frame strips, the shop and the warehouse; nothing else.
+void ShowHallShopAndWarehouse() {
+    for (int16_t w = 1; w <= FormCount; ++w) FormTable[static_cast<size_t>(w)].Form->Visible(false);
+    for (int16_t w : {FormIndexHall, FormIndexShop, FormIndexWarehouse, FormIndexBianKuangLeft, FormIndexBianKuangTop,
+                      FormIndexBianKuangRight, FormIndexBianKuangBottom})
+        FormTable[static_cast<size_t>(w)].Form->Visible(true);
+}
+
 void BM_PlainFrameCopy(benchmark::State& state) { bench_ref::PlainFrameCopy(state); }
 BENCHMARK(BM_PlainFrameCopy)->Unit(benchmark::kMillisecond);
 
 void BM_HallWithShopAndWarehouse(benchmark::State& state) {
     if (!Hall()) return state.SkipWithError("the hall could not be built");
-    for (int16_t w = 1; w <= FormCount; ++w) FormTable[static_cast<size_t>(w)].Form->Visible(false);
-    for (int16_t w : {FormIndexHall, FormIndexShop, FormIndexWarehouse, FormIndexBianKuangLeft, FormIndexBianKuangTop,
-                      FormIndexBianKuangRight, FormIndexBianKuangBottom})
-        FormTable[static_cast<size_t>(w)].Form->Visible(true);
+    ShowHallShopAndWarehouse();
     RunFrames(state);
 }
 BENCHMARK(BM_HallWithShopAndWarehouse)->Unit(benchmark::kMillisecond);
+
+// The same hall at rest: its frames repeat, so they are neither drawn nor presented.
+void BM_HallWithShopAndWarehouseAtRest(benchmark::State& state) {
+    if (!Hall()) return state.SkipWithError("the hall could not be built");
+    ShowHallShopAndWarehouse();
+    gAtRest = true;
+    RunFrames(state);
+    gAtRest = false;
+}
+BENCHMARK(BM_HallWithShopAndWarehouseAtRest)->Unit(benchmark::kMillisecond);
 
 void BM_EveryWindowAndControlShown(benchmark::State& state) {
     if (!Hall()) return state.SkipWithError("the hall could not be built");

@@ -7,6 +7,7 @@ pkgs=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin libxtst-dev xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-arphic-uming
+  python3 xdotool imagemagick procps
 )
 missing=()
 for p in "${pkgs[@]}"; do

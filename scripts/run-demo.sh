@@ -12,7 +12,8 @@ cmake --build build/demo -j "$(nproc)"
 run=build/demo/run
 rm -rf "$run"
 mkdir -p "$run"
-cp build/demo/hall build/demo/tools/launch/launch.exe "$run/"
+# The launcher double installs a game as a copy of the game-client double beside it.
+cp build/demo/hall build/demo/tools/launch/launch.exe build/demo/tools/gameclient/gameclient "$run/"
 cp -r data "$run/data"
 # The configuration files of the data set belong in the program's ini/ folder.
 mv "$run/data/ini" "$run/ini"

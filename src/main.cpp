@@ -26,7 +26,10 @@ int main(int argc, char** argv) {
     }
 
     platform::SetProgramTitle(kAppTitle);
-    platform::MessagePump::Install(std::make_shared<platform::WindowThreadPump>());
+    // The window thread's pump is never destroyed: globals that outlive main
+    // (the network object's socket) still unregister from it at exit.
+    static const auto* pump = new std::shared_ptr<platform::MessagePump>(std::make_shared<platform::WindowThreadPump>());
+    platform::MessagePump::Install(*pump);
     InstallMainFormEvents();
     try {
         Main();

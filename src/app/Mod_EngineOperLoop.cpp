@@ -89,11 +89,10 @@ void LoginPass() {
 void PeekMsg() { platform::MessagePump::Current().PeekMsg(); }
 
 void LimitFPS(int64_t frameStart) {
-    int64_t elapsed = EngineNow() - frameStart;
-    while (elapsed < kFrameMs) {
-        platform::Clock::Current().SleepMillis(1);
-        elapsed = EngineNow() - frameStart;
-    }
+    // What is left of the frame is slept in one wait: a wait per millisecond
+    // woke the processor a thousand times a second in a hall at rest.
+    for (int64_t elapsed = EngineNow() - frameStart; elapsed < kFrameMs; elapsed = EngineNow() - frameStart)
+        platform::Clock::Current().SleepMillis(kFrameMs - elapsed);
 }
 
 void UIRender() {

@@ -272,7 +272,11 @@ void InstallMainFormEvents() {
     MainWindowHook = []() -> platform::Window& { return frmMain.Window(); };
     frmMain.OnLoad = [] {
         platform::Window& w = frmMain.Window();
-        w.Events.Resize = frmMainForm::Form_Resize;
+        w.Events.Resize = [] {
+            engine::InvalidateFrame();
+            frmMainForm::Form_Resize();
+        };
+        w.Events.Paint = engine::InvalidateFrame;
         w.Events.Unload = frmMainForm::Form_Unload;
         w.Events.MouseDown = frmMainForm::Form_MouseDown;
         w.Events.MouseMove = frmMainForm::Form_MouseMove;

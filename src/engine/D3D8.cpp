@@ -5,6 +5,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +25,8 @@ Direct3DTexture8::Direct3DTexture8(std::weak_ptr<RenderContext> ctx, int32_t wid
     if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide)
         Fail(D3DERR_INVALIDCALL, "texture size out of range");
     pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    static std::atomic<uint64_t> serials{0};
+    serial_ = ++serials;
 }
 
 Direct3DTexture8::~Direct3DTexture8() {
@@ -58,6 +61,7 @@ void Direct3DTexture8::LockRect(int32_t level, D3DLOCKED_RECT& locked, const REC
         x = rect->left;
         y = rect->top;
     }
+    BeforeChange();
     locked_ = true;
     locked.Pitch = width_ * 4;
     locked.pBits = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
@@ -67,9 +71,11 @@ void Direct3DTexture8::UnlockRect(int32_t level) {
     if (level != 0 || !locked_) Fail(D3DERR_INVALIDCALL, "texture level not locked");
     locked_ = false;
     dirty_ = true;
+    ++version_;
 }
 
 std::vector<uint32_t>& Direct3DTexture8::MutablePixels() {
+    BeforeChange();
     dirty_ = true;
     return pixels_;
 }
@@ -184,6 +190,7 @@ void Direct3DDevice8::BeginScene() {
     if (inScene_) Fail(D3DERR_INVALIDCALL, "BeginScene inside a scene");
     FitToWindow();
     inScene_ = true;
+    OpenHeldFrame();
 }
 
 void Direct3DDevice8::EndScene() {
@@ -191,8 +198,7 @@ void Direct3DDevice8::EndScene() {
     inScene_ = false;
 }
 
-void Direct3DDevice8::Clear(int32_t count, const RECT* rects, uint32_t flags, D3DCOLOR color, float /*z*/,
-                            int32_t /*stencil*/) {
+void Direct3DDevice8::ClearNow(int32_t count, const RECT* rects, uint32_t flags, D3DCOLOR color) {
     if (!(flags & D3DCLEAR_TARGET)) return;
     if (SDL_Surface* target = DirectTarget()) {
         // Plain stores keep the target in the cache for the drawing that follows
@@ -224,6 +230,8 @@ void Direct3DDevice8::Clear(int32_t count, const RECT* rects, uint32_t flags, D3
 }
 
 void Direct3DDevice8::Present(const RECT*, const RECT*, int32_t, const void*) {
+    // An unchanged held frame is neither drawn nor shown: the window keeps it.
+    if (Holding() && !FinishHeldFrame()) return;
     if (!dumpPath_.empty()) SaveFramePng(dumpPath_);
     if (ctx_->window) SDL_RenderPresent(ctx_->renderer);
 }
@@ -265,6 +273,8 @@ void Direct3DDevice8::OutputSize(int32_t& width, int32_t& height) const {
 }
 
 std::vector<uint32_t> Direct3DDevice8::ReadPixels() const {
+    // Reading the target needs the held frame's pixels.
+    const_cast<Direct3DDevice8*>(this)->DrawHeldCalls();
     int32_t w = 0, h = 0;
     OutputSize(w, h);
     std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -275,6 +285,7 @@ std::vector<uint32_t> Direct3DDevice8::ReadPixels() const {
 }
 
 uint32_t Direct3DDevice8::ReadPixel(int32_t x, int32_t y) const {
+    const_cast<Direct3DDevice8*>(this)->DrawHeldCalls();
     int32_t w = 0, h = 0;
     OutputSize(w, h);
     if (x < 0 || y < 0 || x >= w || y >= h) Fail(D3DERR_INVALIDCALL, "pixel outside the target");

@@ -202,6 +202,7 @@ private:
 class Direct3DDevice8;
 class Direct3DSurface8;
 struct RenderContext;  // the SDL renderer a device and its textures share
+struct FrameHold;      // a device's held-back frame and the frame it showed last
 
 // A managed texture: one level of A8R8G8B8 texels kept in memory.
 class Direct3DTexture8 : public std::enable_shared_from_this<Direct3DTexture8> {
@@ -229,6 +230,13 @@ public:
     bool IsLocked() const { return locked_; }
     // True when the texture was made for the device drawing with ctx.
     bool BelongsTo(const std::shared_ptr<RenderContext>& ctx) const { return ctx && ctx_.lock() == ctx; }
+    // Tells textures apart across frames: a number no other texture of this run
+    // has, and a count of the changes of its texels.
+    uint64_t Serial() const { return serial_; }
+    uint64_t Version() const { return version_; }
+    // Marks the texture as drawn by the held-back frame `frame` (see
+    // Direct3DDevice8::SetSkipUnchangedFrames).
+    void HeldBy(uint64_t frame) { heldFrame_ = frame; }
 
     // The renderer's copy, uploaded first when the texels changed; null when
     // the texture belongs to another device or the upload failed.
@@ -239,10 +247,15 @@ private:
     int32_t width_, height_, usage_;
     D3DFORMAT format_;
     D3DPOOL pool_;
+    // Before the texels change: a held-back frame that draws this texture is
+    // drawn first, with the texels it was given.
+    void BeforeChange();
+
     std::vector<uint32_t> pixels_;
     bool locked_ = false;
     bool dirty_ = true;
     SDL_Texture* sdl_ = nullptr;
+    uint64_t serial_ = 0, version_ = 0, heldFrame_ = 0;
 };
 
 // Level 0 of a texture seen as a surface.
@@ -278,6 +291,16 @@ public:
     // Fits the back buffer to the window's present size first.
     void BeginScene();
     void EndScene();
+    // Unchanged frames (the hall's main window): while on, the drawing between
+    // BeginScene and Present is held back and recorded; Present draws and shows
+    // it only when it differs from the frame shown last (its calls, states and
+    // the texels of its textures), or when that frame was lost. Reading the
+    // target, or changing a texture the held frame draws, draws the frame at
+    // once.
+    void SetSkipUnchangedFrames(bool on);
+    // The window lost its contents: the next Present draws and shows.
+    void InvalidateFrame();
+    int64_t FramesSkipped() const;
     // Fills the target (or the given rectangles) with colour; z and stencil are ignored.
     void Clear(int32_t count, const RECT* rects, uint32_t flags, D3DCOLOR color, float z, int32_t stencil);
     // Shows the frame (windowed) and writes it as PNG while the frame-dump switch is on.
@@ -341,8 +364,22 @@ public:
     bool DrawMappedSprite(Direct3DTexture8* texture, const SDL_Rect& part, const TexelMap& map,
                           const SDL_FRect& bounds, D3DCOLOR tint);
 
+    // The engine's own sprite hands its draws over while a frame is held back.
+    bool Holding() const;
+    void HoldSprite(const TexturePtr& texture, const RECT* srcRect, const D3DVECTOR2* scaling,
+                    const D3DVECTOR2* rotationCenter, float rotation, const D3DVECTOR2* translation, D3DCOLOR color);
+    // Draws what the held frame recorded so far; the rest of the frame is drawn as it comes.
+    void DrawHeldCalls();
+
 private:
     Direct3DDevice8() = default;
+    void ClearNow(int32_t count, const RECT* rects, uint32_t flags, D3DCOLOR color);
+    // Checks a DrawPrimitiveUP call; gives its vertex count.
+    int32_t CheckPrimitive(D3DPRIMITIVETYPE type, int32_t primitiveCount, const void* vertices, int32_t stride) const;
+    void DrawPrimitiveNow(D3DPRIMITIVETYPE type, int32_t primitiveCount, const void* vertices, int32_t stride);
+    void OpenHeldFrame();
+    // Closes the held frame at Present; true when it must be shown.
+    bool FinishHeldFrame();
     // Scales drawing from the back buffer onto the window's present size.
     void FitToWindow();
     // The target's pixels when this layer may write them itself (software
@@ -362,6 +399,7 @@ private:
     int32_t stageStates_[32] = {};
     TexturePtr texture_;
     std::string dumpPath_;
+    std::unique_ptr<FrameHold> hold_;  // set while unchanged frames are skipped
 };
 
 using DevicePtr = std::shared_ptr<Direct3DDevice8>;

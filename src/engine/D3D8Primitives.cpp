@@ -62,8 +62,8 @@ constexpr long kMaxCells = 1L << 16;
 
 }  // namespace
 
-void Direct3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, int32_t primitiveCount, const void* vertices,
-                                      int32_t stride) {
+int32_t Direct3DDevice8::CheckPrimitive(D3DPRIMITIVETYPE type, int32_t primitiveCount, const void* vertices,
+                                       int32_t stride) const {
     if (primitiveCount < 0 || (primitiveCount > 0 && !vertices)) Fail(D3DERR_INVALIDCALL, "bad primitive count");
     if (!(fvf_ & D3DFVF_XYZRHW)) Fail(D3DERR_INVALIDCALL, "only pre-transformed vertices are drawn");
     int32_t need = 16 + ((fvf_ & D3DFVF_DIFFUSE) ? 4 : 0) + ((fvf_ & D3DFVF_SPECULAR) ? 4 : 0) +
@@ -71,7 +71,11 @@ void Direct3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, int32_t primitiveCo
     if (stride < need) Fail(D3DERR_INVALIDCALL, "vertex stride smaller than the vertex format");
     int32_t count = VertexCount(type, primitiveCount);
     if (count < 0) Fail(D3DERR_INVALIDCALL, "unknown primitive type");
-    if (primitiveCount == 0) return;
+    return count;
+}
+
+void Direct3DDevice8::DrawPrimitiveNow(D3DPRIMITIVETYPE type, int32_t primitiveCount, const void* vertices,
+                                       int32_t stride) {
 
     auto read = [&](int32_t i) {
         const auto* p = static_cast<const unsigned char*>(vertices) + static_cast<size_t>(i) * stride;

@@ -12,6 +12,16 @@ void D3DXSprite::Draw(const TexturePtr& texture, const RECT* srcRect, const D3DV
                       const D3DVECTOR2* rotationCenter, float rotation, const D3DVECTOR2* translation,
                       D3DCOLOR color) {
     if (!texture) Fail(D3DERR_INVALIDCALL, "sprite drawn without a texture");
+    if (device_->Holding()) {
+        device_->HoldSprite(texture, srcRect, scaling, rotationCenter, rotation, translation, color);
+        return;
+    }
+    DrawSpriteNow(*device_, texture, srcRect, scaling, rotationCenter, rotation, translation, color);
+}
+
+void engine::detail::DrawSpriteNow(Direct3DDevice8& device, const TexturePtr& texture, const RECT* srcRect,
+                                   const D3DVECTOR2* scaling, const D3DVECTOR2* rotationCenter, float rotation,
+                                   const D3DVECTOR2* translation, D3DCOLOR color) {
     const int32_t w = texture->Width(), h = texture->Height();
     RECT src = srcRect ? *srcRect : RECT{0, 0, w, h};
     // Only the part of the rectangle inside the texture is drawn, in its place.
@@ -37,7 +47,7 @@ void D3DXSprite::Draw(const TexturePtr& texture, const RECT* srcRect, const D3DV
     if (dst.w <= 0 || dst.h <= 0) return;
     SDL_Rect srcPart{l, t, r - l, b - t};
     if (rotation == 0.0f) {
-        device_->CopyTexture(texture.get(), srcPart, dst, 0.0, nullptr, flip, color, SDL_BLENDMODE_BLEND);
+        device.CopyTexture(texture.get(), srcPart, dst, 0.0, nullptr, flip, color, SDL_BLENDMODE_BLEND);
         return;
     }
     // Turned: two triangles whose corners are turned about the centre.
@@ -69,10 +79,10 @@ void D3DXSprite::Draw(const TexturePtr& texture, const RECT* srcRect, const D3DV
         by0 = std::min(by0, q.sy), by1 = std::max(by1, q.sy);
     }
     const SDL_FRect bounds{bx0, by0, bx1 - bx0, by1 - by0};
-    if (device_->DrawMappedSprite(texture.get(), SDL_Rect{l, t, r - l, b - t}, map, bounds, color)) return;
+    if (device.DrawMappedSprite(texture.get(), SDL_Rect{l, t, r - l, b - t}, map, bounds, color)) return;
     const D3DTLVERTEX t0[3] = {v[0], v[1], v[2]}, t1[3] = {v[1], v[3], v[2]};
-    device_->DrawTriangle(t0, texture.get(), SDL_BLENDMODE_BLEND, false, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
-    device_->DrawTriangle(t1, texture.get(), SDL_BLENDMODE_BLEND, false, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
+    device.DrawTriangle(t0, texture.get(), SDL_BLENDMODE_BLEND, false, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
+    device.DrawTriangle(t1, texture.get(), SDL_BLENDMODE_BLEND, false, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
 }
 
 SpritePtr D3DXCreateSprite(const DevicePtr& device) {

@@ -43,6 +43,8 @@ DevicePtr JE_BeginInitializeEx(int32_t hwnd, int32_t windowed, int32_t width, in
         gEngine.device.reset();
     }
     if (!gEngine.device) return nullptr;
+    // A frame that repeats the one on the screen is neither drawn nor presented.
+    gEngine.device->SetSkipUnchangedFrames(true);
     gEngine.deviceRefs = 1;
     gEngine.width = static_cast<int16_t>(width);
     gEngine.height = static_cast<int16_t>(height);
@@ -179,6 +181,9 @@ void JE_DeleteScreenParticleEffect(int32_t handle) {
 namespace engine {
 
 int64_t FramesPresented() { return gEngine.frames; }
+void InvalidateFrame() {
+    if (gEngine.device) gEngine.device->InvalidateFrame();
+}
 DevicePtr Device() { return gEngine.device; }
 int LiveParticleEffects() { return static_cast<int>(gEngine.particles.size()); }
 

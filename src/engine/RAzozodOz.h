@@ -160,8 +160,11 @@ void ClearCallLog();
 // The names of the logged calls, oldest first.
 std::vector<std::string> CallNames();
 
-// Frames presented since the engine started.
+// Frames ended (JE_EndRender) since the engine started; a frame that repeats
+// the one on the screen is ended without being drawn or presented.
 int64_t FramesPresented();
+// The window lost its contents (uncovered, resized): the next frame is drawn and presented.
+void InvalidateFrame();
 // The device the engine holds (empty before the start and after the end).
 DevicePtr Device();
 // Number of live screen particle effects.

@@ -357,8 +357,10 @@ int32_t Window::DefWindowProc(uint32_t msg, int32_t wParam, int32_t lParam) {
             return 0;
         }
         case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP: {
+            // Any button pressed and released inside clicks; handlers read the
+            // button from the press (a right click on a warehouse slot combines).
             const int i = ButtonIndex(msg);
-            const bool click = pressedInside_[i] && i == 0;
+            const bool click = pressedInside_[i];
             pressedInside_[i] = false;
             if (Events.MouseUp) Events.MouseUp(kButtonOf[i], ShiftFromMouseWParam(wParam), LoWord(lParam), HiWord(lParam));
             if (click && sdl_ && Events.Click) Events.Click();

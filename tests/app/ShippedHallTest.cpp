@@ -24,9 +24,11 @@
 #include "base/mod_RAzozodOz.h"
 #include "engine/RAzozodOz.h"
 #include "hall/login/Mod_RoomSession.h"
+#include "hall/rooms/Mod_RoomList.h"
 #include "hall/rooms/Mod_SingleGame.h"
 #include "hall/windows/Mod_CreateForm.h"
 #include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
 #include "platform/Clock.h"
 #include "support/FrameCompare.h"
 #include "ui/core/AllocationCounter.h"
@@ -207,6 +209,22 @@ TEST_F(ShippedHall, WindowsLieInTheSceneControlsInTheirWindowsAndNoTwoButtonsOve
             EXPECT_TRUE(inside(l.Left(), l.Top(), l.Width(), l.Height())) << "label " << i;
         }
     }
+}
+
+TEST_F(ShippedHall, APressOnAGameIconSelectsThatIcon) {
+    BuildEverything();
+    Window(FormIndexHall).Form->Visible(true);
+    ShowSubRoomList(1);  // the first category's rooms
+    int shown = 0;
+    for (int16_t k = 5; k <= 16; ++k) {
+        const UI_clsPicture& p = *Window(FormIndexHall).Pictures[static_cast<size_t>(k)];
+        if (!p.Visible) continue;
+        ++shown;
+        // Nothing the layout puts under the icons may take the press first.
+        EXPECT_EQ(TheSelect(p.Left() + p.Width() / 2, p.Top() + p.Height() / 2),
+                  std::to_string(FormIndexHall) + "_Picture" + std::to_string(k));
+    }
+    EXPECT_GT(shown, 0);
 }
 
 // ---- layout document ------------------------------------------------------------------------

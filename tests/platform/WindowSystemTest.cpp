@@ -91,7 +91,7 @@ TEST_F(WindowSystemTest, MouseEventsFollowTheFormEventOrder) {
     const std::vector<std::string> expected = {
         "down 1 0 10,20", "up 1 0 11,21", "click",
         "dblclick",       "up 1 0 11,21",  // the second press is the double click, no Click after it
-        "down 2 0 5,6",   "up 2 0 5,6",    // no Click for the right button
+        "down 2 0 5,6",   "up 2 0 5,6",    "click",  // the right button clicks too
     };
     EXPECT_EQ(events, expected);
 }

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Runs end-to-end scenarios over the real hall in a virtual X display.
+
+    run.py --build BUILD_DIR --source SOURCE_DIR [--keep DIR] [--keep-passed] SCENARIO...
+
+Exit code 0 when every scenario passed, 77 when one could not run because a
+piece it needs is missing (and none failed), 1 otherwise. A failed
+scenario's screenshots, logs and program-folder files stay in DIR/<scenario>
+(also a passed one's with --keep-passed).
+"""
+
+import argparse
+import os
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import SKIP, Harness, PieceMissing, ScenarioFailed  # noqa: E402
+from scenarios import SCENARIOS  # noqa: E402
+
+
+def run_one(args, name):
+    keep = os.path.join(args.keep, name)
+    h = Harness(args.build, args.source, name, keep)
+    failed = True
+    started = time.monotonic()
+    try:
+        h.assemble()
+        h.start_display()
+        SCENARIOS[name](h)
+        failed = False
+        print("PASS %s (%.1f s)" % (name, time.monotonic() - started))
+        return 0
+    except PieceMissing as e:
+        failed = False
+        print("SKIP %s: %s" % (name, e))
+        return SKIP
+    except (ScenarioFailed, AssertionError, OSError) as e:
+        print("FAIL %s: %s" % (name, e))
+        traceback.print_exc()
+        return 1
+    except Exception:  # a fault of the runner itself still keeps the evidence
+        traceback.print_exc()
+        return 1
+    finally:
+        if failed and h.display:
+            try:
+                h.screenshot("at-failure")
+            except Exception:  # the evidence so far is kept all the same
+                pass
+        h.close(failed or args.keep_passed)
+        if failed:
+            print("  screenshots and logs kept in %s" % keep)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--build", required=True)
+    p.add_argument("--source", required=True)
+    p.add_argument("--keep", default="e2e-failed")
+    p.add_argument("--keep-passed", action="store_true")
+    p.add_argument("scenarios", nargs="+", choices=sorted(SCENARIOS))
+    args = p.parse_args()
+    results = [run_one(args, name) for name in args.scenarios]
+    if any(r == 1 for r in results):
+        return 1
+    return SKIP if any(r == SKIP for r in results) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,501 @@
+"""The roads a player takes through the real hall, one function each.
+
+Each scenario gets a started Harness (program folder assembled, display up),
+starts the hall server with its script and the hall, drives the hall through
+the X server and judges by what the peers recorded, the hall's files and
+screenshots. It ends with the hall's exit code 0 and a clean log folder.
+
+Sections: login window and registration window places -- shared steps --
+scenarios.
+"""
+
+import hashlib
+import os
+import shutil
+import subprocess
+import time
+
+from harness import PieceMissing, ScenarioFailed, check, wait_for
+from layout import Layout
+
+# ---- places ----------------------------------------------------------------------
+
+LOGIN_SIZE = (1024, 728)
+HALL_SIZE = (1024, 728)
+REGIST_SIZE = (343, 374)
+TIP_SIZE = (343, 195)
+
+# Centres of the login window's controls (left + width / 2, top + height / 2).
+LOGIN = {
+    "username": (496 + 48, 254 + 8),
+    "password": (496 + 48, 310 + 8),
+    "remember": (441 + 11, 345 + 11),
+    "login": (492 + 44, 385 + 23),
+    "register": (492 + 44, 450 + 23),
+    "close": (980 + 20, 5 + 20),
+    "background": (200, 400),
+}
+
+# Centres of the registration window's boxes and buttons.
+REGIST = {
+    "account": (110 + 82, 44 + 12),
+    "nickname": (110 + 82, 86 + 12),
+    "password": (110 + 82, 209 + 12),
+    "confirm": (110 + 82, 253 + 12),
+    "submit": (44 + 54, 300 + 13),
+    "account_mark": (285 + 15, 40 + 14),
+    "nickname_mark": (285 + 15, 82 + 14),
+}
+
+# The tip window's OK picture.
+TIP_OK = (117 + 20, 145 + 10)
+
+REGISTER_SCHEMA = '"70;1;1;2;16;2;16;2;32;1;1;1;4;"'
+LOGIN_OK = 'reply 19/10/1 "37;1;1;1;4;2;32;" 0 10001 %s'
+BASE_INFO = ('reply 19/10/3 "45;2;16;1;4;1;8;1;8;1;1;1;8;" 玩家一 0 0 100000 1 500\n'
+             '  reply 19/10/10 "73;1;1;2;16;1;8;2;16;1;8;2;16;1;8;" 3 富翁 9000000 高手 5000000 新人 100000')
+# Three draws left: the lottery page opens by itself.
+LOTTERY = ('reply 19/10/9 "43;1;1;1;4;1;1;1;4;1;1;1;4;1;4;1;4;1;4;1;4;1;4;1;4;1;4;" '
+           '0 2 3 0 8 101 102 103 104 105 106 107 108')
+TOKEN_1 = "0123456789abcdef0123456789abcdef"
+TOKEN_2 = "fedcba9876543210fedcba9876543210"
+
+
+def digest(password):
+    """The password as the login and registration requests carry it."""
+    inner = hashlib.md5(password.encode("gbk")).hexdigest()
+    return hashlib.md5(inner.encode("ascii")).hexdigest()
+
+
+def green(rgb):
+    r, g, b = rgb
+    return g > r + 40 and g > b + 40
+
+
+def text_field(body, offset, width):
+    return body[offset:offset + width].split(b"\0", 1)[0].decode("gbk")
+
+
+# ---- shared steps ----------------------------------------------------------------
+
+
+def require_pieces(h, login_window=True, layout=True):
+    if layout:
+        h.require("data/UI/Lumvex.xml", "the hall's layout document")
+        h.require("data/UI/Skin.xml", "the hall's skin description")
+
+
+def save_account(h, name, password):
+    """userinfo.ini with one remembered account, its password enciphered under this machine's fingerprint."""
+    cipher = subprocess.run([os.path.join(h.build, "tests", "e2e", "e2e_saved_password"), password],
+                            capture_output=True, text=True, check=True, timeout=10).stdout.strip()
+    h.write_ini("user/userinfo.ini",
+                "[user]\r\nnum=1\r\nusername1=%s\r\nuserpwd1=%s\r\nIP1=127.0.0.1\r\n"
+                "time1=2026-12-01 10:00:00\r\nlg1=0\r\npifu1=\r\n" % (name, cipher))
+
+
+def login_window(h, what="the login window", timeout=10):
+    """The login window's place once it is shown (it is the same window for the whole run)."""
+    def find():
+        for wid, _, g in h.windows(with_ids=True):
+            if wid == h.login_id:
+                return g
+        return None
+    return wait_for(what, find, timeout)
+
+
+def show_login(h):
+    """Waits for the login window of the table (1024 x 728, " Lumvex") and checks it is painted."""
+    def find():
+        for wid, name, g in h.windows(with_ids=True):
+            if g[2:] == LOGIN_SIZE and name == " Lumvex":
+                return wid, g
+        return None
+    first = wait_for("a login window", lambda: [g for n, g in h.windows() if n == " Lumvex"], timeout=20)[0]
+    try:
+        h.login_id, origin = wait_for("the login window", find, timeout=3)
+    except ScenarioFailed:
+        raise PieceMissing("the login window is a plain %dx%d window, not the window of controls" % first[2:])
+    shot = h.screenshot("login")
+    if shot.distinct_colours(origin[0], origin[1], *LOGIN_SIZE) < 8:
+        raise PieceMissing("the login window shows no painted background yet (login window)")
+    return origin
+
+
+def hall_origin(h, timeout=15):
+    """The hall's main window: the visible 1024 x 728 window that is not the login window."""
+    def find():
+        for wid, _, g in h.windows(with_ids=True):
+            if g[2:] == HALL_SIZE and wid != h.login_id:
+                return g
+        return None
+    try:
+        return wait_for("the hall window", find, timeout)
+    except ScenarioFailed as e:
+        raise ScenarioFailed("%s; the hall's windows: %s" % (e, h.windows()))
+
+
+def login_requests(h):
+    return [b for k, b in h.requests() if k == "19/10/1"]
+
+
+def check_login_body(body, name, password):
+    check(text_field(body, 2, 16) == name, "the login request names %r, not %r" % (text_field(body, 2, 16), name))
+    check(text_field(body, 18, 32) == digest(password), "the login request carries another password digest")
+
+
+def close_tip(h):
+    """Closes the tip window with its OK picture."""
+    tip = h.window("the tip window", TIP_SIZE, timeout=10)
+    h.click(tip, *TIP_OK)
+    h.no_window("the tip window to close", TIP_SIZE, timeout=5)
+    return tip
+
+
+def enter_hall(h, name, password):
+    """From the login window with the account filled in: Enter, the login request, the hall."""
+    login = login_window(h)
+    h.hover(login, *LOGIN["background"])
+    h.key("Return")
+    body = h.wait_request("19/10/1", timeout=10)[0]
+    check_login_body(body, name, password)
+    hall = hall_origin(h)
+    wait_for("the login window to hide", lambda: h.login_id not in [w for w, _, _ in h.windows(with_ids=True)], 5)
+    return hall
+
+
+def quit_from_login(h):
+    login = login_window(h)
+    h.hover(login, *LOGIN["background"])
+    h.key("Escape")
+    code = h.wait_exit(10)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    h.check_clean_log()
+
+
+# ---- scenarios -------------------------------------------------------------------
+
+
+def registration(h):
+    """Register, the fields typed, availability answers, submit, the tip, login with the filled boxes."""
+    require_pieces(h)
+    account, nick, password = "player01", "nick0001", "secret77"
+    h.start_server("\n".join([
+        "on 19/10/14 where %s 0=2 1=%s" % (REGISTER_SCHEMA, account),
+        '  reply 19/10/14 "6;1;1;1;1;1;4;" 2 0 0',
+        "on 19/10/14 where %s 0=3 2=%s" % (REGISTER_SCHEMA, nick),
+        '  reply 19/10/14 "6;1;1;1;1;1;4;" 3 0 0',
+        "on 19/10/14 where %s 0=1" % REGISTER_SCHEMA,
+        '  reply 19/10/14 "6;1;1;1;1;1;4;" 1 0 1024',
+        "on 19/10/1",
+        "  " + LOGIN_OK % TOKEN_1,
+        "  " + BASE_INFO,
+        ""]))
+    h.start_hall()
+    login = show_login(h)
+
+    h.click(login, *LOGIN["register"])
+    regist = h.window("the registration window", REGIST_SIZE)
+    check(regist[0] == login[0] + (1024 - 343) // 2 and regist[1] + 374 == login[1] + 728,
+          "the registration window is at %s, not centred on the login window's bottom edge" % (regist[:2],))
+
+    # Account, then nickname: leaving each box asks the server.
+    h.click(regist, *REGIST["account"])
+    h.type(account)
+    h.key("Tab")
+    asked = h.wait_request("19/10/14")[0]
+    check(asked[0] == 2 and text_field(asked, 1, 16) == account, "the account question is %r" % asked[:20])
+    h.type(nick)
+    h.key("Tab")
+    asked = wait_for("the nickname question", lambda: [b for k, b in h.requests() if k == "19/10/14" and b[0] == 3])[0]
+    check(text_field(asked, 17, 16) == nick, "the nickname question asks %r" % text_field(asked, 17, 16))
+    h.click(regist, *REGIST["password"])
+    h.type(password)
+    h.click(regist, *REGIST["confirm"])
+    h.type(password)
+    shot = h.screenshot("registration-filled")
+    # The two answers put a green tick beside the account and the nickname.
+    for mark in ("account_mark", "nickname_mark"):
+        x, y = REGIST[mark]
+        ticks = shot.count(regist[0] + x - 15, regist[1] + y - 14, 30, 29, green)
+        check(ticks >= 20, "no tick beside the %s (%d green pixels)" % (mark.split("_")[0], ticks))
+    h.click(regist, *REGIST["submit"])
+
+    submit = wait_for("the registration request",
+                      lambda: [b for k, b in h.requests() if k == "19/10/14" and b[0] == 1])[0]
+    check(text_field(submit, 1, 16) == account and text_field(submit, 17, 16) == nick,
+          "the registration request names %r / %r" % (text_field(submit, 1, 16), text_field(submit, 17, 16)))
+    check(text_field(submit, 33, 32) == digest(password), "the registration request carries another digest")
+    check(submit[65] == 1, "the registration request's gender is %d, not male" % submit[65])
+
+    h.screenshot("registered-tip")
+    close_tip(h)
+    h.no_window("the registration window to hide", REGIST_SIZE, timeout=5)
+
+    # The login window's boxes hold what was registered: Enter logs in with them.
+    enter_hall(h, account, password)
+    h.screenshot("hall")
+    leave_by_exit_question(h, button=1)
+    code = h.wait_exit(10)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    h.check_clean_log()
+
+
+def leave_by_exit_question(h, button):
+    """The title bar's close button opens the exit question; its button 1 quits,
+    button 2 goes back to the login window. Either sends the leaving message."""
+    layout = Layout(h.path("data", "UI"))
+    hall = hall_origin(h)
+    h.click(hall, *layout.point("上框", "Btn", 1))
+    time.sleep(0.3)
+    h.screenshot("exit-question")
+    h.click(hall, *layout.point("提示框", "Btn", button))
+    h.wait_request("19/10/2", timeout=5)
+
+
+def install_game(h, folder):
+    """The game-client double installed as games/<folder>/<folder>.exe: the launcher finds it ready."""
+    os.makedirs(h.path("games", folder))
+    shutil.copy(h.path("gameclient"), h.path("games", folder, folder + ".exe"))
+
+
+def session_drop(h):
+    """A game runs when the server drops the connection: reconnection, a plain re-login, the
+    game gets the new token; then the exit question's way back to the login window and Esc."""
+    require_pieces(h)
+    layout = Layout(h.path("data", "UI"))
+    name, password = "dropper1", "pass1234"
+    save_account(h, name, password)
+    install_game(h, "demo")
+    h.start_server("\n".join([
+        "on 19/10/1 nth 1",
+        "  " + LOGIN_OK % TOKEN_1,
+        "  " + BASE_INFO,
+        "on 19/10/1",
+        "  " + LOGIN_OK % TOKEN_2,
+        "  " + BASE_INFO,
+        # The room entry starts the game; the connection drops a moment later.
+        'on 19/10/4 where "4;1;4;" 0=88',
+        '  reply 19/10/4 "23;1;4;2;16;1;2;1;1;" 88 127.0.0.1 7000 0',
+        "  send",
+        "  pause 1500",
+        "  drop",
+        ""]))
+    h.start_hall()
+    show_login(h)
+    hall = enter_hall(h, name, password)
+    time.sleep(0.3)
+    # The first category's first icon is the demo game.
+    h.click(hall, *layout.point("大厅", "Pic", 5))
+    h.wait_game_got("demo", "00 09 00 09 0f ff 00 0a 00 00")
+
+    # The dropped connection comes back with a plain login (19/10/1, not 19/10/21) for the same account.
+    relogin = wait_for("the re-login after the drop", lambda: login_requests(h)[1:], timeout=15)[0]
+    check_login_body(relogin, name, password)
+    check(not [k for k, _ in h.requests() if k == "19/10/21"], "the re-login used the sequence-number login")
+    token = TOKEN_2.encode()
+    h.wait_game_got("demo", "00 01 00 03 0f ff 00 %02x 00 00 %s" % (10 + len(token), token.hex(" ")))
+    hall = hall_origin(h)
+    h.screenshot("hall-after-relogin")
+
+    leave_by_exit_question(h, button=2)
+    left = time.monotonic()
+    check(TOKEN_2.encode() in h.wait_request("19/10/2")[0], "the leaving message does not carry the new token")
+    # The game is told to leave.
+    h.wait_game_got("demo", "00 03 00 01 0f ff 00 0b 00 00 01")
+    login_window(h, "the login window again", timeout=6)
+    waited = time.monotonic() - left
+    check(waited >= 1.5, "the login window came back after %.1f s, before the 2 s delay" % waited)
+    check([w for w, _, _ in h.windows(with_ids=True)] == [h.login_id],
+          "windows beside the login window: %s" % h.windows())
+    saved = h.read_ini("user/userinfo.ini").get("user", {})
+    check(saved.get("username1") == name, "userinfo.ini holds %r as the newest account" % saved.get("username1"))
+    quit_from_login(h)
+
+
+def hall_road(h):
+    """Saved account, Enter, the hall with the catalogue's categories, a category and an icon,
+    the game downloaded through the launcher, the game started and talking to the hall and
+    through it to the server, a jump, and the game's exit."""
+    require_pieces(h)
+    layout = Layout(h.path("data", "UI"))
+    name, password = "roadster", "road4567"
+    save_account(h, name, password)
+    # The launcher double plays a download slow enough to be seen.
+    with open(h.path("launch.demo.txt"), "w") as f:
+        f.write("need 1\nsize 1000\nprogress 300\nsilent 1200\nprogress 1000\nphase 100\ninstall\nfinish 1\n")
+    h.start_server("\n".join([
+        "on 19/10/1",
+        "  " + LOGIN_OK % TOKEN_1,
+        "  " + BASE_INFO,
+        'on 19/10/4 where "4;1;4;" 0=89',
+        '  reply 19/10/4 "23;1;4;2;16;1;2;1;1;" 89 127.0.0.1 7000 0',
+        'on 19/10/4 where "4;1;4;" 0=88',
+        '  reply 19/10/4 "23;1;4;2;16;1;2;1;1;" 88 127.0.0.1 7001 0',
+        "on 25/2/3",
+        "  frame 25/2/4 070809",
+        "on 25/9/9",
+        '  reply 19/10/13 "9;1;1;1;8;" 1 5000',
+        ""]))
+    h.start_hall()
+    show_login(h)
+    hall = enter_hall(h, name, password)
+    time.sleep(0.5)
+
+    # The first category is chosen at login; the second shows the board games, the
+    # demo game fifth (room_info.xml: category 2, order 5).
+    before = h.screenshot("hall")
+    icon_x, icon_y = layout.point("大厅", "Pic", 9)
+    h.click(hall, *layout.point("大厅", "Btn", 2))
+    time.sleep(0.4)
+    after = h.screenshot("category-2")
+    check(after.distinct_colours(hall[0] + icon_x - 30, hall[1] + icon_y - 30, 60, 60, 2) > 20,
+          "the second category shows no fifth icon")
+    check(any(before.pixel(hall[0] + x, hall[1] + y) != after.pixel(hall[0] + x, hall[1] + y)
+              for x, y in [layout.point("大厅", "Pic", 5)]), "the icons did not change with the category")
+
+    # The game is missing: the launcher asks, the question's 下载 queues the download.
+    h.click(hall, icon_x, icon_y)
+    wait_for("the launcher's question", lambda: os.path.exists(h.path("launch.demo.log")), 10)
+    time.sleep(0.5)
+    h.screenshot("download-question")
+    h.click(hall, *layout.point("提示框", "Btn", 1))
+    launcher_log = lambda: open(h.path("launch.demo.log")).read()
+    wait_for("the launcher to be told to download", lambda: "got 0x507 25 1" in launcher_log(), 10)
+    wait_for("the download's progress", lambda: "do progress 300" in launcher_log(), 10)
+    time.sleep(0.3)
+    shot = h.screenshot("download-progress")
+    bar_x, bar_y = layout.point("下载框", "Pro", 1, dx=40, dy=6)
+    check(shot.distinct_colours(hall[0] + bar_x - 40, hall[1] + bar_y - 6, 120, 12, 2) > 2,
+          "no progress bar is drawn during the download")
+
+    # Installed and entered: the game starts with its twelve fields.
+    entry = h.wait_request("19/10/4", timeout=15)[0]
+    check(int.from_bytes(entry[0:4], "little") == 89, "the room entry asks for room %r" % entry[0:4].hex())
+    args_file = h.path("games", "demo", "gameclient.args")
+    wait_for("the game to start", lambda: os.path.exists(args_file), 10)
+    with open(args_file, encoding="gbk") as f:
+        fields = f.read().strip().split("-")
+    check(len(fields) == 12, "the game's command line has %d fields: %s" % (len(fields), fields))
+    check(fields[:6] == ["127.0.0.1", "7000", "89", TOKEN_1, "10001", "100000"],
+          "the game's command line starts %s" % fields[:6])
+    check(fields[6] == h.hall_name and fields[10] == name, "the game's command line names %s / %s" % (fields[6], fields[10]))
+
+    # Hello and its answer; a gold notice; a relayed type-25 message; a jump.
+    h.wait_game_got("demo", "00 09 00 09 0f ff 00 0a 00 00")
+    h.game("relay 25 9 9 1;1;1;$1")
+    h.wait_request("25/9/9")
+    h.wait_game_got("demo", "00 01 00 01 0f ff 00 12 00 00 00 00 00 00 00 00 13 88")
+    h.game("relay 25 2 3 4;1;4;$100")
+    h.wait_request("25/2/3")
+    h.wait_game_got("demo", "00 02 00 04 0f ff 00 0e 00 19 07 08 09")
+    h.game("jump 88 5")
+    jump = h.wait_request("19/10/4", count=2)[1]
+    check(int.from_bytes(jump[0:4], "little") == 88, "the jump asks for room %r" % jump[0:4].hex())
+    address = b"127.0.0.1"
+    h.wait_game_got("demo", "00 04 00 01 0f ff 00 %02x 00 00 1b 59 %s" % (12 + len(address), address.hex(" ")))
+
+    # The game's exit gives the hall back.
+    h.game("exit")
+    hall = hall_origin(h)
+    h.screenshot("hall-after-game")
+    leave_by_exit_question(h, button=1)
+    code = h.wait_exit(10)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    h.check_clean_log()
+
+
+def goods(h):
+    """Against the demo script: a lottery draw through its animation to the take-prize reply,
+    a shop buy, the goods in the warehouse and a right-click synthesis there."""
+    require_pieces(h)
+    demo = os.path.join(h.source, "tools", "hallserver", "scripts", "demo.txt")
+    if not os.path.exists(demo):
+        raise PieceMissing("tools/hallserver/scripts/demo.txt is missing (the demo server script)")
+    layout = Layout(h.path("data", "UI"))
+    name, password = "shopper1", "shop7890"
+    save_account(h, name, password)
+    # The demo's player, holding first six of goods 113, whose recipe 1 of
+    # synthesize.xml makes goods 118 of five.
+    with open(demo, encoding="utf-8") as f:
+        lines = [line for line in f.read().splitlines() if not line.startswith(("goods ", "recipe "))]
+    h.start_server("\n".join(["goods 113 6", "goods 101 12", "recipe 1 113 5 118 1"] + lines) + "\n")
+    h.start_hall()
+    show_login(h)
+    hall = enter_hall(h, name, password)
+
+    # Draws are left, so the lottery page opens by itself. Start: the draw, the
+    # highlight running over the slots, then the take-prize request.
+    wait_for("the goods lists after the login", lambda: h.requests() and len(h.requests()) >= 1, 5)
+    time.sleep(0.5)
+    before = h.screenshot("lottery")
+    lx, ly = int(layout.window("抽奖").get("X")), int(layout.window("抽奖").get("Y"))
+    h.click(hall, *layout.point("抽奖", "Btn", 2))
+    drawn_at = time.monotonic()
+    h.wait_request("19/10/11", timeout=5)
+    # The highlight runs over the slots: some shot during the spin shows it elsewhere.
+    moved = False
+    for k in range(4):
+        spinning = h.screenshot("lottery-spinning")
+        moved = moved or any(before.pixel(hall[0] + lx + x, hall[1] + ly + y) !=
+                             spinning.pixel(hall[0] + lx + x, hall[1] + ly + y)
+                             for x in range(40, 380, 6) for y in range(40, 300, 6))
+    check(moved, "the lottery's slots did not change while its draw spins")
+    h.wait_request("19/10/12", timeout=10)
+    check(time.monotonic() - drawn_at >= 2.4, "the prize was taken before the animation ran (%.1f s)"
+          % (time.monotonic() - drawn_at))
+    time.sleep(0.5)
+    h.screenshot("prize")
+    # The prize is announced in the hall's message box; its 确定 closes it.
+    h.click(hall, *layout.point("提示框", "Btn", 2))
+    h.click(hall, *layout.point("抽奖", "Btn", 1))
+
+    # The shop: buy one of slot 1 (goods 101 at 100 gold).
+    h.click(hall, *layout.point("大厅", "Btn", 8))
+    time.sleep(0.4)
+    h.screenshot("shop")
+    h.click(hall, *layout.point("商城", "Btn", 6))
+    trade = h.wait_request("19/10/5", timeout=5)[0]
+    check(trade[0] == 1 and int.from_bytes(trade[1:5], "little") == 101 and int.from_bytes(trade[5:9], "little") == 1,
+          "the trade request is %s, not buying one of goods 101" % trade.hex())
+    time.sleep(0.4)
+    h.screenshot("bought")
+    h.click(hall, *layout.point("商城", "Btn", 1))
+
+    # The warehouse: its list comes fresh; goods 101 (13 held, five make one 102) is
+    # combined by a right click on its slot.
+    asked = len([k for k, _ in h.requests() if k == "19/10/7"])
+    h.click(hall, *layout.point("大厅", "Btn", 7))
+    h.wait_request("19/10/7", count=asked + 1, timeout=5)
+    time.sleep(0.5)
+    shot = h.screenshot("warehouse")
+    sx, sy = layout.point("仓库", "Pic", 1)
+    check(shot.distinct_colours(hall[0] + sx - 20, hall[1] + sy - 20, 40, 40, 2) > 8,
+          "the warehouse's first slot shows no goods")
+    h.click(hall, sx, sy, button=3)
+    synthesis = h.wait_request("19/10/15", timeout=5)[0]
+    check(int.from_bytes(synthesis[0:4], "little") == 1, "the synthesis asks for recipe %s" % synthesis[0:4].hex())
+    time.sleep(0.4)
+    h.screenshot("combined")
+
+    # The sound switch is saved in GameSetting.ini at once, each press flipping it.
+    sound = lambda: h.read_ini("ini/GameSetting.ini").get("音效", {}).get("state")
+    first = sound()
+    check(first in ("0", "1"), "GameSetting.ini holds the sound switch %r" % first)
+    for expected in ({"0": "1", "1": "0"}[first], first):
+        time.sleep(0.6)  # apart by more than a double click's time
+        h.click(hall, *layout.point("大厅", "Btn", 13))
+        wait_for("the sound switch saved as %s" % expected, lambda: sound() == expected, 5)
+
+    leave_by_exit_question(h, button=1)
+    code = h.wait_exit(10)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    h.check_clean_log()
+
+
+SCENARIOS = {
+    "goods": goods,
+    "hall_road": hall_road,
+    "registration": registration,
+    "session_drop": session_drop,
+}
