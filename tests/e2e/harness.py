@@ -20,15 +20,10 @@ import tempfile
 import time
 
 SCREEN_W, SCREEN_H = 1280, 1024
-SKIP = 77  # CTest's skip code: a piece the scenario needs is not there yet
 
 
 class ScenarioFailed(Exception):
     pass
-
-
-class PieceMissing(Exception):
-    """The program or its data set lacks something the scenario needs."""
 
 
 # ---- errors and waiting ----------------------------------------------------------
@@ -168,9 +163,9 @@ class Harness:
                     section[k.strip().lower()] = v.strip()
         return out
 
-    def require(self, rel, piece):
+    def require(self, rel, what):
         if not os.path.exists(self.path(rel)):
-            raise PieceMissing("%s is missing (%s)" % (rel, piece))
+            raise ScenarioFailed("%s is missing (%s)" % (rel, what))
 
     # -- processes --
 

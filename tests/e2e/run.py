@@ -3,8 +3,7 @@
 
     run.py --build BUILD_DIR --source SOURCE_DIR [--keep DIR] [--keep-passed] SCENARIO...
 
-Exit code 0 when every scenario passed, 77 when one could not run because a
-piece it needs is missing (and none failed), 1 otherwise. A failed
+Exit code 0 when every scenario passed, 1 otherwise. A failed
 scenario's screenshots, logs and program-folder files stay in DIR/<scenario>
 (also a passed one's with --keep-passed).
 """
@@ -17,7 +16,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import SKIP, Harness, PieceMissing, ScenarioFailed  # noqa: E402
+from harness import Harness, ScenarioFailed  # noqa: E402
 from scenarios import SCENARIOS  # noqa: E402
 
 
@@ -33,10 +32,6 @@ def run_one(args, name):
         failed = False
         print("PASS %s (%.1f s)" % (name, time.monotonic() - started))
         return 0
-    except PieceMissing as e:
-        failed = False
-        print("SKIP %s: %s" % (name, e))
-        return SKIP
     except (ScenarioFailed, AssertionError, OSError) as e:
         print("FAIL %s: %s" % (name, e))
         traceback.print_exc()
@@ -64,9 +59,7 @@ def main():
     p.add_argument("scenarios", nargs="+", choices=sorted(SCENARIOS))
     args = p.parse_args()
     results = [run_one(args, name) for name in args.scenarios]
-    if any(r == 1 for r in results):
-        return 1
-    return SKIP if any(r == SKIP for r in results) else 0
+    return 1 if any(r != 0 for r in results) else 0
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ import shutil
 import subprocess
 import time
 
-from harness import PieceMissing, ScenarioFailed, check, wait_for
+from harness import ScenarioFailed, check, wait_for
 from layout import Layout
 
 # ---- places ----------------------------------------------------------------------
@@ -79,7 +79,7 @@ def text_field(body, offset, width):
 # ---- shared steps ----------------------------------------------------------------
 
 
-def require_pieces(h, login_window=True, layout=True):
+def require_data_set(h, login_window=True, layout=True):
     if layout:
         h.require("data/UI/Lumvex.xml", "the hall's layout document")
         h.require("data/UI/Skin.xml", "the hall's skin description")
@@ -115,10 +115,10 @@ def show_login(h):
     try:
         h.login_id, origin = wait_for("the login window", find, timeout=3)
     except ScenarioFailed:
-        raise PieceMissing("the login window is a plain %dx%d window, not the window of controls" % first[2:])
+        raise ScenarioFailed("the login window is a plain %dx%d window, not the window of controls" % first[2:])
     shot = h.screenshot("login")
     if shot.distinct_colours(origin[0], origin[1], *LOGIN_SIZE) < 8:
-        raise PieceMissing("the login window shows no painted background yet (login window)")
+        raise ScenarioFailed("the login window shows no painted background yet (login window)")
     return origin
 
 
@@ -178,7 +178,7 @@ def quit_from_login(h):
 
 def registration(h):
     """Register, the fields typed, availability answers, submit, the tip, login with the filled boxes."""
-    require_pieces(h)
+    require_data_set(h)
     account, nick, password = "player01", "nick0001", "secret77"
     h.start_server("\n".join([
         "on 19/10/14 where %s 0=2 1=%s" % (REGISTER_SCHEMA, account),
@@ -262,7 +262,7 @@ def install_game(h, folder):
 def session_drop(h):
     """A game runs when the server drops the connection: reconnection, a plain re-login, the
     game gets the new token; then the exit question's way back to the login window and Esc."""
-    require_pieces(h)
+    require_data_set(h)
     layout = Layout(h.path("data", "UI"))
     name, password = "dropper1", "pass1234"
     save_account(h, name, password)
@@ -317,7 +317,7 @@ def hall_road(h):
     """Saved account, Enter, the hall with the catalogue's categories, a category and an icon,
     the game downloaded through the launcher, the game started and talking to the hall and
     through it to the server, a jump, and the game's exit."""
-    require_pieces(h)
+    require_data_set(h)
     layout = Layout(h.path("data", "UI"))
     name, password = "roadster", "road4567"
     save_account(h, name, password)
@@ -408,10 +408,10 @@ def hall_road(h):
 def goods(h):
     """Against the demo script: a lottery draw through its animation to the take-prize reply,
     a shop buy, the goods in the warehouse and a right-click synthesis there."""
-    require_pieces(h)
+    require_data_set(h)
     demo = os.path.join(h.source, "tools", "hallserver", "scripts", "demo.txt")
     if not os.path.exists(demo):
-        raise PieceMissing("tools/hallserver/scripts/demo.txt is missing (the demo server script)")
+        raise ScenarioFailed("tools/hallserver/scripts/demo.txt is missing (the demo server script)")
     layout = Layout(h.path("data", "UI"))
     name, password = "shopper1", "shop7890"
     save_account(h, name, password)
