@@ -457,6 +457,19 @@ TEST_F(ShippedHall, OneFrameShowsTheHallAndNothingOfTheHiddenPopups) {
     EXPECT_EQ(ErrorLog(), "");
 }
 
+// The whole hall frame with the shop shown, against its reference picture:
+// what the probes above leave out (panels, icons, texts, the shop's cells).
+TEST_F(ShippedHall, TheHallWithTheShopMatchesItsReference) {
+    BuildEverything();
+    ShowRoom();
+    lngMouseX = 260;
+    lngMouseY = 712;
+    Window(FormIndexShop).Form->Visible(true);
+    UIRender();
+    EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "app/references/hall_shop.png", 3));
+    EXPECT_EQ(ErrorLog(), "");
+}
+
 // The frame loop's whole hall frame, once the hall is drawn: input dispatch,
 // the timers, the connection duty, the render and the present allocate
 // nothing while nothing changes, with the shop and the warehouse shown too.
