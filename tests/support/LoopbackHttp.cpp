@@ -73,12 +73,29 @@ void LoopbackHttp::Serve() {
         if (fds[1].revents) return;
         const int c = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) continue;
+        // A connection the browser opens ahead and never uses must not hold
+        // the server: reading waits for the request or the end of the test.
         std::string request;
         char buf[4096];
+        bool woken = false;
         while (request.find("\r\n\r\n") == std::string::npos) {
+            pollfd rfds[2] = {{c, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            if (poll(rfds, 2, -1) < 0) continue;
+            if (rfds[1].revents) {
+                woken = true;
+                break;
+            }
             const ssize_t n = read(c, buf, sizeof buf);
             if (n <= 0) break;
             request.append(buf, static_cast<size_t>(n));
+        }
+        if (woken) {
+            close(c);
+            return;
+        }
+        if (request.empty()) {
+            close(c);
+            continue;
         }
         {
             std::lock_guard lock(mutex_);
@@ -92,7 +109,7 @@ void LoopbackHttp::Serve() {
                                  "\r\nContent-Type: " + contentType_ + "\r\nContent-Length: " +
                                  std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n";
         const std::string all = head + body_;
-        (void)!write(c, all.data(), all.size());
+        (void)!send(c, all.data(), all.size(), MSG_NOSIGNAL);
         close(c);
     }
 }

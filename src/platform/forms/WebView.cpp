@@ -10,7 +10,9 @@ namespace forms {
 // The WebKit signal handlers: each raises the control's events under the guard.
 struct WebSignals {
     static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebView* w) {
-        if (event == WEBKIT_LOAD_COMMITTED) {
+        if (event == WEBKIT_LOAD_STARTED) {
+            w->StartTimer();
+        } else if (event == WEBKIT_LOAD_COMMITTED) {
             WebKitWebResource* main = webkit_web_view_get_main_resource(view);
             WebKitURIResponse* response = main ? webkit_web_resource_get_response(main) : nullptr;
             const guint status = response ? webkit_uri_response_get_status_code(response) : 0;
@@ -89,7 +91,7 @@ void WebView::Navigate(const std::string& url) {
     url_ = url;
     failed_ = false;
     ended_ = false;
-    if (TimeoutMs > 0) timer_ = g_timeout_add(static_cast<guint>(TimeoutMs), WebSignals::TimedOut, this);
+    timerArmed_ = TimeoutMs > 0;
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(widget_), url.c_str());
 }
 
@@ -103,7 +105,17 @@ void WebView::ZOrder() {
     if (GdkWindow* w = gtk_widget_get_window(widget_)) gdk_window_raise(w);
 }
 
+// The time-out counts from when the web process starts the load, so that a
+// slow start of WebKit's processes is not taken for a page that never comes.
+void WebView::StartTimer() {
+    if (!timerArmed_) return;
+    timerArmed_ = false;
+    if (timer_ != 0) g_source_remove(timer_);
+    timer_ = g_timeout_add(static_cast<guint>(TimeoutMs), WebSignals::TimedOut, this);
+}
+
 void WebView::StopTimer() {
+    timerArmed_ = false;
     if (timer_ == 0) return;
     g_source_remove(timer_);
     timer_ = 0;

@@ -2,7 +2,8 @@
 // original browser control:
 //   NavigateError     the page could not be loaded: a network failure, an
 //                     HTTP status of 400 or more, or no answer within the
-//                     time-out (the load is then stopped)
+//                     time-out counted from when the web process starts the
+//                     load (the load is then stopped)
 //   DownloadComplete  a load ended, loaded or failed
 //   DocumentComplete  a load ended (after NavigateError for a failed one)
 //   StatusTextChange  the status text changed: the load committed, finished,
@@ -27,7 +28,8 @@ public:
     // Starts loading url; a load under way is given up.
     void Navigate(const std::string& url);
     const std::string& LocationURL() const { return url_; }
-    // Milliseconds a load may take before it counts as failed; 0 waits for ever.
+    // Milliseconds a load may take, from when the web process starts it,
+    // before it counts as failed; 0 waits for ever.
     int32_t TimeoutMs = 0;
     // Runs a script in the page; its result and its failure are ignored.
     void RunScript(const std::string& script);
@@ -42,12 +44,14 @@ public:
 
 private:
     friend struct WebSignals;
+    void StartTimer();
     void StopTimer();
     void Status(const std::string& text);
     void Ended();
 
     std::string url_;
     unsigned timer_ = 0;
+    bool timerArmed_ = false;  // Navigate's load has not started yet
     bool failed_ = false;  // the load under way has raised NavigateError
     bool ended_ = true;
 };

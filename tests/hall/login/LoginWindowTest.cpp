@@ -440,10 +440,11 @@ protected:
         frmSplash.Form().Show();
         loadTime = std::chrono::steady_clock::now() - t0;
     }
-    // Pumps until pred holds (10 s at most).
+    // Pumps until pred holds (60 s at most: WebKit's first start is slow on a
+    // busy machine).
     template <typename Pred>
     bool PumpUntil(Pred pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!pred()) {
             if (std::chrono::steady_clock::now() > end) return false;
             platform::MessagePump::Current().WaitMsg(10);
@@ -507,7 +508,7 @@ TEST_F(NoticeStrip, ACodePage936PageLoadsAndShows) {
         cairo_surface_t* surface = nullptr;
         bool done = false;
     } shot;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     uint32_t corner = 0, middle = 0;
     do {
         shot = {};

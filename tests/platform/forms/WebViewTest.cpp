@@ -1,10 +1,11 @@
 // The web view against a web server on the loopback interface: a page that
 // loads completes; a missing page, a refused connection and a server that
 // never answers each end in NavigateError, then completion; loading never
-// holds up the caller.
+// holds up the caller, and a slow start of WebKit's processes is no failure.
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FormsFixture.h"
@@ -30,9 +31,10 @@ protected:
     }
     void TearDown() override { form.reset(); }
 
-    // Pumps until the load has completed (10 s at most).
+    // Pumps until the load has completed (60 s at most: WebKit's first start
+    // is slow on a busy machine).
     bool WaitComplete() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             for (const auto& e : events)
                 if (e == "complete") return true;
@@ -59,7 +61,7 @@ TEST_F(WebViewFixture, EachKindOfFailureIsANavigateErrorBeforeCompletion) {
         {"refused", "http://127.0.0.1:" + std::to_string(LoopbackHttp::FreePort()) + "/x", {"error 0", "complete"}},
         {"silent", silent.Url("/x"), {"error 0", "complete"}},
     };
-    view->TimeoutMs = 500;
+    view->TimeoutMs = 3000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
@@ -81,6 +83,18 @@ TEST_F(WebViewFixture, APageThatLoadsCompletesWithoutError) {
     ASSERT_EQ(page.Requests().size(), 1u);
     EXPECT_EQ(page.Requests()[0], "GET /n?a=1 HTTP/1.1");
     EXPECT_EQ(view->LocationURL(), page.Url("/n?a=1"));
+}
+
+// The time-out counts from when the web process starts the load: here the
+// caller holds the main loop past the time-out before WebKit can start.
+TEST_F(WebViewFixture, ASlowStartOfTheWebProcessIsNoFailure) {
+    LoopbackHttp page(200, "text/html", "<html><body>notice</body></html>");
+    view->TimeoutMs = 2000;
+    view->Navigate(page.Url("/n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    ASSERT_TRUE(WaitComplete());
+    EXPECT_EQ(events, std::vector<std::string>{"complete"});
+    EXPECT_EQ(page.Requests().size(), 1u);
 }
 
 }  // namespace
