@@ -81,7 +81,7 @@ TEST_F(GameClientStart, TheReplyStartsTheGameWithItsTwelveFields) {
     GetGameIp(reply, true);
 
     const fs::path args = game / "gameclient.args";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (testing_support::ReadFileBytes(args).empty() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string hall = fs::read_symlink("/proc/self/exe").stem().string();

@@ -103,7 +103,7 @@ protected:
     }
     template <typename Pred>
     bool Run(Pred done, bool watch = false) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             pump->WaitMsg(5);

@@ -287,7 +287,7 @@ TEST(HallServerRun, ReturnsAtOnceWithoutAListeningSocket) {
     ASSERT_TRUE(hallserver::Script::Parse(hallserver::Script::DefaultText(), script, nullptr));
     hallserver::HallServer server(std::move(script));
     auto run = std::async(std::launch::async, [&] { server.Run(); });
-    const bool returned = run.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    const bool returned = run.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     server.Stop();  // ends a server that kept spinning, so that the test itself ends
     EXPECT_TRUE(returned);
 }

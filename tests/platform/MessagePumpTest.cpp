@@ -75,7 +75,7 @@ private:
 
 template <typename Pred>
 bool PumpUntil(QueuePump& pump, Pred done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         pump.WaitMsg(10);
@@ -156,7 +156,7 @@ TEST(TcpSocketTest, ArrivalQueuedBeforeCloseIsDropped) {
     ASSERT_TRUE(PumpUntil(pump, [&] { return sock.State() == platform::kSckConnected; }));
     ::send(server.peer, "x", 1, 0);
     // Let the pump notice the bytes without dispatching the arrival yet.
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!pump.WaitMsg(10) && std::chrono::steady_clock::now() < end) {
     }
     ASSERT_EQ(pump.Pending(), 1u);

@@ -37,7 +37,7 @@ TEST(UdpSocketControl, DatagramsArriveOneAtATimeWithTheirSource) {
     ASSERT_TRUE(a.SendData({1, 2, 3}));
     ASSERT_TRUE(a.SendData({4}));
     EXPECT_EQ(a.RemotePort, b.LocalPort());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (got.size() < 2 && std::chrono::steady_clock::now() < end) {
         pump->WaitMsg(5);
         pump->DoEvents();

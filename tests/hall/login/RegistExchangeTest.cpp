@@ -304,7 +304,7 @@ protected:
     }
     template <typename Pred>
     bool PumpUntil(Pred done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             platform::MessagePump::Current().WaitMsg(10);

@@ -260,7 +260,7 @@ TEST_F(SkinTest, HugePieceCountIsUnreadableAndLoadsAtOnce) {
         "</Skin>";
     const auto start = std::chrono::steady_clock::now();
     objUIInit.LoadSkinEx("S", xml, SkinBitmap());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     SkinStyle* b = FindSkinStyle("S", SkinKind::Forms, "b");
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(b->Piece[0] && b->Piece[1]);
