@@ -2,21 +2,28 @@
 # Builds the fuzz targets with clang (libFuzzer + AddressSanitizer) and runs
 # each for the given number of seconds (default 30), as many at once as there
 # are cores. A crash, a leak or an input running past 5 s fails the run.
+#   fuzz.sh [seconds] [build folder]
+# Without a build folder the targets are built alone in build/fuzz; the test
+# command passes its sanitized build, which holds them too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHALL_BUILD_TESTS=OFF -DHALL_BUILD_FUZZ=ON >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target fuzz_all
-mkdir -p build/fuzz/logs
+tree="${2:-build/fuzz}"
+if [ "$tree" = build/fuzz ]; then
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DHALL_BUILD_TESTS=OFF -DHALL_BUILD_FUZZ=ON >/dev/null
+fi
+cmake --build "$tree" -j "$(nproc)" --target fuzz_all
+export FUZZ_TREE=$tree
+mkdir -p "$tree/logs"
 # Leaks inside system libraries (D-Bus at SDL's start-up, ...) are the same
 # ones the sanitized test run suppresses; a leak in our code still fails.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0"
 run_one() {
   local name=$1 seconds=$2
-  local corpus="build/fuzz/corpus/$name" log="build/fuzz/logs/$name.log"
+  local corpus="$FUZZ_TREE/corpus/$name" log="$FUZZ_TREE/logs/$name.log"
   mkdir -p "$corpus"
-  if "build/fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 "$corpus" >"$log" 2>&1; then
+  if "$FUZZ_TREE/fuzz/$name" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 "$corpus" >"$log" 2>&1; then
     echo "== $name: $(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1)"
   else
     echo "== $name FAILED (log: $log)"

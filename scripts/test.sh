@@ -1,60 +1,133 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: the suite,
+# every test program again in three shuffled orders, the whole suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
+# Each stage prints its wall and processor time; the run ends on one line
+# "tests: N passed, N failed, N skipped".
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
+status=0
+
+# ---- stage timing -------------------------------------------------------------------------------
+# Processor time of this shell's finished children, in clock ticks.
+child_ticks() {
+  local s
+  read -r s </proc/$$/stat
+  s=${s##*) }
+  set -- $s
+  echo $(( ${14} + ${15} ))
+}
+tick_hz=$(getconf CLK_TCK)
+stage_name="" stage_start=0 stage_ticks=0 stages=""
+stage() {
+  if [ -n "$stage_name" ]; then
+    local line
+    line=$(printf 'stage %-10s %5d s wall, %6d s processor' "$stage_name" $((SECONDS - stage_start)) \
+      $(( ($(child_ticks) - stage_ticks) / tick_hz )))
+    echo "$line"
+    stages+="$line"$'\n'
+  fi
+  stage_name=${1:-} stage_start=$SECONDS stage_ticks=$(child_ticks)
+}
+
+# ---- install, layers, build ---------------------------------------------------------------------
+stage install
 bash scripts/install-deps.sh
 bash scripts/check-layers.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALL_BUILD_BENCH=ON >/dev/null
-cmake --build build/test -j "$(nproc)"
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
-# The ordinary windows (GTK) are tested on a virtual display of their own.
-rm -f build/test/xvfb.display
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>build/test/xvfb.display 2>/dev/null &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 200); do [ -s build/test/xvfb.display ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 build/test/xvfb.display)"
-log=build/test/ctest.log
-status=0
-ctest --test-dir build/test --output-on-failure -j "$(nproc)" --timeout 300 | tee "$log" || status=$?
 
-# Every test program once more in each of three shuffled orders. The seeds are
-# new each run (HALL_TEST_SEEDS="a b c" repeats a run); a failure names its seed.
+# The tests need optimised code, not debug information: building without it
+# takes a third less time.
+stage build
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+  -DHALL_BUILD_BENCH=ON >/dev/null
+cmake --build build/test -j "$jobs"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
+
+# ---- the suite ----------------------------------------------------------------------------------
+# The ordinary windows (GTK) are tested on virtual displays of their own, a
+# few side by side; CTest hands one to each test that asks (resource spec).
+stage tests
+display_pids=()
+trap 'for p in "${display_pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+# Starts a virtual display and appends its number to $displays.
+displays=""
+start_display() {
+  local f
+  f=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$f" 2>/dev/null &
+  display_pids+=($!)
+  for _ in $(seq 600); do [ -s "$f" ] && break; sleep 0.05; done
+  displays+="$(head -n 1 "$f") "
+  rm -f "$f"
+}
+for _ in $(seq $(( jobs < 4 ? jobs : 4 ))); do start_display; done
+spec=build/test/displays.json
+{
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": ['
+  sep=""
+  for d in $displays; do printf '%s{"id": "%s", "slots": 1}' "$sep" "$d"; sep=", "; done
+  printf ']}]}\n'
+} >"$spec"
+set -- $displays
+export DISPLAY=":$1"
+log=build/test/ctest.log
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 --resource-spec-file "$PWD/$spec" | tee "$log" ||
+  status=1
+
+# ---- shuffled runs ------------------------------------------------------------------------------
+# Every test program once more in each of three shuffled orders, side by side;
+# each run has a virtual display of its own, since focus and pointer are the
+# display's. The seeds are new each run (HALL_TEST_SEEDS="a b c" repeats a
+# run); a failure names its seed.
+stage shuffled
 seeds=${HALL_TEST_SEEDS:-"$((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1))"}
-shuffled_failed=0 shuffled_runs=0
+rm -f build/test/shuffled-*.log build/test/shuffled-*.failed
 for program in build/test/tests/test_*; do
   [ -x "$program" ] && [ -f "$program" ] || continue
-  for seed in $seeds; do
-    shuffled_runs=$((shuffled_runs + 1))
-    out=build/test/shuffled-$(basename "$program")-$seed.log
-    if ! timeout 600 "$program" --gtest_shuffle --gtest_random_seed="$seed" >"$out" 2>&1; then
-      echo "FAILED shuffled: $program --gtest_shuffle --gtest_random_seed=$seed (log: $out)"
-      grep -E '^\[  FAILED  \]' "$out" | sort -u || true
-      shuffled_failed=$((shuffled_failed + 1))
-      status=1
-    fi
-  done
+  for seed in $seeds; do echo "$program $seed"; done
+done | xargs -P "$jobs" -L 1 bash scripts/shuffled-run.sh || true
+shuffled_runs=$(ls build/test/shuffled-*.log 2>/dev/null | wc -l)
+shuffled_failed=0
+for f in build/test/shuffled-*.failed; do
+  [ -e "$f" ] || continue
+  cat "$f"
+  shuffled_failed=$((shuffled_failed + 1))
+  status=1
 done
 
-# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
-# in a folder of its own; the first report of either ends the program that made it.
-# Leaks inside system libraries are suppressed by name (scripts/sanitizer/lsan.supp).
-sanitized_start=$SECONDS
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALL_SANITIZE=ON >/dev/null
-cmake --build build/asan -j "$(nproc)"
+# ---- sanitized suite and fuzz targets -----------------------------------------------------------
+# The whole suite again, built with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer in a folder of its own; the first report of
+# either ends the program that made it. The fuzz targets come from the same
+# objects (libFuzzer's coverage instrumentation is harmless elsewhere), so the
+# program's sources are compiled once for both. Leaks inside system libraries
+# are suppressed by name (scripts/sanitizer/lsan.supp).
+stage sanitized
+CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DHALL_SANITIZE=ON -DHALL_BUILD_FUZZ=ON -DHALL_BUILD_BENCH=OFF -DHALL_BUILD_TOOL_PROGRAMS=OFF >/dev/null
+cmake --build build/asan -j "$jobs"
 asan_log=build/asan/ctest.log
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$(nproc)" --timeout 600 | tee "$asan_log" || status=$?
-sanitized_seconds=$((SECONDS - sanitized_start))
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 --resource-spec-file "$PWD/$spec" |
+  tee "$asan_log" || status=1
 
-# Fuzz targets, each for a bounded time.
+# Fuzz targets, each for a bounded time: 30 s on eight cores, scaled with the
+# number of cores (at least 5 s), so the stage takes the same time anywhere.
+stage fuzz
+fuzz_failed=0
 if [ -d fuzz ] && [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
-  bash scripts/fuzz.sh 30 || { fuzz_failed=1; status=1; }
+  fuzz_seconds=$(( jobs * 30 / 8 ))
+  [ "$fuzz_seconds" -ge 5 ] || fuzz_seconds=5
+  bash scripts/fuzz.sh "$fuzz_seconds" build/asan || { fuzz_failed=1; status=1; }
 fi
+stage
 
-# One closing line for the whole run.
+# ---- one closing line ---------------------------------------------------------------------------
 total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
 failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
 skipped=$(grep -c '(Skipped)' "$log" || true)
@@ -63,10 +136,11 @@ asan_total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$asan_log" | ta
 asan_failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$asan_log" | tail -n 1)
 asan_skipped=$(grep -c '(Skipped)' "$asan_log" || true)
 asan_total=${asan_total:-0} asan_failed=${asan_failed:-0}
+printf '%s' "$stages"
 echo "normal build: $((total - failed - skipped)) passed, ${failed} failed, ${skipped} skipped;" \
   "shuffled runs (seeds ${seeds}): $((shuffled_runs - shuffled_failed)) passed, ${shuffled_failed} failed;" \
   "under sanitizers: $((asan_total - asan_failed - asan_skipped)) passed, ${asan_failed} failed," \
-  "${asan_skipped} skipped (${sanitized_seconds} s with the build)"
-echo "fuzz targets: $([ "${fuzz_failed:-0}" = 1 ] && echo "at least one failed (see above)" || echo "all clean")"
-echo "tests: $((total - failed - skipped)) passed, $((failed + shuffled_failed + asan_failed + ${fuzz_failed:-0})) failed, ${skipped} skipped"
+  "${asan_skipped} skipped"
+echo "fuzz targets: $([ "$fuzz_failed" = 1 ] && echo "at least one failed (see above)" || echo "all clean")"
+echo "tests: $((total - failed - skipped)) passed, $((failed + shuffled_failed + asan_failed + fuzz_failed)) failed, ${skipped} skipped"
 exit "$status"

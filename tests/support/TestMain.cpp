@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "base/ProgramState.h"
 
@@ -20,6 +21,13 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
+    // Run by CTest with the test command's resource spec, a test that shows
+    // ordinary windows is given one of its virtual displays ("id:<n>,slots:1"),
+    // so such tests run side by side without sharing focus and pointer.
+    if (const char* d = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS")) {
+        const std::string spec = d;
+        if (spec.rfind("id:", 0) == 0) setenv("DISPLAY", (":" + spec.substr(3, spec.find(',') - 3)).c_str(), 1);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetStateBeforeEachTest);
     return RUN_ALL_TESTS();
