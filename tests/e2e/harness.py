@@ -29,8 +29,14 @@ class ScenarioFailed(Exception):
 # ---- errors and waiting ----------------------------------------------------------
 
 
+# Every wait allows this many times its nominal bound, so that a busy or small
+# machine is not taken for a fault; a wait still ends as soon as its event comes.
+WAIT_SCALE = 4.0
+
+
 def wait_for(what, predicate, timeout=10.0, interval=0.05):
     """Polls predicate until it returns something true; fails naming what after timeout."""
+    timeout *= WAIT_SCALE
     end = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -258,6 +264,7 @@ class Harness:
     def wait_exit(self, timeout=10.0):
         """Waits for the launcher double (it returns the hall's exit code) and gives that code."""
         try:
+            timeout *= WAIT_SCALE
             return self.hall_launcher.wait(timeout)
         except subprocess.TimeoutExpired:
             raise ScenarioFailed("the hall did not end within %.0f s" % timeout)

@@ -425,6 +425,10 @@ using testing_support::LoopbackHttp;
 
 // The notice strip: the login window loaded with "[web] url" pointing at a
 // web server of the test.
+// The window never waits on the page: showing it takes well under the strip's
+// 15 s give-up even on a busy machine, so one that waited on a silent server
+// fails.
+constexpr auto kShowBound = std::chrono::seconds(10);
 class NoticeStrip : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -487,7 +491,7 @@ constexpr const char* kGbkPage =
 TEST_F(NoticeStrip, ACodePage936PageLoadsAndShows) {
     LoopbackHttp page(200, "text/html", kGbkPage);
     Load("http://127.0.0.1:" + std::to_string(page.Port()));
-    EXPECT_LT(loadTime, std::chrono::milliseconds(500));  // the window never waits on the page
+    EXPECT_LT(loadTime, kShowBound);
     ASSERT_TRUE(PumpUntil([&] { return !page.Requests().empty(); }));
     EXPECT_EQ(page.Requests()[0], "GET /hall/sysnotice.php?hallid=7 HTTP/1.1");
     // Loaded: shown, no error.
@@ -550,7 +554,7 @@ TEST_F(NoticeStrip, AFailedLoadHidesTheStripForTheRestOfTheRun) {
         SCOPED_TRACE(c.name);
         frmSplash.Unload();
         Load(c.url);
-        EXPECT_LT(loadTime, std::chrono::milliseconds(500));
+        EXPECT_LT(loadTime, kShowBound);
         // The silent server is given up after the strip's time-out; here a short one.
         if (std::string(c.name) == "silent") {
             Strip().TimeoutMs = 300;

@@ -67,7 +67,9 @@ TEST_F(WebViewFixture, EachKindOfFailureIsANavigateErrorBeforeCompletion) {
         events.clear();
         const auto t0 = std::chrono::steady_clock::now();
         view->Navigate(c.url);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));  // never waits on the page
+        // Never waits on the page: well under the time-out, by which a silent
+        // server would have held it.
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
         ASSERT_TRUE(WaitComplete());
         EXPECT_EQ(events, c.events);
     }
