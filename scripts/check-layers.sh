@@ -6,84 +6,92 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-declare -A height=(
-  [platform]=0 [platform/forms]=1 [engine]=1 [base]=2 [net]=3 [crypto]=3 [ui/core]=4
-  [ui/controls]=5 [ui/richtext]=5 [ui/textbox]=5 [ui/lists]=5
-  [hall/windows]=6 [hall/login]=7 [hall/rooms]=7 [app]=8
-)
-# Folders that form one library (may include one another).
-declare -A library=(
-  [ui/controls]=ui_controls [ui/richtext]=ui_controls [ui/textbox]=ui_controls [ui/lists]=ui_controls
-  [hall/login]=hall_session [hall/rooms]=hall_session
-)
-declare -A lib_height=(
-  [platform]=0 [platform_forms]=1 [engine]=1 [base]=2 [net]=3 [crypto]=3 [ui_core]=4
-  [ui_controls]=5 [hall_windows]=6 [hall_session]=7 [app_start]=8
-)
+exec python3 - <<'PY'
+import os
+import re
+import sys
 
-# The layer folder of a path below src/ ("" when none).
-layer_of() {
-  local p=$1
-  local two=${p%%/*}/$(echo "$p" | cut -d/ -f2)
-  if [ -n "${height[$two]+x}" ]; then echo "$two"; return; fi
-  local one=${p%%/*}
-  if [ -n "${height[$one]+x}" ]; then echo "$one"; return; fi
-  echo ""
+height = {
+    "platform": 0, "platform/forms": 1, "engine": 1, "base": 2, "net": 3, "crypto": 3, "ui/core": 4,
+    "ui/controls": 5, "ui/richtext": 5, "ui/textbox": 5, "ui/lists": 5,
+    "hall/windows": 6, "hall/login": 7, "hall/rooms": 7, "app": 8,
 }
-lib_of() { echo "${library[$1]:-$1}"; }
+# Folders that form one library (may include one another).
+library = {
+    "ui/controls": "ui_controls", "ui/richtext": "ui_controls", "ui/textbox": "ui_controls", "ui/lists": "ui_controls",
+    "hall/login": "hall_session", "hall/rooms": "hall_session",
+}
+lib_height = {
+    "platform": 0, "platform_forms": 1, "engine": 1, "base": 2, "net": 3, "crypto": 3, "ui_core": 4,
+    "ui_controls": 5, "hall_windows": 6, "hall_session": 7, "app_start": 8,
+}
 
-bad=0
-while IFS= read -r file; do
-  rel=${file#src/}
-  from=$(layer_of "$rel")
-  if [ -z "$from" ]; then
-    # Only the entry point sits outside every layer; a new folder needs a height here.
-    [ "$rel" = "main.cpp" ] && continue
-    echo "unknown layer: $file is in no layer folder this check knows"
-    bad=1
-    continue
-  fi
-  while IFS= read -r inc; do
-    case $inc in
-      ./* | ../*)
-        echo "relative include: $file includes \"$inc\" (name it from src/ so it can be checked)"
-        bad=1
+
+def layer_of(path):
+    """The layer folder of a path below src/ ("" when none)."""
+    parts = path.split("/")
+    two = parts[0] + "/" + (parts[1] if len(parts) > 1 else parts[0])
+    if two in height:
+        return two
+    return parts[0] if parts[0] in height else ""
+
+
+def lib_of(layer):
+    return library.get(layer, layer)
+
+
+include = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]*)"', re.M)
+bad = False
+files = sorted(os.path.join(d, f) for d, _, names in os.walk("src") for f in names
+               if f.endswith(".h") or f.endswith(".cpp"))
+for file in files:
+    rel = file[len("src/"):]
+    source = layer_of(rel)
+    if not source:
+        # Only the entry point sits outside every layer; a new folder needs a height here.
+        if rel == "main.cpp":
+            continue
+        print("unknown layer: %s is in no layer folder this check knows" % file)
+        bad = True
         continue
-        ;;
-    esac
-    to=$(layer_of "$inc")
-    [ -n "$to" ] || continue
-    [ "$(lib_of "$from")" = "$(lib_of "$to")" ] && continue
-    if [ "${height[$to]}" -ge "${height[$from]}" ]; then
-      echo "upward include: $file includes \"$inc\" ($from may not see $to)"
-      bad=1
-    fi
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(find src -name '*.h' -o -name '*.cpp' | sort)
+    with open(file, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    for inc in include.findall(text):
+        if inc.startswith("./") or inc.startswith("../"):
+            print('relative include: %s includes "%s" (name it from src/ so it can be checked)' % (file, inc))
+            bad = True
+            continue
+        target = layer_of(inc)
+        if not target or lib_of(source) == lib_of(target):
+            continue
+        if height[target] >= height[source]:
+            print('upward include: %s includes "%s" (%s may not see %s)' % (file, inc, source, target))
+            bad = True
 
 # Library links: every dependency of a layer library sits lower, whether named
 # in its hall_layer(... DEPS ...) or in a target_link_libraries of its own.
 # Calls are joined onto one line first, so a call over several lines counts too.
-while IFS= read -r line; do
-  name=$(echo "$line" | sed -E 's/^[a-z_]+\( *([a-z_]+).*/\1/')
-  [ -n "${lib_height[$name]+x}" ] || continue
-  if [[ $line == hall_layer* ]]; then
-    deps=$(echo "$line" | sed -n 's/.* DEPS \(.*\))/\1/p')
-  else
-    deps=$(echo "$line" | sed -E 's/^[a-z_]+\( *[a-z_]+ (.*)\)$/\1/')
-  fi
-  for d in $deps; do
-    [ -n "${lib_height[$d]+x}" ] || continue
-    if [ "${lib_height[$d]}" -ge "${lib_height[$name]}" ]; then
-      echo "upward link: $name links $d"
-      bad=1
-    fi
-  done
-done < <(sed 's/#.*//' CMakeLists.txt | tr '\n' ' ' | grep -oE '(hall_layer|target_link_libraries)\([^)]*\)' |
-         tr -s ' ')
+with open("CMakeLists.txt", encoding="utf-8") as f:
+    joined = " ".join(line.split("#", 1)[0] for line in f.read().split("\n"))
+for call in re.findall(r"(?:hall_layer|target_link_libraries)\([^)]*\)", joined):
+    call = re.sub(" +", " ", call)
+    m = re.match(r"^[a-z_]+\( *([a-z_]+)", call)
+    name = m.group(1) if m else call
+    if name not in lib_height:
+        continue
+    if call.startswith("hall_layer"):
+        m = re.match(r".* DEPS (.*)\)$", call)
+        deps = m.group(1) if m else ""
+    else:
+        m = re.match(r"^[a-z_]+\( *[a-z_]+ (.*)\)$", call)
+        deps = m.group(1) if m else call
+    for d in deps.split():
+        if d in lib_height and lib_height[d] >= lib_height[name]:
+            print("upward link: %s links %s" % (name, d))
+            bad = True
 
-if [ "$bad" -ne 0 ]; then
-  echo "layer check failed"
-  exit 1
-fi
-echo "layer check passed"
+if bad:
+    print("layer check failed")
+    sys.exit(1)
+print("layer check passed")
+PY
