@@ -27,7 +27,7 @@ protected:
     // window must be dismissed by then (a leftover display fails the test).
     void Show(uint8_t ty, const std::string& text, std::function<void()> whileShown) {
         auto& pump = platform::MessagePump::Current();
-        pump.Post([this, whileShown] {
+        pump.Post([whileShown] {
             Settle();
             whileShown();
             if (FrmShowTip.Loaded() && FrmShowTip.Form().Visible()) {
@@ -73,14 +73,15 @@ TEST_F(TipWindow, ColourIsSetOncePerTypeAndTextEveryTime) {
         {{7, "其他", 0x00FF00}, [] {}},
         {{1, "大厅暂时无法登陆，请稍后再试！", 0x0000FF}, [] {}},
     };
-    for (const auto& [step, after] : steps) {
+    for (const auto& entry : steps) {
+        const Step& step = entry.first;
         Show(step.ty, step.text, [&] {
             EXPECT_EQ(FrmShowTip.Lbl_tip->Caption(), step.text);
             EXPECT_EQ(FrmShowTip.Lbl_tip->ForeColor(), step.colour) << step.text;
             ClickOk();
         });
         EXPECT_FALSE(FrmShowTip.Form().Visible());
-        after();
+        entry.second();
     }
 }
 
