@@ -11,6 +11,7 @@
 
 #include "base/RuntimeError.h"
 #include "platform/CodePage.h"
+#include "support/MemoryPeak.h"
 #include "support/TempDir.h"
 
 using platform::Utf8ToGbk;
@@ -154,7 +155,7 @@ TEST(OperXML, RepeatedLoadsKeepOnlyTheDocumentsStillHeld) {
     const long long grown = ResidentBytes() - before;
     // Kept documents would add about 1 MB a load. (AddressSanitizer keeps
     // freed memory in quarantine, so the resident size says nothing there.)
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(HALL_ADDRESS_SANITIZER)
     EXPECT_LT(grown, 32ll << 20) << grown / 1024 << " KB";
 #else
     (void)grown;

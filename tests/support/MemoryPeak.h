@@ -6,6 +6,16 @@
 #include <functional>
 #include <vector>
 
+// Whether AddressSanitizer is built in (GCC and clang say so differently); it
+// keeps freed memory in quarantine, so resident sizes say nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+#define HALL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace testing_support {
 
 // Kilobytes by which the resident peak rose above the size before fn ran (the
