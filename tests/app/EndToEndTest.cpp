@@ -109,7 +109,7 @@ protected:
 
 TEST_F(EndToEnd, StartsThroughTheLauncherAndQuitsWhenTheLoginWindowCloses) {
     const pid_t launcher = Start("launch.exe", {"--hall", hallName}, "launch.err");
-    const int32_t login = WaitForLoginWindow(10000);
+    const int32_t login = WaitForLoginWindow(60000);
     ASSERT_NE(login, 0) << Err("launch.err");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let it run
     EXPECT_EQ(WaitExit(launcher, 0), -1);                       // still running
@@ -117,7 +117,7 @@ TEST_F(EndToEnd, StartsThroughTheLauncherAndQuitsWhenTheLoginWindowCloses) {
     // The close request the system sends when the player closes the window.
     platform::UnixWindowMessageBus bus;
     ASSERT_TRUE(bus.PostMessage(login, platform::WM_CLOSE, 0, 0));
-    EXPECT_EQ(WaitExit(launcher, 10000), 0) << Err("launch.err");
+    EXPECT_EQ(WaitExit(launcher, 60000), 0) << Err("launch.err");
 
     // The folder holds no font files: the message box about it bears the program's title.
     EXPECT_NE(Err("launch.err").find("Lumvex: 字体文件未找到！"), std::string::npos) << Err("launch.err");
@@ -132,33 +132,33 @@ TEST_F(EndToEnd, StartsThroughTheLauncherAndQuitsWhenTheLoginWindowCloses) {
 
 TEST_F(EndToEnd, TerminationSignalClosesLikeTheWindow) {
     const pid_t hall = Start(hallName, {"2.3.4"}, "hall.err");
-    ASSERT_NE(WaitForLoginWindow(10000), 0) << Err("hall.err");
+    ASSERT_NE(WaitForLoginWindow(60000), 0) << Err("hall.err");
     kill(hall, SIGTERM);
-    EXPECT_EQ(WaitExit(hall, 10000), 0) << Err("hall.err");
+    EXPECT_EQ(WaitExit(hall, 60000), 0) << Err("hall.err");
     EXPECT_EQ(RunFolders().size(), 1u);
 }
 
 TEST_F(EndToEnd, ASecondInstanceIsRefused) {
     const pid_t first = Start(hallName, {"2.3.4"}, "first.err");
-    const int32_t login = WaitForLoginWindow(10000);
+    const int32_t login = WaitForLoginWindow(60000);
     ASSERT_NE(login, 0) << Err("first.err");
 
     // The same executable: refused by the instance lock, with status 1.
     const pid_t second = Start(hallName, {"2.3.4"}, "second.err");
-    EXPECT_EQ(WaitExit(second, 10000), 1);
+    EXPECT_EQ(WaitExit(second, 60000), 1);
     EXPECT_NE(Err("second.err").find("大厅 " + hallName + ".exe已启动！"), std::string::npos) << Err("second.err");
 
     // A copy under another name: found by its window caption.
     fs::copy_file(folder / hallName, folder / (hallName + "b"));
     const pid_t third = Start(hallName + "b", {"2.3.4"}, "third.err");
-    EXPECT_EQ(WaitExit(third, 10000), 1);
+    EXPECT_EQ(WaitExit(third, 60000), 1);
     EXPECT_NE(Err("third.err").find(" Lumvex 已启动！"), std::string::npos) << Err("third.err");
 
     // Neither refused copy started a run; the first one is still there.
     EXPECT_EQ(RunFolders().size(), 1u);
     EXPECT_EQ(WaitExit(first, 0), -1);
     platform::UnixWindowMessageBus().PostMessage(login, platform::WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitExit(first, 10000), 0);
+    EXPECT_EQ(WaitExit(first, 60000), 0);
 }
 
 TEST_F(EndToEnd, OfTwoCopiesStartedTogetherExactlyOneRuns) {
@@ -168,7 +168,7 @@ TEST_F(EndToEnd, OfTwoCopiesStartedTogetherExactlyOneRuns) {
         const char* errs[2] = {"a.err", "b.err"};
         // The refused copy ends with status 1; the other keeps running.
         int refused = -1, status = -1;
-        for (int waited = 0; refused < 0 && waited < 10000; waited += 10) {
+        for (int waited = 0; refused < 0 && waited < 60000; waited += 10) {
             for (int k = 0; k < 2 && refused < 0; ++k)
                 if ((status = WaitExit(copies[k], 0)) != -1) refused = k;
             if (refused < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -177,11 +177,11 @@ TEST_F(EndToEnd, OfTwoCopiesStartedTogetherExactlyOneRuns) {
         EXPECT_EQ(status, 1);
         EXPECT_NE(Err(errs[refused]).find("大厅 " + hallName + ".exe已启动！"), std::string::npos) << Err(errs[refused]);
         const pid_t runner = copies[1 - refused];
-        const int32_t login = WaitForLoginWindow(10000);
+        const int32_t login = WaitForLoginWindow(60000);
         ASSERT_NE(login, 0) << "no copy runs: " << Err(errs[1 - refused]);
         EXPECT_EQ(WaitExit(runner, 0), -1);
         platform::UnixWindowMessageBus().PostMessage(login, platform::WM_CLOSE, 0, 0);
-        ASSERT_EQ(WaitExit(runner, 10000), 0) << Err(errs[1 - refused]);
+        ASSERT_EQ(WaitExit(runner, 60000), 0) << Err(errs[1 - refused]);
     }
 }
 

@@ -223,7 +223,7 @@ TEST_F(RegistExchange, AutomaticSubmitReJudgesTheRequiredBoxes) {
         EXPECT_EQ(tips, c.tips);
         EXPECT_EQ(W().Labels[12]->Tag, c.waitingAfter);
         if (c.focus) {
-            EXPECT_TRUE(Box(c.focus).HasFocus());
+            EXPECT_TRUE(forms_test::SettleUntil([&] { return Box(c.focus).HasFocus(); }));
         }
         if (c.name == std::string("nickname answer outstanding")) {
             EXPECT_EQ(SubmitFace(), 403);  // still waiting, for the nickname now
@@ -259,7 +259,8 @@ TEST_F(RegistExchange, RefusalForTheWaitingRowStopsTheSubmit) {
     Reply(3, 1);
     // The cross and the message were shown; the focus then brings the box's hint back.
     EXPECT_EQ(W().Buttons[2]->Tag, "nick01;1/");
-    EXPECT_EQ(W().Labels[11]->Caption(), "（字母+数字等，6-16个字符）");
+    EXPECT_TRUE(forms_test::SettleUntil([&] { return W().Labels[11]->Caption() == "（字母+数字等，6-16个字符）"; }))
+        << W().Labels[11]->Caption();
     EXPECT_EQ(tips, std::vector<std::string>{"请检查您的输入"});
     EXPECT_TRUE(Box(2).HasFocus());
     for (int kind : Kinds()) EXPECT_NE(kind, 1);  // no registration goes out

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -41,6 +42,18 @@ inline void Settle() {
         while (g_main_context_pending(nullptr) && spins++ < 1000) platform::MessagePump::Current().DoEvents();
         platform::MessagePump::Current().WaitMsg(5);
     }
+}
+
+// Settles until pred holds (30 s at most: focus and other events of the X
+// server can come late on a busy machine); false when it never did.
+template <typename Pred>
+bool SettleUntil(Pred pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Settle();
+    }
+    return true;
 }
 
 // The window's client area drawn off-screen, 0xAARRGGBB rows top-down.
