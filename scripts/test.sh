@@ -36,10 +36,10 @@ stage install
 bash scripts/install-deps.sh
 bash scripts/check-layers.sh
 
-# The tests need optimised code, not debug information: building without it
-# takes a third less time.
+# The tests need optimised code, not debug information nor every optimisation:
+# -O1 without debug information builds in half the time of -O2 -g.
 stage build
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
   -DHALL_BUILD_BENCH=ON >/dev/null
 cmake --build build/test -j "$jobs"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
@@ -76,45 +76,54 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 --resou
   status=1
 
 # ---- shuffled runs ------------------------------------------------------------------------------
-# Every test program once more in each of three shuffled orders, side by side;
-# each run has a virtual display of its own, since focus and pointer are the
-# display's. The seeds are new each run (HALL_TEST_SEEDS="a b c" repeats a
-# run); a failure names its seed.
+# Every test program once more in each of three shuffled orders, side by side,
+# each run on a virtual display of its own. The seeds are new each run
+# (HALL_TEST_SEEDS="a b c" repeats a run); a failure names its seed.
 stage shuffled
 seeds=${HALL_TEST_SEEDS:-"$((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1))"}
 rm -f build/test/shuffled-*.log build/test/shuffled-*.failed
-for program in build/test/tests/test_*; do
-  [ -x "$program" ] && [ -f "$program" ] || continue
-  for seed in $seeds; do echo "$program $seed"; done
-done | xargs -P "$jobs" -L 1 bash scripts/shuffled-run.sh || true
-shuffled_runs=$(ls build/test/shuffled-*.log 2>/dev/null | wc -l)
-shuffled_failed=0
-for f in build/test/shuffled-*.failed; do
-  [ -e "$f" ] || continue
-  cat "$f"
-  shuffled_failed=$((shuffled_failed + 1))
-  status=1
-done
+# Test programs, the largest first so that the longest runs start first.
+programs() { ls -S "$1"/tests/test_* | while read -r p; do [ -x "$p" ] && [ -f "$p" ] && echo "$p"; done; }
+for program in $(programs build/test); do
+  for seed in $seeds; do
+    echo "build/test/shuffled-$(basename "$program")-$seed.log $program --gtest_shuffle --gtest_random_seed=$seed"
+  done
+done | xargs -P "$jobs" -L 1 bash scripts/run-program.sh
+shuffled_runs=$(ls build/test/shuffled-*.log | wc -l)
+shuffled_failed=$(ls build/test/shuffled-*.failed 2>/dev/null | wc -l)
+[ "$shuffled_failed" -eq 0 ] || { cat build/test/shuffled-*.failed; status=1; }
 
 # ---- sanitized suite and fuzz targets -----------------------------------------------------------
 # The whole suite again, built with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer in a folder of its own; the first report of
 # either ends the program that made it. The fuzz targets come from the same
-# objects (libFuzzer's coverage instrumentation is harmless elsewhere), so the
-# program's sources are compiled once for both. Leaks inside system libraries
-# are suppressed by name (scripts/sanitizer/lsan.supp).
+# library objects, so the program's sources are compiled once for both.
+# Each test program runs in a few shards side by side, each shard in one
+# process on a display of its own. Leaks inside system libraries are
+# suppressed by name (scripts/sanitizer/lsan.supp).
 stage sanitized
 CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DHALL_SANITIZE=ON -DHALL_BUILD_FUZZ=ON -DHALL_BUILD_BENCH=OFF -DHALL_BUILD_TOOL_PROGRAMS=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
-asan_log=build/asan/ctest.log
-ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
-LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0" \
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 --resource-spec-file "$PWD/$spec" |
-  tee "$asan_log" || status=1
+rm -f build/asan/run-*.log build/asan/run-*.failed
+shards=4
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0"
+for program in $(programs build/asan); do
+  for shard in $(seq 0 $((shards - 1))); do echo "$shard build/asan/run-$(basename "$program")-$shard.log $program"; done
+done | xargs -P "$jobs" -L 1 sh -c \
+  'GTEST_TOTAL_SHARDS='"$shards"' GTEST_SHARD_INDEX=$0 exec bash scripts/run-program.sh "$@"'
+# Tests passed, failed and skipped, from each shard's summary; a shard that
+# ended without one (a sanitizer's report) counts as one failure.
+count() { cat build/asan/run-*.log | sed -n "s/^\[  $1 *\] \([0-9]*\) tests\{0,1\}[.,].*/\1/p" | awk '{n += $1} END {print n + 0}'; }
+asan_passed=$(count PASSED) asan_failed=$(count FAILED) asan_skipped=$(count SKIPPED)
+for f in build/asan/run-*.log; do
+  grep -q '^\[==========\] .* ran\.' "$f" || asan_failed=$((asan_failed + 1))
+done
+[ ! -e "$(ls build/asan/run-*.failed 2>/dev/null | head -n 1)" ] || { cat build/asan/run-*.failed; status=1; }
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 # Fuzz targets, each for a bounded time: 30 s on eight cores, scaled with the
 # number of cores (at least 5 s), so the stage takes the same time anywhere.
@@ -132,15 +141,10 @@ total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
 failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
 skipped=$(grep -c '(Skipped)' "$log" || true)
 total=${total:-0} failed=${failed:-0}
-asan_total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$asan_log" | tail -n 1)
-asan_failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$asan_log" | tail -n 1)
-asan_skipped=$(grep -c '(Skipped)' "$asan_log" || true)
-asan_total=${asan_total:-0} asan_failed=${asan_failed:-0}
 printf '%s' "$stages"
 echo "normal build: $((total - failed - skipped)) passed, ${failed} failed, ${skipped} skipped;" \
   "shuffled runs (seeds ${seeds}): $((shuffled_runs - shuffled_failed)) passed, ${shuffled_failed} failed;" \
-  "under sanitizers: $((asan_total - asan_failed - asan_skipped)) passed, ${asan_failed} failed," \
-  "${asan_skipped} skipped"
+  "under sanitizers: ${asan_passed} passed, ${asan_failed} failed, ${asan_skipped} skipped"
 echo "fuzz targets: $([ "$fuzz_failed" = 1 ] && echo "at least one failed (see above)" || echo "all clean")"
 echo "tests: $((total - failed - skipped)) passed, $((failed + shuffled_failed + asan_failed + fuzz_failed)) failed, ${skipped} skipped"
 exit "$status"
