@@ -247,6 +247,9 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     const std::string remember = frmSplash.Loaded() ? frmSplash.Img_Gou->Tag : std::string();
     UpdateUserinfo(myinfo.UserName, myinfo.UserPwd, strConnectServer, remember, period);
     myinfo.LastGameId = getLGameid(myinfo.UserName);
+    // The running game learns the new token here, whatever the later steps do.
+    if (reLogin && !myinfo.GameExe.empty())
+        TrapStep("RoomLogin", "Mod_RoomLogin", [] { TellGameToken(myinfo.GameExe); });
     iReconnectCount = 0;  // a re-login's attempts end here
     bReLogin = false;
     platform::Window& main = MainWindow();
@@ -256,7 +259,6 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     HallHooks.Room_ButtonClick(1);  // the first room category
     PlaySound("背景", 0, -1, 1);
     if (!text::Trim(myinfo.strMacList).empty()) SendLoginReport(myinfo.UserId, myinfo.strMacList, lngHallID);
-    if (reLogin && !myinfo.GameExe.empty()) TellGameToken(myinfo.GameExe);
 }
 
 }  // namespace
