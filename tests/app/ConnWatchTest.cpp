@@ -10,6 +10,7 @@
 #include "app/Mod_ConnWatch.h"
 #include "base/GameGlobals.h"
 #include "hall/login/Mod_RoomLogin.h"
+#include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/windows/Mod_Form.h"
@@ -117,6 +118,30 @@ TEST_F(ConnWatch, ALossBeforeTheReLoginReplyResumesTheBoundedAttempts) {
     EXPECT_EQ(first.size() + rest.size(), 21u);
     EXPECT_EQ(Box().Tag, "重连失败");
     EXPECT_FALSE(bReconnecting);
+}
+
+TEST_F(ConnWatch, LoggedOutElsewhereWhileAReLoginWaitsLeavesNoReconnection) {
+    bConnWatch = true;
+    Lose();
+    RunWatch(25, [] { return false; });
+    socket->SetState(platform::kSckConnected);
+    HallConnectionWatch();  // the re-login goes out; its reply has not come
+    ASSERT_TRUE(bReLogin);
+    std::vector<std::string> out{"1", ""};
+    RoomOut(out);
+    EXPECT_EQ(socket->State(), platform::kSckClosed);
+    EXPECT_TRUE(Box().Visible());
+    EXPECT_EQ(Box().Tag, "被挤下线");
+
+    // A server that would take a reconnection at once: none is made.
+    socket->connectState = platform::kSckConnected;
+    socket->sent.clear();
+    const int connects = socket->connects;
+    RunWatch(400, [] { return false; });
+    EXPECT_EQ(socket->connects, connects);
+    EXPECT_TRUE(SentKeys().empty());
+    EXPECT_EQ(KeepAliveCurrTime, 0);
+    EXPECT_EQ(Box().Tag, "被挤下线");
 }
 
 TEST_F(ConnWatch, KeepAliveAfterMoreThan8000MsIdle) {
