@@ -161,6 +161,47 @@ TEST_F(ConnWatch, KeepAliveAfterMoreThan8000MsIdle) {
     }
 }
 
+TEST_F(ConnWatch, TheRegistrationConnectionComesBackAndIsKeptAlive) {
+    frmRegist.Form().Show();
+    frmRegist.Tag = "1";
+    bRegistConnected = true;
+    Lose();
+    const int before = socket->connects;
+    KeepAliveCurrTime = clock->Millis() - 9000;
+    const auto runFor = [this](int64_t ms) {
+        for (int64_t t = 0; t < ms; t += 10) {
+            LoginModeConnectionWatch();
+            clock->Advance(10);
+        }
+    };
+    runFor(2500);  // attempts that hang, and no keep-alive while down
+    EXPECT_EQ(socket->connects, before + 3);
+    EXPECT_EQ(iRegistWatchState, 1);
+    EXPECT_FALSE(bRegistConnected);
+    EXPECT_TRUE(SentKeys().empty());
+
+    // The next attempt connects: the count starts again and the connection is up.
+    socket->connectState = platform::kSckConnected;
+    runFor(1100);
+    EXPECT_EQ(socket->connects, before + 4);
+    EXPECT_TRUE(bRegistConnected);
+    EXPECT_EQ(iRegistWatchState, 0);
+    EXPECT_EQ(iRegistTries, 0);
+    EXPECT_EQ(lngRegistTryTime, 0);
+
+    // Kept alive after more than 8000 ms idle, as in the hall.
+    for (const int64_t idle : {8000, 8001}) {
+        socket->sent.clear();
+        KeepAliveCurrTime = clock->Millis() - idle;
+        LoginModeConnectionWatch();
+        EXPECT_EQ(SentKeys(), idle > 8000 ? std::vector<std::string>{"19/10/30"} : std::vector<std::string>{})
+            << idle;
+    }
+    EXPECT_EQ(KeepAliveCurrTime, clock->Millis());
+    frmRegist.Unload();
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+}
+
 TEST_F(ConnWatch, TheRegistrationConnectionGetsElevenSilentAttempts) {
     frmRegist.Form().Show();  // the watch runs while the window is shown
     frmRegist.Tag = "1";
