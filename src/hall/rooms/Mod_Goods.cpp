@@ -266,7 +266,7 @@ void RoomGoodsList(std::vector<std::string>& fields) {
             // Each field is its own step: a bad id keeps the count, and the reverse.
             TrapStep("RoomGoodsList", kModule, [&] { g.GoodsID = FieldLong(fields, 2 * static_cast<size_t>(i) - 1); });
             TrapStep("RoomGoodsList", kModule, [&] { g.GoodsNum = FieldLong(fields, 2 * static_cast<size_t>(i)); });
-            TrapStep("RoomGoodsList", kModule, [&] { DescribeHeldGoods(g); });
+            DescribeHeldGoods(g);
             AppendStacks(g);
         }
     });
