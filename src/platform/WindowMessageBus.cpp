@@ -58,6 +58,18 @@ bool UnixWindowMessageBus::PostMessage(int32_t hWnd, uint32_t msg, int32_t wPara
     return sendto(sender_, body, sizeof body, 0, reinterpret_cast<sockaddr*>(&addr), len) == sizeof body;
 }
 
+bool UnixWindowMessageBus::WindowExists(int32_t hWnd) {
+    if (hWnd <= 0) return false;
+    // A datagram socket connects only to a name that is bound.
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;  // cannot tell: taken as there
+    sockaddr_un addr;
+    const socklen_t len = AbstractAddress(WindowSocketName(hWnd), addr);
+    const bool bound = connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+    close(fd);
+    return bound;
+}
+
 void UnixWindowMessageBus::Listen(int32_t hWnd) {
     if (hWnd <= 0 || listening_.count(hWnd)) return;
     const int fd = BindAbstractDatagram(WindowSocketName(hWnd));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     // Posts a message to a window of any process; false when no window
     // listens under that handle.
     virtual bool PostMessage(int32_t hWnd, uint32_t msg, int32_t wParam, int32_t lParam) = 0;
+    // Whether a window of any process listens under that handle: false once
+    // the process that owned it has ended.
+    virtual bool WindowExists(int32_t hWnd) = 0;
     // Starts and stops receiving the messages posted to a window of ours.
     virtual void Listen(int32_t hWnd) = 0;
     virtual void StopListening(int32_t hWnd) = 0;
@@ -43,6 +47,7 @@ class UnixWindowMessageBus : public WindowMessageBus {
 public:
     ~UnixWindowMessageBus() override;
     bool PostMessage(int32_t hWnd, uint32_t msg, int32_t wParam, int32_t lParam) override;
+    bool WindowExists(int32_t hWnd) override;
     void Listen(int32_t hWnd) override;
     void StopListening(int32_t hWnd) override;
     void Receive(std::vector<WindowMessage>& out) override;
@@ -54,15 +59,18 @@ private:
 };
 
 // Records posts; messages posted to a handle it listens on are delivered.
+// Every other window exists until a test names it in Gone.
 class FakeWindowMessageBus : public WindowMessageBus {
 public:
     bool PostMessage(int32_t hWnd, uint32_t msg, int32_t wParam, int32_t lParam) override;
+    bool WindowExists(int32_t hWnd) override { return hWnd > 0 && !Gone.count(hWnd); }
     void Listen(int32_t hWnd) override { listening_[hWnd] = true; }
     void StopListening(int32_t hWnd) override { listening_.erase(hWnd); }
     void Receive(std::vector<WindowMessage>& out) override;
     std::vector<int> Descriptors() const override { return {}; }
 
     std::vector<WindowMessage> Posted;
+    std::set<int32_t> Gone;  // windows whose process has ended
 
 private:
     std::map<int32_t, bool> listening_;

@@ -10,6 +10,7 @@
 #include "app/Mod_ConnWatch.h"
 #include "base/GameGlobals.h"
 #include "hall/login/Mod_RoomLogin.h"
+#include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/windows/Mod_Form.h"
@@ -119,6 +120,30 @@ TEST_F(ConnWatch, ALossBeforeTheReLoginReplyResumesTheBoundedAttempts) {
     EXPECT_FALSE(bReconnecting);
 }
 
+TEST_F(ConnWatch, LoggedOutElsewhereWhileAReLoginWaitsLeavesNoReconnection) {
+    bConnWatch = true;
+    Lose();
+    RunWatch(25, [] { return false; });
+    socket->SetState(platform::kSckConnected);
+    HallConnectionWatch();  // the re-login goes out; its reply has not come
+    ASSERT_TRUE(bReLogin);
+    std::vector<std::string> out{"1", ""};
+    RoomOut(out);
+    EXPECT_EQ(socket->State(), platform::kSckClosed);
+    EXPECT_TRUE(Box().Visible());
+    EXPECT_EQ(Box().Tag, "被挤下线");
+
+    // A server that would take a reconnection at once: none is made.
+    socket->connectState = platform::kSckConnected;
+    socket->sent.clear();
+    const int connects = socket->connects;
+    RunWatch(400, [] { return false; });
+    EXPECT_EQ(socket->connects, connects);
+    EXPECT_TRUE(SentKeys().empty());
+    EXPECT_EQ(KeepAliveCurrTime, 0);
+    EXPECT_EQ(Box().Tag, "被挤下线");
+}
+
 TEST_F(ConnWatch, KeepAliveAfterMoreThan8000MsIdle) {
     const struct {
         int64_t sentAgo;  // -1: KeepAliveCurrTime is 0
@@ -134,6 +159,47 @@ TEST_F(ConnWatch, KeepAliveAfterMoreThan8000MsIdle) {
             EXPECT_EQ(KeepAliveCurrTime, clock->Millis());
         }
     }
+}
+
+TEST_F(ConnWatch, TheRegistrationConnectionComesBackAndIsKeptAlive) {
+    frmRegist.Form().Show();
+    frmRegist.Tag = "1";
+    bRegistConnected = true;
+    Lose();
+    const int before = socket->connects;
+    KeepAliveCurrTime = clock->Millis() - 9000;
+    const auto runFor = [this](int64_t ms) {
+        for (int64_t t = 0; t < ms; t += 10) {
+            LoginModeConnectionWatch();
+            clock->Advance(10);
+        }
+    };
+    runFor(2500);  // attempts that hang, and no keep-alive while down
+    EXPECT_EQ(socket->connects, before + 3);
+    EXPECT_EQ(iRegistWatchState, 1);
+    EXPECT_FALSE(bRegistConnected);
+    EXPECT_TRUE(SentKeys().empty());
+
+    // The next attempt connects: the count starts again and the connection is up.
+    socket->connectState = platform::kSckConnected;
+    runFor(1100);
+    EXPECT_EQ(socket->connects, before + 4);
+    EXPECT_TRUE(bRegistConnected);
+    EXPECT_EQ(iRegistWatchState, 0);
+    EXPECT_EQ(iRegistTries, 0);
+    EXPECT_EQ(lngRegistTryTime, 0);
+
+    // Kept alive after more than 8000 ms idle, as in the hall.
+    for (const int64_t idle : {8000, 8001}) {
+        socket->sent.clear();
+        KeepAliveCurrTime = clock->Millis() - idle;
+        LoginModeConnectionWatch();
+        EXPECT_EQ(SentKeys(), idle > 8000 ? std::vector<std::string>{"19/10/30"} : std::vector<std::string>{})
+            << idle;
+    }
+    EXPECT_EQ(KeepAliveCurrTime, clock->Millis());
+    frmRegist.Unload();
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
 }
 
 TEST_F(ConnWatch, TheRegistrationConnectionGetsElevenSilentAttempts) {

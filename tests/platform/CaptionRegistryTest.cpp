@@ -135,3 +135,16 @@ TEST(WindowMessageBus, DropsMessagesFromAnotherUsersProcess) {
     EXPECT_EQ(got[0].msg, 0x509u);
     EXPECT_EQ(got[0].wParam, 2);
 }
+
+TEST(WindowMessageBus, AWindowExistsOnlyWhileItsSocketIsOpen) {
+    OwnNamespace ns;
+    UnixWindowMessageBus owner, other;
+    const int32_t hWnd = 4243;
+    EXPECT_FALSE(other.WindowExists(hWnd));
+    owner.Listen(hWnd);
+    EXPECT_TRUE(other.WindowExists(hWnd));
+    EXPECT_FALSE(other.WindowExists(hWnd + 1));
+    // A process that ends closes its sockets the same way.
+    owner.StopListening(hWnd);
+    EXPECT_FALSE(other.WindowExists(hWnd));
+}

@@ -16,6 +16,7 @@
 #include "hall/login/frmSplash.h"
 #include "hall/rooms/Mod_SingleGame.h"
 #include "hall/windows/FrmShowTip.h"
+#include "hall/windows/HallBackground.h"
 #include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
@@ -200,17 +201,10 @@ void ApplySkinPeriod(const std::string& period) {
     if (FormIndexPiFu <= 0 || FormIndexPiFu >= static_cast<int32_t>(FormTable.size())) return;
     auto& combos = FormTable[static_cast<size_t>(FormIndexPiFu)].ComboBoxs;
     if (combos.size() < 2) return;
-    UI_clsComboBox& combo = *combos[1];
-    combo.text(period);
-    const std::string shown = text::Trim(combo.text());
-    if (shown.empty() || shown == "无") {
-        combo.Tag.clear();
-        return;
-    }
-    combo.Tag = std::to_string(platform::Clock::Now());
-    if (shown == "10分钟") lngBackgroundPeriod = 600000;
-    else if (shown == "30分钟") lngBackgroundPeriod = 1800000;
-    else if (shown == "60分钟") lngBackgroundPeriod = 3600000;
+    combos[1]->text(period);
+    // Applied as the skin window applies a choice, but always: the interval
+    // starts or stops, and the text is remembered as the one applied.
+    ApplyBackgroundInterval(false);
 }
 
 void RoomLogin(std::vector<std::string>& fields) {
@@ -253,6 +247,9 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     const std::string remember = frmSplash.Loaded() ? frmSplash.Img_Gou->Tag : std::string();
     UpdateUserinfo(myinfo.UserName, myinfo.UserPwd, strConnectServer, remember, period);
     myinfo.LastGameId = getLGameid(myinfo.UserName);
+    // The running game learns the new token here, whatever the later steps do.
+    if (reLogin && !myinfo.GameExe.empty())
+        TrapStep("RoomLogin", "Mod_RoomLogin", [] { TellGameToken(myinfo.GameExe); });
     iReconnectCount = 0;  // a re-login's attempts end here
     bReLogin = false;
     platform::Window& main = MainWindow();
@@ -262,7 +259,6 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
     HallHooks.Room_ButtonClick(1);  // the first room category
     PlaySound("背景", 0, -1, 1);
     if (!text::Trim(myinfo.strMacList).empty()) SendLoginReport(myinfo.UserId, myinfo.strMacList, lngHallID);
-    if (reLogin && !myinfo.GameExe.empty()) TellGameToken(myinfo.GameExe);
 }
 
 }  // namespace

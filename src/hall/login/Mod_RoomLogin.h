@@ -48,7 +48,8 @@ std::string LoginRefusalText(const std::vector<std::string>& fields);
 void RoomLogin(std::vector<std::string>& fields);
 // Puts the account's background rotation period ("无", "10分钟", "30分钟",
 // "60分钟") into the skin window's first combo box and starts or stops the
-// timed background change by it.
+// timed background change by it; the skin window then takes it as the period
+// last applied, so choosing it again does not restart the interval.
 void ApplySkinPeriod(const std::string& period);
 
 // The two texts the registration replies keep between replies.

@@ -43,6 +43,7 @@ void EndSession() {
     KeepAliveCurrTime = 0;
     bConnWatch = false;
     bReconnecting = false;
+    bReLogin = false;  // a re-login still waiting for its reply must not reconnect either
     objNetWork.Disconnect();
 }
 

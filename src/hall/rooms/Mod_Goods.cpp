@@ -263,10 +263,9 @@ void RoomGoodsList(std::vector<std::string>& fields) {
         WarehouseStacks.assign(1, GoodsInfo{});
         for (int16_t i = 1; i <= n; ++i) {
             GoodsInfo& g = WarehouseGoods[static_cast<size_t>(i)];
-            TrapStep("RoomGoodsList", kModule, [&] {
-                g.GoodsID = FieldLong(fields, 2 * static_cast<size_t>(i) - 1);
-                g.GoodsNum = FieldLong(fields, 2 * static_cast<size_t>(i));
-            });
+            // Each field is its own step: a bad id keeps the count, and the reverse.
+            TrapStep("RoomGoodsList", kModule, [&] { g.GoodsID = FieldLong(fields, 2 * static_cast<size_t>(i) - 1); });
+            TrapStep("RoomGoodsList", kModule, [&] { g.GoodsNum = FieldLong(fields, 2 * static_cast<size_t>(i)); });
             DescribeHeldGoods(g);
             AppendStacks(g);
         }
@@ -283,10 +282,9 @@ void RoomShopGoodsList(std::vector<std::string>& fields) {
         std::vector<GoodsInfo> list(static_cast<size_t>(n) + 1);
         for (int16_t i = 1; i <= n; ++i) {
             GoodsInfo& g = list[static_cast<size_t>(i)];
-            TrapStep("RoomShopGoodsList", kModule, [&] {
-                g.GoodsID = FieldLong(fields, 2 * static_cast<size_t>(i));
-                g.Price = num::Val(At(fields, 2 * static_cast<long long>(i) + 1));
-            });
+            TrapStep("RoomShopGoodsList", kModule, [&] { g.GoodsID = FieldLong(fields, 2 * static_cast<size_t>(i)); });
+            TrapStep("RoomShopGoodsList", kModule,
+                     [&] { g.Price = num::Val(At(fields, 2 * static_cast<long long>(i) + 1)); });
         }
         if (kind == "1") {
             ShopGoods = std::move(list);

@@ -20,6 +20,7 @@
 #include "hall/windows/Mod_CreateForm.h"
 #include "hall/windows/Mod_Form.h"
 #include "platform/Clock.h"
+#include "platform/WindowMessageBus.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ int16_t GetNextLoaddownIndex() {
 
 void StartNextLoadDown() {
     // One download at a time: the current one, or a game whose launcher is
-    // already at work, keeps the queue waiting.
+    // already at work, keeps the queue waiting. A launcher whose process has
+    // gone holds nothing: a new one is started for its game.
     const int32_t current = myinfo.CurloadDown;
     if (current > 0 && current < static_cast<int32_t>(myinfo.LoadDownList.size()) &&
         myinfo.LoadDownList[static_cast<size_t>(current)].InUse != 0)
@@ -107,7 +109,10 @@ void StartNextLoadDown() {
     const int16_t index = GetNextLoaddownIndex();
     if (index <= 0) return;
     const LoadDownInfo& next = myinfo.LoadDownList[static_cast<size_t>(index)];
-    if (LaunchWndOf(next.Gid) > 0) return;
+    if (LaunchWndOf(next.Gid) > 0) {
+        if (platform::WindowMessageBus::Current().WindowExists(LaunchWndHandle(next.Gid))) return;
+        ForgetLaunchWnd(next.Gid);
+    }
     if (!Is_File_Exist(strLaunchExe, "launch.exe")) return;
     StartLauncher(next.GameDir, next.Gid, "StartNextLoadDown");
 }

@@ -21,7 +21,8 @@ void FreeLoadDown(int32_t index);
 // when nothing waits.
 int16_t GetNextLoaddownIndex();
 // Starts launch.exe for the oldest queued game, unless a download is current
-// or a launcher already serves that game.
+// or a launcher already serves that game. A launcher window whose process has
+// gone is forgotten and serves nothing.
 void StartNextLoadDown();
 
 // The download question's buttons: 1 queues the game, 3 declines (also the

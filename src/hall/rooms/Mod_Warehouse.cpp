@@ -92,17 +92,20 @@ bool ReadSynthesizeRecipes(const clsOperXML& xml) {
         SynthesizeRecipe& r = SynthesizeTable[static_cast<size_t>(i)];
         const pugi::xml_node node = child;
         do child = child.next_sibling(); while (child && child.type() != pugi::node_element);
-        TrapStep("GetSynthesizeInfo", kModule, [&] {
-            const auto attr = [&](const char* name) { return xml.GetNodeValue_byNode(node, name); };
-            r.id = num::CInt(num::Val(attr("id")));
-            r.fnu = num::CInt(num::Val(attr("fnu")));
-            r.fid = num::CLng(num::Val(attr("fid")));
-            r.nu = num::CInt(attr("nu"));
-            // Every material of a recipe reads the same two attributes.
-            SynthesizeRecipe::Material m{num::CLng(num::Val(attr("r1"))), num::CLng(num::Val(attr("n1")))};
-            r.Materials.assign(static_cast<size_t>(std::max<int16_t>(r.nu, 0)) + 1, m);
-            r.Materials[0] = SynthesizeRecipe::Material{};
-        });
+        const auto attr = [&](const char* name) { return xml.GetNodeValue_byNode(node, name); };
+        // Each attribute is its own step: a bad one leaves its field as it was
+        // and the rest of the recipe, its material too, is still read.
+        const auto step = [](FunctionRef<void()> f) { TrapStep("GetSynthesizeInfo", kModule, f); };
+        step([&] { r.id = num::CInt(num::Val(attr("id"))); });
+        step([&] { r.fnu = num::CInt(num::Val(attr("fnu"))); });
+        step([&] { r.fid = num::CLng(num::Val(attr("fid"))); });
+        step([&] { r.nu = num::CInt(attr("nu")); });
+        // Every material of a recipe reads the same two attributes.
+        SynthesizeRecipe::Material m;
+        step([&] { m.GoodsId = num::CLng(num::Val(attr("r1"))); });
+        step([&] { m.Count = num::CLng(num::Val(attr("n1"))); });
+        r.Materials.assign(static_cast<size_t>(std::max<int16_t>(r.nu, 0)) + 1, m);
+        r.Materials[0] = SynthesizeRecipe::Material{};
     }
     return true;
 }

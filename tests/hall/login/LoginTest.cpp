@@ -9,6 +9,7 @@
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
+#include "hall/windows/HallBackground.h"
 #include "platform/CodePage.h"
 #include "platform/IniProfile.h"
 #include "platform/forms/FormsFixture.h"
@@ -160,6 +161,44 @@ TEST_F(LoginConnection, AnAcceptedLoginSavesTheAccountAndTakesItsPeriod) {
     EXPECT_EQ(value("userpwd1"), EncryptString("pw", "FP"));
     EXPECT_NE(value("time1"), "2024-01-01 10:00:00");
     EXPECT_EQ(myinfo.LastGameId, 6);  // the account's last game
+    FormIndexPiFu = 0;
+}
+
+TEST_F(LoginConnection, TheSkinWindowComparesWithThePeriodTheLoginApplied) {
+    const struct {
+        const char* saved;    // the account's period
+        const char* before;   // applied earlier in the run
+        const char* chosen;   // then chosen in the skin window
+        bool restarts;
+    } cases[] = {{"", "10分钟", "10分钟", true}, {"30分钟", "", "30分钟", false}};
+    testing_support::TempDir dir;
+    strUserDir = dir.str() + "/";
+    FormTable.resize(5);
+    FormIndexPiFu = 4;
+    FormTable[4].ComboBoxs = {std::make_shared<UI_clsComboBox>(), std::make_shared<UI_clsComboBox>()};
+    UI_clsComboBox& combo = *FormTable[4].ComboBoxs[1];
+    myinfo.UserName = "player01";
+    Connect();
+    const bool trap = bTrapError;
+    bTrapError = true;  // the hall window is not built here; its steps only log
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        testing_support::WriteFileBytes(dir / "userinfo.ini",
+                                        platform::Utf8ToGbk(std::string("[user]\nnum=1\nusername1=player01\n"
+                                                                        "time1=2024-01-01 10:00:00\npifu1=") +
+                                                            c.saved + "\n"));
+        GetUserinfo();
+        strPiFuInterval = c.before;
+        std::vector<std::string> reply{"0", "77", "tok"};
+        const int64_t loginAt = clock->Millis();
+        RoomLogin(reply);
+        // The player picks the period again and closes the skin window.
+        clock->Advance(5000);
+        combo.text(c.chosen);
+        ApplyBackgroundInterval(true);
+        EXPECT_EQ(combo.Tag, std::to_string(c.restarts ? clock->Millis() : loginAt));
+    }
+    bTrapError = trap;
     FormIndexPiFu = 0;
 }
 

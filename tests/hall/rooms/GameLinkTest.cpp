@@ -418,6 +418,24 @@ TEST_F(GameLink, ANoticeTextOf245BytesGivesTotalLength260) {
     EXPECT_EQ(net->sent[0].bytes[7], 4);
 }
 
+TEST_F(GameLink, AReLoginTellsTheRunningGameItsTokenThoughALaterStepFails) {
+    testing_support::TempDir dir;
+    strUserDir = dir.str() + "/";
+    GameClientList = {{25, 7001}, {}};
+    myinfo.UserName = "player01";
+    bReLogin = true;
+    const bool trap = bTrapError;
+    bTrapError = true;
+    MainWindowHook = nullptr;  // no main window: the steps after the token's fail
+    std::vector<std::string> reply{"0", "77", std::string(32, 'b')};
+    RoomLogin(reply);
+    bTrapError = trap;
+    std::string hex32;
+    for (int i = 0; i < 32; ++i) hex32 += " 62";
+    EXPECT_EQ(Out(), std::vector<std::string>{"7001:00 01 00 03 0f ff 00 2a 00 00" + hex32});
+    EXPECT_FALSE(bReLogin);
+}
+
 // ---- faults -------------------------------------------------------------------------------
 
 TEST_F(GameLink, DatagramsFromOtherHostsAreDropped) {

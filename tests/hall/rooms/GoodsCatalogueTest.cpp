@@ -83,6 +83,22 @@ TEST_F(GoodsCatalogue, HoldingsAreCutIntoStacksOfAtMost999999) {
     EXPECT_EQ(Win(FormIndexWarehouse).Labels[1]->caption(), "1/0");
 }
 
+TEST_F(GoodsCatalogue, AnIdBeyond32BitsKeepsTheRestOfItsEntry) {
+    std::vector<std::string> held{"2", "2147483648", "7", "5", "9"};
+    RoomGoodsList(held);
+    ASSERT_EQ(WarehouseGoods.size(), 3u);
+    EXPECT_EQ(WarehouseGoods[1].GoodsID, 0);
+    EXPECT_EQ(WarehouseGoods[1].GoodsNum, 7);
+    EXPECT_EQ(WarehouseGoods[2].GoodsID, 5);
+    EXPECT_EQ(WarehouseGoods[2].GoodsNum, 9);
+    std::vector<std::string> shop{"1", "2", "2147483648", "3.5", "101", "2.5"};
+    RoomShopGoodsList(shop);
+    ASSERT_EQ(ShopGoods.size(), 3u);
+    EXPECT_EQ(ShopGoods[1].GoodsID, 0);
+    EXPECT_EQ(ShopGoods[1].Price, 3.5);
+    EXPECT_EQ(ShopGoods[2].GoodsID, 101);
+}
+
 TEST_F(GoodsCatalogue, MyNumTakesTheFirstEntry) {
     Holdings({{4, 10}, {5, 20}, {4, 30}});
     EXPECT_EQ(getMyNum(4), 10);

@@ -63,6 +63,28 @@ TEST_F(LoadDownQueue, NextIsTheOldestQueuedGameAndBadGameIdsAreFreed) {
     }
 }
 
+TEST_F(LoadDownQueue, ALauncherWhoseProcessIsGoneHoldsNoQueue) {
+    // Game 20's launcher was told to start and then said nothing more; game 30
+    // is the download that runs meanwhile and ends.
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "gone" : "at work");
+        myinfo.LoadDownList.assign(1, LoadDownInfo{});
+        LaunchWndList.assign(1, LaunchWndInfo{});
+        procs->Starts.clear();
+        bus->Gone.clear();
+        Queue(1, 20, "lhq", "连环棋", 100);
+        Queue(2, 30, "wzq", "五子棋", 200);
+        Post(kLaunchWindow, 20, 900);
+        Post(kLaunchWindow, 30, 901);
+        Post(kLaunchSize, 30, 5000);
+        if (gone) bus->Gone.insert(900);
+        Post(kLaunchFinished, 30, 0x10);
+        EXPECT_EQ(LauncherArgs(), gone ? std::vector<std::string>{LauncherArg("lhq", 20)} : std::vector<std::string>{});
+        EXPECT_EQ(LaunchWndHandle(20), gone ? 0 : 900);
+        EXPECT_NE(myinfo.LoadDownList[1].InUse, 0);  // still queued until its new launcher reports
+    }
+}
+
 TEST_F(LoadDownQueue, QuestionButtonsQueueDeclineOrOnlyClose) {
     struct Case {
         const char* name;

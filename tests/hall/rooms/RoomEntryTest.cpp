@@ -248,6 +248,16 @@ TEST_F(RoomEntry, UnfinishedGameAsksOrStartsAtOnce) {
     EXPECT_EQ(Query().Labels[1]->caption(), "<c:255,255,255,0>牌类斗地主房间的游戏还在进行,是否继续？</c>");
 }
 
+TEST_F(RoomEntry, AnUnfinishedGameElsewhereRefusesAThresholdWithOneMark) {
+    SelectCurrentGame(2);
+    myinfo.Gold = 999;
+    std::vector<std::string> reply = {"88", "10.0.0.7", "9000", "1", "90", "10.0.0.8", "9001"};
+    chooseEnterGame(reply);
+    EXPECT_EQ(Message(), "<c:255,255,255,0>您的金币不够房间门槛(1000)，不能进入该房间！</c>");
+    EXPECT_FALSE(Query().Form->Visible());
+    EXPECT_TRUE(procs->Starts.empty());
+}
+
 TEST_F(RoomEntry, LastGameRoomIsTheLastPlayedElseTheLaterOfTwo) {
     LoadRoomCatalogue("<x><room n=\"3\"><r id=\"1\" na=\"C\"/><r id=\"5\" pid=\"1\" rid=\"88\" na=\"A\"/>"
                       "<r id=\"6\" pid=\"1\" rid=\"88\" na=\"B\"/></room></x>");

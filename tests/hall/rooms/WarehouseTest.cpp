@@ -106,6 +106,41 @@ TEST_F(WarehousePage, RecipesLoadFromTheFirstMaterialAttributes) {
     EXPECT_TRUE(SynthesizeTable.empty());
 }
 
+TEST_F(WarehousePage, ABadAttributeKeepsTheRestOfItsRecipe) {
+    const struct {
+        const char* attrs;
+        int16_t id, fnu;
+        int32_t fid;
+    } cases[] = {
+        {"id=\"40000\" fnu=\"2\" fid=\"7\"", 0, 2, 7},
+        {"id=\"9\" fnu=\"40000\" fid=\"7\"", 9, 0, 7},
+        {"id=\"9\" fnu=\"2\" fid=\"3000000000\"", 9, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attrs);
+        testing_support::WriteFileBytes(dir / "synthesize.xml", std::string("<root><tinfo n=\"1\"><r ") + c.attrs +
+                                                                    " nu=\"1\" r1=\"31\" n1=\"5\"/></tinfo></root>");
+        GetSynthesizeInfo();
+        ASSERT_EQ(SynthesizeTable.size(), 2u);
+        const SynthesizeRecipe& r = SynthesizeTable[1];
+        EXPECT_EQ(r.id, c.id);
+        EXPECT_EQ(r.fnu, c.fnu);
+        EXPECT_EQ(r.fid, c.fid);
+        ASSERT_EQ(r.Materials.size(), 2u);
+        EXPECT_EQ(r.Materials[1].GoodsId, 31);
+        EXPECT_EQ(r.Materials[1].Count, 5);
+        // A right click on the material still finds the recipe.
+        socket->sent.clear();
+        Holdings({{31, 5}});
+        iMouseButton = 2;
+        PictureClick(FormIndexWarehouse, 1, 0, 0);
+        const auto sent = SentFrames();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].key, "19/10/15");
+        EXPECT_EQ(sent[0].body[0], c.id);
+    }
+}
+
 TEST_F(WarehousePage, RightClickSendsTheRecipeWhenEnoughIsHeld) {
     testing_support::WriteFileBytes(dir / "synthesize.xml",
                                     "<root><tinfo n=\"3\">"
