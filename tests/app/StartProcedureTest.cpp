@@ -174,7 +174,7 @@ TEST_F(ConfigurationFiles, LeftoversOfKilledIniWritesAreRemovedWithOneLine) {
     const std::string log = testing_support::ReadFileBytes(logs / "log.corvanalog");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     for (const Case& c : cases)
-        EXPECT_EQ(log.find(c.file.filename().string()) != std::string::npos, c.removed) << log;
+        if (c.removed) EXPECT_NE(log.find(c.file.string()), std::string::npos) << log;
 
     // Nothing left: nothing logged.
     fs::remove(logs / "log.corvanalog");

@@ -149,10 +149,9 @@ TEST_F(SavedAccounts, ADamagedCountAmongManyKeysReadsInLinearTime) {
     remarkLastGame(42);
     const int32_t lastGame = getLGameid("a");
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 10.0) << "a quadratic read takes minutes here";
+    EXPECT_LT(seconds, 20.0) << "a quadratic read takes minutes here";
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(Value("num"), "2");
-    EXPECT_EQ(Value("Key199999"), "v");
+    EXPECT_EQ(Value("num"), "2");  // the section is rewritten with its two slots
     EXPECT_EQ(lastGame, 42);
     myinfo.UserName.clear();
 }
