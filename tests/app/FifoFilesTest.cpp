@@ -61,8 +61,9 @@ TEST_F(FifoFiles, EveryReadRefusesAFifoAndSaysSo) {
         const std::string path = (dir / c.file).string();
         reports.clear();
         std::filesystem::remove(logs / "log.corvanalog");
-        ASSERT_TRUE(testing_support::ReturnsBesideFifo(dir / c.file, [&] { c.read(path); }))
-            << "the read waited on the FIFO";
+        const bool returned = testing_support::ReturnsBesideFifo(dir / c.file, [&] { c.read(path); });
+        EXPECT_TRUE(returned) << "the read waited on the FIFO";
+        if (!returned) continue;
         const std::string log = testing_support::ReadFileBytes(logs / "log.corvanalog");
         if (c.says == Case::kEngineReport) {
             ASSERT_EQ(reports.size(), 1u);
