@@ -41,6 +41,7 @@
 #include "net/NW_clsNetWork.h"
 #include "platform/CaptionRegistry.h"
 #include "platform/DocumentsFolder.h"
+#include "platform/IniProfile.h"
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "platform/ProcessService.h"
@@ -92,6 +93,7 @@ bool StartRefused() { return startRefused; }
 
 void Main() {
     startRefused = false;
+    const std::time_t started = std::time(nullptr);
     // 1 - 5: started by the launcher with the current version text only.
     strLaunchExe = InAppFolder("launch.exe");
     strCmdLine = text::Trim(strCommand);
@@ -123,6 +125,7 @@ void Main() {
         std::error_code ec;
         if (!fs::is_directory(strUserDir, ec)) fs::create_directory(strUserDir, ec);
     }
+    RemoveWriteLeftovers(started);
     GetHallId();
     strFilterWords.clear();
     frmRegist.ReadFuckWords();
@@ -382,6 +385,18 @@ std::string GetMyDocumentsPath() {
     } catch (...) {
         return "";
     }
+}
+
+void RemoveWriteLeftovers(std::time_t started) {
+    std::string removed;
+    const std::string docs = GetMyDocumentsPath();
+    for (const std::string& folder : {strAppPath + "/", strIniDir, strUserDir, docs.empty() ? "" : docs + "/Pellora/"}) {
+        if (folder.empty()) continue;
+        for (const std::string& name : platform::RemoveLeftoverTemporaries(folder, started))
+            removed += (removed.empty() ? "" : ", ") + folder + name;
+    }
+    if (!removed.empty())
+        LogError(RuntimeError(0, "removed temporary files of unfinished INI writes: " + removed), "Main", kModule);
 }
 
 void WriteGamePath() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ int32_t GetRemarkSeq();
 void LoadServerList();
 std::string GetMyDocumentsPath();
 void WriteGamePath();
+// Removes the temporary files that INI writes of an earlier run left when it
+// was killed mid-write (program, ini/ and user/ folders and the documents
+// folder's Pellora/), those older than `started`; one log line names them.
+void RemoveWriteLeftovers(std::time_t started);
 
 // When set, the start procedure notes here each step of its shutdown (tests).
 extern std::vector<std::string>* pShutdownRecord;

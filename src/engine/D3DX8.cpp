@@ -84,10 +84,7 @@ TexturePtr D3DXCreateTextureFromFileEx(const DevicePtr& device, const std::strin
                                        int32_t /*filter*/, int32_t /*mipFilter*/, D3DCOLOR colorKey,
                                        D3DXIMAGE_INFO* srcInfo, void* /*palette*/) {
     CheckLoaderArgs(device, format);
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 0);
-    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path.c_str());
-    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) Fail(D3DXERR_INVALIDDATA, "cannot read " + path);
-    DibOwner dib(engine::DecodeImageFile(fif, path).Release());
+    DibOwner dib(engine::DecodeImageFile(path).Release());
     if (!dib.dib) Fail(D3DXERR_INVALIDDATA, "cannot read " + path);
     return TextureFromDib(device, dib.dib, width, height, format, usage, pool, colorKey, srcInfo);
 }

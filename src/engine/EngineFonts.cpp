@@ -11,7 +11,9 @@
 #include <memory>
 
 #include "engine/EngineInternal.h"
+#include "engine/ImageFile.h"
 #include "engine/RAzozodOz.h"
+#include "platform/IniProfile.h"
 
 using engine::FiBitmap;
 using engine::detail::Record;
@@ -104,9 +106,20 @@ public:
             library_ = nullptr;
             return nullptr;
         }
+        // Mapped through the reader that refuses anything but a regular file:
+        // FreeType's own open would wait on a FIFO for good.
+        auto mapped = std::make_unique<platform::MappedFile>();
+        std::string failure;
+        if (mapped->Map(file, &failure) == platform::FileRead::kFailed)
+            engine::ReportImageRefusal("cannot read " + file + ": " + failure);
         FT_Face face = nullptr;
-        if (FT_New_Face(library_, file.c_str(), 0, &face) != 0) face = nullptr;
-        if (face) faces_[file] = face;
+        if (mapped->size() == 0 ||
+            FT_New_Memory_Face(library_, mapped->data(), static_cast<FT_Long>(mapped->size()), 0, &face) != 0)
+            face = nullptr;
+        if (face) {
+            faces_[file] = face;
+            mappings_[file] = std::move(mapped);
+        }
         return face;
     }
 
@@ -114,11 +127,13 @@ private:
     void ResetFaces() {
         for (auto& [file, face] : faces_) FT_Done_Face(face);
         faces_.clear();
+        mappings_.clear();
     }
 
     FT_Library library_ = nullptr;
     std::map<std::string, FontSpec> fonts_;
     std::map<std::string, FT_Face> faces_;
+    std::map<std::string, std::unique_ptr<platform::MappedFile>> mappings_;  // the memory of each face
 };
 
 FreeTypeFonts& Fonts() {

@@ -11,12 +11,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/EngineInternal.h"
 #include "engine/ImageFile.h"
 #include "engine/RAzozodOz.h"
+#include "platform/IniProfile.h"
 
 using engine::FiBitmap;
 using engine::PictureItem;
@@ -38,11 +37,7 @@ std::string& Root() {
 
 // A 32-bit copy of an image file; empty when it cannot be read.
 FiBitmap LoadArgb(const std::filesystem::path& file) {
-    const std::string path = file.string();
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 0);
-    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path.c_str());
-    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return {};
-    FiBitmap image = engine::DecodeImageFile(fif, path);
+    FiBitmap image = engine::DecodeImageFile(file.string());
     if (!image) return {};
     if (FreeImage_GetBPP(image.Get()) == 32 && FreeImage_GetImageType(image.Get()) == FIT_BITMAP) return image;
     // 16-bit grey keeps its high bytes as 8-bit grey first; 32-bit conversion takes no 16-bit grey.
@@ -76,8 +71,9 @@ bool IsRegularFile(const std::filesystem::path& file) {
 
 std::unique_ptr<PictureList> LoadFrames(const std::filesystem::path& framesFile) {
     auto list = std::make_unique<PictureList>();
-    std::ifstream in(framesFile, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text, failure;
+    if (platform::ReadWholeFile(framesFile.string(), text, &failure) == platform::FileRead::kFailed)
+        engine::ReportImageRefusal("cannot read " + framesFile.string() + ": " + failure);
     const std::vector<engine::FrameLine> frames = engine::ParseFrameList(text);
     list->Count = static_cast<int32_t>(std::min<size_t>(frames.size(), INT32_MAX));
     // A list longer than its reader takes is refused there; no frame of it is decoded.

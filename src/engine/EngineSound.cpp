@@ -3,11 +3,16 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <climits>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/EngineInternal.h"
+#include "engine/ImageFile.h"
 #include "engine/RAzozodOz.h"
+#include "platform/IniProfile.h"
 
 using engine::detail::Record;
 
@@ -19,6 +24,7 @@ struct SoundState {
     int32_t nextHandle = 0;
     int32_t musicHandle = 0;  // handle of the music that is playing
     Mix_Music* music = nullptr;
+    std::unique_ptr<platform::MappedFile> musicFile;  // the memory the music streams from
     int musicVolume = MIX_MAX_VOLUME;
     std::map<std::string, Mix_Chunk*> chunks;  // loaded sounds, kept until the engine ends
 };
@@ -50,6 +56,7 @@ void StopMusic() {
         Mix_FreeMusic(gSound.music);
         gSound.music = nullptr;
     }
+    gSound.musicFile.reset();
     gSound.musicHandle = 0;
 }
 
@@ -58,7 +65,11 @@ int32_t PlayChunk(std::string_view path) {
     const std::string file = platform::NativePath(path);
     auto it = gSound.chunks.find(file);
     if (it == gSound.chunks.end()) {
-        Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+        std::string bytes, failure;
+        if (platform::ReadWholeFile(file, bytes, &failure) == platform::FileRead::kFailed)
+            engine::ReportImageRefusal("cannot read " + file + ": " + failure);
+        if (bytes.empty() || bytes.size() > INT32_MAX) return 0;
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
         if (chunk == nullptr) return 0;
         it = gSound.chunks.emplace(file, chunk).first;
     }
@@ -73,7 +84,16 @@ int32_t JE_PlayBGMSound(std::string_view path) {
     if (gSound.nextHandle == INT32_MAX) gSound.nextHandle = 0;
     gSound.musicHandle = ++gSound.nextHandle;
     if (EnsureAudio()) {
-        gSound.music = Mix_LoadMUS(platform::NativePath(path).c_str());
+        const std::string file = platform::NativePath(path);
+        auto mapped = std::make_unique<platform::MappedFile>();
+        std::string failure;
+        if (mapped->Map(file, &failure) == platform::FileRead::kFailed)
+            engine::ReportImageRefusal("cannot read " + file + ": " + failure);
+        if (mapped->size() > 0 && mapped->size() <= INT32_MAX) {
+            gSound.music =
+                Mix_LoadMUS_RW(SDL_RWFromConstMem(mapped->data(), static_cast<int>(mapped->size())), 1);
+            if (gSound.music) gSound.musicFile = std::move(mapped);
+        }
         if (gSound.music) {
             Mix_VolumeMusic(gSound.musicVolume);
             Mix_PlayMusic(gSound.music, -1);

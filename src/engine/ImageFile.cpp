@@ -1,8 +1,9 @@
 #include "engine/ImageFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
+
+#include "platform/IniProfile.h"
 
 namespace engine {
 
@@ -102,26 +103,19 @@ bool ReadImageSize(FREE_IMAGE_FORMAT fif, FIMEMORY* memory, int64_t& width, int6
     return memory != nullptr && fif != FIF_UNKNOWN && SizeFromHeader(fif, memory, width, height);
 }
 
-FiBitmap DecodeImageFile(FREE_IMAGE_FORMAT fif, const std::string& path) {
-    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return {};
-    if (fif == FIF_GIF) {  // read whole (GIF files are small) so that its header can be walked
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) return {};
-        std::string bytes;
-        char buf[65536];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, file)) > 0;) bytes.append(buf, n);
-        std::fclose(file);
-        if (bytes.size() > 0x7FFFFFFFu) return {};
-        MemoryStream stream(reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
-        return DecodeImageMemory(fif, stream.memory, path);
+FiBitmap DecodeImageFile(const std::string& path, FREE_IMAGE_FORMAT fif) {
+    std::string bytes, failure;
+    switch (platform::ReadWholeFile(path, bytes, &failure)) {
+        case platform::FileRead::kOk: break;
+        case platform::FileRead::kMissing: return {};
+        case platform::FileRead::kFailed: ReportImageRefusal("cannot read " + path + ": " + failure); return {};
     }
-    if (!FreeImage_FIFSupportsNoPixels(fif)) {
-        ReportUnreadableSize(fif, path);
-        return {};
-    }
-    FiBitmap header(FreeImage_Load(fif, path.c_str(), FIF_LOAD_NOPIXELS));
-    if (!header || !SizeFits(FreeImage_GetWidth(header.Get()), FreeImage_GetHeight(header.Get()), path)) return {};
-    return FiBitmap(FreeImage_Load(fif, path.c_str(), 0));
+    if (bytes.empty() || bytes.size() > 0x7FFFFFFFu) return {};
+    MemoryStream stream(reinterpret_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+    if (!stream.memory) return {};
+    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFileTypeFromMemory(stream.memory, 0);
+    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path.c_str());
+    return DecodeImageMemory(fif, stream.memory, path);
 }
 
 FiBitmap DecodeImageMemory(FREE_IMAGE_FORMAT fif, FIMEMORY* memory, const std::string& what) {

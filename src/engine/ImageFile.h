@@ -30,8 +30,11 @@ void ReportImageRefusal(const std::string& what);
 // pixels (the stream is read from its start); false when it cannot be read.
 bool ReadImageSize(FREE_IMAGE_FORMAT fif, FIMEMORY* memory, int64_t& width, int64_t& height);
 
-// The decoded image; empty when it cannot be read or is refused (reported).
-FiBitmap DecodeImageFile(FREE_IMAGE_FORMAT fif, const std::string& path);
+// The decoded image of a file, read whole through the reader that refuses
+// anything but a regular file; empty when it cannot be read or is refused
+// (reported, a missing file excepted). The format is `fif`, or when unknown
+// the one the content shows, else the one the name shows.
+FiBitmap DecodeImageFile(const std::string& path, FREE_IMAGE_FORMAT fif = FIF_UNKNOWN);
 // The same from memory; what names the image in a report.
 FiBitmap DecodeImageMemory(FREE_IMAGE_FORMAT fif, FIMEMORY* memory, const std::string& what);
 

@@ -1,9 +1,9 @@
 #include "platform/DocumentsFolder.h"
 
+#include "platform/IniProfile.h"
 #include "platform/Injectable.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace platform {
@@ -44,10 +44,9 @@ std::string XdgDocumentsFolder::Path() {
         std::string config = Env("XDG_CONFIG_HOME");
         if (config.empty() && !home.empty()) config = home + "/.config";
         if (!config.empty()) {
-            std::ifstream f(config + "/user-dirs.dirs");
-            std::stringstream ss;
-            ss << f.rdbuf();
-            dir = DocumentsDirFromUserDirs(ss.str(), home);
+            std::string text;
+            ReadWholeFile(config + "/user-dirs.dirs", text);
+            dir = DocumentsDirFromUserDirs(text, home);
         }
     }
     if (dir.empty() && !home.empty()) dir = home + "/Documents";

@@ -6,10 +6,12 @@
 //   read index   - the first section of each name with its keys, for lookups
 //   read cache   - parses reused while the file is unchanged
 //   writes       - set, delete key, delete section
-//   public calls - the two INI functions, ReplaceFileAtomically, ReadWholeFile
+//   public calls - the two INI functions, ReplaceFileAtomically, leftovers, ReadWholeFile
 #include "platform/IniProfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,6 +192,21 @@ bool Settled(const FileStamp& stamp, const timespec& readStart) {
            (stamp.ctim.tv_sec == readStart.tv_sec && stamp.ctim.tv_nsec < readStart.tv_nsec);
 }
 
+// Opens a regular file without ever blocking on the open (O_NONBLOCK: a FIFO
+// is not waited on), and refuses anything else. `fd` stays open (non-blocking
+// flag on) when the open worked, even when the file is refused.
+FileRead OpenChecked(const std::string& file, int& fd, struct stat& st, std::string* failure) {
+    auto fail = [&](const char* why) {
+        if (failure) *failure = why;
+        return FileRead::kFailed;
+    };
+    fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? FileRead::kMissing : fail(std::strerror(errno));
+    if (fstat(fd, &st) != 0) return fail(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    return FileRead::kOk;
+}
+
 // Reads a whole regular file without ever blocking on open, and the stat it
 // had when opened.
 FileRead ReadStamped(const std::string& file, std::string& bytes, std::string* failure, FileStamp* stamp) {
@@ -198,15 +215,11 @@ FileRead ReadStamped(const std::string& file, std::string& bytes, std::string* f
         if (failure) *failure = why;
         return FileRead::kFailed;
     };
-    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? FileRead::kMissing : fail(std::strerror(errno));
     struct stat st {};
-    FileRead outcome = FileRead::kOk;
-    if (fstat(fd, &st) != 0) {
-        outcome = fail(std::strerror(errno));
-    } else if (!S_ISREG(st.st_mode)) {
-        outcome = fail(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
-    } else {
+    int fd = -1;
+    FileRead outcome = OpenChecked(file, fd, st, failure);
+    if (outcome == FileRead::kMissing) return outcome;
+    if (outcome == FileRead::kOk) {
         bytes.reserve(static_cast<size_t>(st.st_size));
         char chunk[65536];
         while (true) {
@@ -221,7 +234,7 @@ FileRead ReadStamped(const std::string& file, std::string& bytes, std::string* f
             bytes.append(chunk, static_cast<size_t>(n));
         }
     }
-    close(fd);
+    if (fd >= 0) close(fd);
     if (stamp) *stamp = StampOf(st);
     return outcome;
 }
@@ -370,6 +383,20 @@ bool DeleteSection(const std::string& file, std::string_view section) {
     return DropSectionLines(file, section, [](const Line&) { return true; });
 }
 
+constexpr size_t kTemporarySuffix = 8;
+constexpr char kTemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// Whether `name` is one CreateTemporary gives beside an INI file.
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() < 1 + 5 + 1 + kTemporarySuffix || name.front() != '.') return false;
+    const std::string_view suffix = name.substr(name.size() - kTemporarySuffix);
+    if (suffix.find_first_not_of(kTemporaryLetters) != std::string_view::npos) return false;
+    std::string_view target = name.substr(1, name.size() - 1 - kTemporarySuffix);
+    if (target.back() != '.') return false;
+    target.remove_suffix(1);
+    return target.size() > 4 && SameName(target.substr(target.size() - 4), ".ini");
+}
+
 // A temporary file beside `file`, created with `mode` (less the umask); -1 when it cannot be.
 int CreateTemporary(const std::string& file, mode_t mode, std::string& temp) {
     static std::atomic<unsigned> counter{0};
@@ -381,9 +408,9 @@ int CreateTemporary(const std::string& file, mode_t mode, std::string& temp) {
         clock_gettime(CLOCK_MONOTONIC, &now);
         unsigned long long tag = (static_cast<unsigned long long>(getpid()) << 32) ^
                                  static_cast<unsigned long long>(now.tv_nsec) ^ (counter++ * 0x9E3779B9ull);
-        char suffix[8];
+        char suffix[kTemporarySuffix];
         for (char& c : suffix) {
-            c = "abcdefghijklmnopqrstuvwxyz0123456789"[tag % 36];
+            c = kTemporaryLetters[tag % 36];
             tag /= 36;
         }
         temp = folder + "." + name + "." + std::string(suffix, sizeof suffix);
@@ -468,8 +495,66 @@ bool ReplaceFileAtomically(const std::string& file, std::string_view bytes) {
     return true;
 }
 
+std::vector<std::string> RemoveLeftoverTemporaries(const std::string& folder, std::time_t before) {
+    std::vector<std::string> removed;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return removed;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryName(name)) continue;
+        const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime >= before) continue;
+        if (unlink(path.c_str()) == 0) removed.push_back(name);
+    }
+    closedir(dir);
+    return removed;
+}
+
 FileRead ReadWholeFile(const std::string& file, std::string& bytes, std::string* failure) {
     return ReadStamped(file, bytes, failure, nullptr);
+}
+
+FileRead OpenRegularFile(const std::string& file, int& fd, int64_t& size, std::string* failure) {
+    struct stat st {};
+    FileRead outcome = OpenChecked(file, fd, st, failure);
+    if (outcome == FileRead::kOk && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        if (failure) *failure = std::strerror(errno);
+        outcome = FileRead::kFailed;
+    }
+    if (outcome != FileRead::kOk) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+        return outcome;
+    }
+    size = static_cast<int64_t>(st.st_size);
+    return outcome;
+}
+
+MappedFile::~MappedFile() {
+    if (data_) munmap(data_, size_);
+}
+
+FileRead MappedFile::Map(const std::string& file, std::string* failure) {
+    if (data_) munmap(data_, size_);
+    data_ = nullptr;
+    size_ = 0;
+    int fd = -1;
+    int64_t size = 0;
+    FileRead outcome = OpenRegularFile(file, fd, size, failure);
+    if (outcome != FileRead::kOk) return outcome;
+    if (size > 0) {
+        void* at = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (at == MAP_FAILED) {
+            if (failure) *failure = std::strerror(errno);
+            outcome = FileRead::kFailed;
+        } else {
+            data_ = at;
+            size_ = static_cast<size_t>(size);
+        }
+    }
+    close(fd);
+    return outcome;
 }
 
 }  // namespace platform

@@ -17,9 +17,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -45,11 +48,41 @@ bool WritePrivateProfileStringA(std::string_view section, std::optional<std::str
 // replaced file keeps its permission bits; a new one gets 0666 less the umask.
 bool ReplaceFileAtomically(const std::string& file, std::string_view bytes);
 
+// Removes from `folder` the temporary files that ReplaceFileAtomically leaves
+// when the process dies between creating one and renaming it over its INI file
+// (".<name>.ini.<eight letters or digits>"): regular files last modified
+// before `before` (seconds since the epoch), so that a write in progress in
+// another process is left alone. Returns the names removed.
+std::vector<std::string> RemoveLeftoverTemporaries(const std::string& folder, std::time_t before);
+
 enum class FileRead { kOk, kMissing, kFailed };
 
 // Reads the whole of `file`. Missing means no such file (or a folder on the
 // way is missing). Anything but a regular file fails without blocking (a FIFO
 // is not waited on), as does a read error; `failure`, when given, says why.
 FileRead ReadWholeFile(const std::string& file, std::string& bytes, std::string* failure = nullptr);
+
+// Opens `file` for reading the way ReadWholeFile does: anything but a regular
+// file is refused without blocking. On kOk `fd` is a blocking, close-on-exec
+// descriptor that the caller closes, and `size` the file's size.
+FileRead OpenRegularFile(const std::string& file, int& fd, int64_t& size, std::string* failure = nullptr);
+
+// A whole regular file mapped read-only, opened as OpenRegularFile does (for
+// readers that take a file as memory and keep it: fonts, streamed music).
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    FileRead Map(const std::string& file, std::string* failure = nullptr);
+    const unsigned char* data() const { return static_cast<const unsigned char*>(data_); }
+    size_t size() const { return size_; }
+
+private:
+    void* data_ = nullptr;
+    size_t size_ = 0;
+};
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/MachineIdentity.h"
 
+#include "platform/IniProfile.h"
 #include "platform/Injectable.h"
 
 #include <ifaddrs.h>
@@ -8,8 +9,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace platform {
@@ -30,10 +29,8 @@ void MachineIdentity::Install(std::shared_ptr<MachineIdentity> service) { Instal
 
 std::string SystemMachineIdentity::BoardSerial() {
     // Usually readable by root only; any failure gives the empty text.
-    std::ifstream in(serialPath_, std::ios::binary);
-    if (!in) return {};
-    std::string serial((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {};
+    std::string serial;
+    if (ReadWholeFile(serialPath_, serial) != FileRead::kOk) return {};
     // The kernel ends the value with a line break; the value itself is kept as it is.
     while (!serial.empty() && (serial.back() == '\n' || serial.back() == '\r')) serial.pop_back();
     return serial;

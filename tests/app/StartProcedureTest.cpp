@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include "StartFixture.h"
@@ -94,6 +97,7 @@ TEST_F(ConfigurationFiles, ServerListAndHallIdReadTheirFiles) {
         {"[server]\nnum=2\nip1=10.0.0.1\n", {"10.0.0.1", ""}, "10.0.0.1"},
         {"[SERVER]\nNUM=2.5\nip1=a\nip2=b\n", {"a", "b"}, "a"},  // 2.5 rounds to 2
         {"[server]\nnum=99999\n", {"127.0.0.1"}, "127.0.0.1"},   // not a 16-bit count
+        {"[server]\nnum=2147483647\nip1=10.0.0.1\n", {"127.0.0.1"}, "127.0.0.1"},
     };
     for (const auto& c : cases) {
         fs::remove(folder / "setting.ini");
@@ -130,6 +134,53 @@ TEST_F(ConfigurationFiles, PathIniIsWrittenEveryStart) {
     // No documents folder known: nothing is written and nothing fails.
     platform::DocumentsFolder::Install(std::make_shared<platform::FakeDocumentsFolder>(""));
     EXPECT_NO_THROW(WriteGamePath());
+}
+
+TEST_F(ConfigurationFiles, LeftoversOfKilledIniWritesAreRemovedWithOneLine) {
+    testing_support::TempDir logs;
+    strLogDir = logs.str();
+    strIniDir = folder.str() + "/ini/";
+    strUserDir = folder.str() + "/user/";
+    const fs::path pellora = home / "Documents/Pellora";
+    fs::create_directories(pellora);
+    const auto started = fs::file_time_type::clock::now();
+    struct Case {
+        fs::path file;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {folder / "ini/.GameSetting.ini.a1b2c3d4", true, true},
+        {folder / "user/.userinfo.ini.zz09zz09", true, true},
+        {folder / ".setting.ini.abcdefgh", true, true},
+        {pellora / ".Path.ini.00000000", true, true},
+        {folder / "ini/.GameSetting.ini.k2j3h4g5", false, false},  // a write of this run or another process
+        {folder / "ini/.GameSetting.ini.a1b2c3d", true, false},    // not the writer's own name
+        {folder / "ini/.GameSetting.ini.A1B2C3D4", true, false},
+        {folder / "ini/GameSetting.ini.a1b2c3d4", true, false},
+        {folder / "ini/.notes.txt.a1b2c3d4", true, false},
+        {folder / "ini/GameSetting.ini", true, false},
+    };
+    for (const Case& c : cases) {
+        testing_support::WriteFileBytes(c.file, "[a]\r\nb=1\r\n");
+        fs::last_write_time(c.file, started + (c.old ? -std::chrono::seconds(30) : std::chrono::seconds(30)));
+    }
+    fs::create_directories(folder / "ini/.Dir.ini.abcdefgh");
+    fs::last_write_time(folder / "ini/.Dir.ini.abcdefgh", started - std::chrono::seconds(30));
+
+    RemoveWriteLeftovers(std::time(nullptr));
+
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(c.file), !c.removed) << c.file;
+    EXPECT_TRUE(fs::is_directory(folder / "ini/.Dir.ini.abcdefgh"));
+    const std::string log = testing_support::ReadFileBytes(logs / "log.corvanalog");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    for (const Case& c : cases)
+        if (c.removed) EXPECT_NE(log.find(c.file.string()), std::string::npos) << log;
+
+    // Nothing left: nothing logged.
+    fs::remove(logs / "log.corvanalog");
+    RemoveWriteLeftovers(std::time(nullptr));
+    EXPECT_FALSE(fs::exists(logs / "log.corvanalog"));
+    strLogDir.clear();
 }
 
 class EngineStart : public StartFixture {};

@@ -10,9 +10,12 @@ scenarios.
 """
 
 import hashlib
+import http.server
 import os
 import shutil
+import socketserver
 import subprocess
+import threading
 import time
 
 from harness import ScenarioFailed, check, wait_for
@@ -239,6 +242,57 @@ def registration(h):
     code = h.wait_exit(10)
     check(code == 0, "the hall ended with exit code %d" % code)
     h.check_clean_log()
+
+
+def notice_load(h):
+    """A notice page of 50 MB still arriving when the player logs in: the login
+    window takes the login at once and the hall comes up."""
+    require_data_set(h)
+    sent = {"from": 0}
+
+    class Page(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            line = b"<p>notice of the day, one line of many</p>\n"
+            chunk = line * ((1 << 20) // len(line))
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(8 + 50 * len(chunk)))
+            self.end_headers()
+            sent["from"] = time.monotonic()
+            try:
+                self.wfile.write(b"<html>\n")
+                for _ in range(50):  # 50 MB over about 25 s
+                    self.wfile.write(chunk)
+                    time.sleep(0.5)
+            except OSError:
+                pass  # the strip gave the page up
+
+        def log_message(self, *args):
+            pass
+
+    web = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Page)
+    web.daemon_threads = True
+    threading.Thread(target=web.serve_forever, daemon=True).start()
+    try:
+        h.write_ini("setting.ini", "[server]\r\nnum=1\r\nip1=127.0.0.1\r\n[web]\r\nurl=http://127.0.0.1:%d\r\n"
+                    % web.server_address[1])
+        h.start_server("on 19/10/1\n  %s\n  %s\n" % (LOGIN_OK % TOKEN_1, BASE_INFO))
+        h.start_hall()
+        login = show_login(h)
+        wait_for("the notice page to be asked for", lambda: sent["from"], 30)
+        h.click(login, *LOGIN["username"])
+        h.type("notice01")
+        h.click(login, *LOGIN["password"])
+        h.type("pass1234")
+        check(time.monotonic() - sent["from"] < 20, "the notice page was no longer loading at the login")
+        enter_hall(h, "notice01", "pass1234")
+        leave_by_exit_question(h, button=1)
+        code = h.wait_exit(10)
+        check(code == 0, "the hall ended with exit code %d" % code)
+        h.check_clean_log()
+    finally:
+        web.shutdown()
+        web.server_close()
 
 
 def leave_by_exit_question(h, button):
@@ -496,6 +550,7 @@ def goods(h):
 SCENARIOS = {
     "goods": goods,
     "hall_road": hall_road,
+    "notice_load": notice_load,
     "registration": registration,
     "session_drop": session_drop,
 }

@@ -14,7 +14,10 @@
 
 #include "support/TempDir.h"
 
+using platform::FileRead;
 using platform::GetPrivateProfileStringA;
+using platform::MappedFile;
+using platform::OpenRegularFile;
 using platform::WritePrivateProfileStringA;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
@@ -281,6 +284,46 @@ TEST(IniProfile, AFileThatCannotBeReadGivesTheDefaultAndSaysWhy) {
     // A write does not replace a folder.
     EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", (dir / "folder.ini").string()));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.ini"));
+}
+
+TEST(IniProfile, OpeningAndMappingRefuseWhatIsNotARegularFile) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    testing_support::WriteFileBytes(dir / "file", "bytes");
+    testing_support::WriteFileBytes(dir / "empty", "");
+    struct Case {
+        const char* name;
+        FileRead outcome;
+        const char* failure;
+        size_t size;
+    } cases[] = {
+        {"file", FileRead::kOk, "", 5},
+        {"empty", FileRead::kOk, "", 0},
+        {"folder", FileRead::kFailed, "Is a directory", 0},
+        {"fifo", FileRead::kFailed, "not a regular file", 0},  // not waited on
+        {"missing", FileRead::kMissing, "", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (dir / c.name).string();
+        std::string failure;
+        int fd = -1;
+        int64_t size = -1;
+        EXPECT_EQ(OpenRegularFile(path, fd, size, &failure), c.outcome) << c.name;
+        EXPECT_EQ(failure, c.failure) << c.name;
+        EXPECT_EQ(fd >= 0, c.outcome == FileRead::kOk) << c.name;
+        if (fd >= 0) {
+            EXPECT_EQ(size, static_cast<int64_t>(c.size));
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "reads block as usual";
+            close(fd);
+        }
+        MappedFile mapped;
+        failure.clear();
+        EXPECT_EQ(mapped.Map(path, &failure), c.outcome) << c.name;
+        EXPECT_EQ(failure, c.failure) << c.name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.data()), mapped.size()),
+                  c.size ? "bytes" : "") << c.name;
+    }
 }
 
 }  // namespace

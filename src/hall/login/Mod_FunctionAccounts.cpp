@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,7 +96,7 @@ public:
                 if (eq == std::string::npos) continue;
                 std::string key(TrimBlanks(std::string_view(line).substr(0, eq)));
                 if (key.empty() || Find(key)) continue;
-                keys_.emplace_back(key, std::string(TrimBlanks(std::string_view(line).substr(eq + 1))));
+                Add(std::move(key), std::string(TrimBlanks(std::string_view(line).substr(eq + 1))));
             }
         }
     }
@@ -112,18 +113,18 @@ public:
         std::string bytes = platform::Utf8ToGbk(value);
         if (bytes.find_first_of("\r\n") != std::string::npos) return;
         if (!hasSection_) hasSection_ = dirty_ = true;
-        for (auto& [k, v] : keys_) {
-            if (!SameAscii(k, key)) continue;
-            if (v != bytes) v = std::move(bytes), dirty_ = true;
+        if (std::string* v = Find(key)) {
+            if (*v != bytes) *v = std::move(bytes), dirty_ = true;
             return;
         }
-        keys_.emplace_back(key, std::move(bytes));
+        Add(key, std::move(bytes));
         dirty_ = true;
     }
     void DeleteSection() {
         if (!hasSection_) return;
         hasSection_ = false;
         keys_.clear();
+        where_.clear();
         dirty_ = true;
     }
 
@@ -154,10 +155,23 @@ public:
     }
 
 private:
+    // Keys are found by their ASCII-folded name, so a file of many keys reads in linear time.
+    static std::string Folded(std::string_view key) {
+        std::string out(key);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     const std::string* Find(const std::string& key) const {
-        for (const auto& [k, v] : keys_)
-            if (SameAscii(k, key)) return &v;
-        return nullptr;
+        auto it = where_.find(Folded(key));
+        return it == where_.end() ? nullptr : &keys_[it->second].second;
+    }
+    std::string* Find(const std::string& key) {
+        return const_cast<std::string*>(static_cast<const UserFile&>(*this).Find(key));
+    }
+    void Add(std::string key, std::string value) {
+        where_.emplace(Folded(key), keys_.size());
+        keys_.emplace_back(std::move(key), std::move(value));
     }
 
     std::string path_;
@@ -165,6 +179,7 @@ private:
     std::string sectionNames_;
     std::vector<std::string> before_, after_;
     std::vector<std::pair<std::string, std::string>> keys_;
+    std::unordered_map<std::string, size_t> where_;  // folded key -> its place in keys_
 };
 
 std::string UserFilePath() { return strUserDir + "userinfo.ini"; }

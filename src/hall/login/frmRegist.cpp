@@ -6,7 +6,6 @@
 #include <SDL.h>
 #include <glib.h>
 
-#include <fstream>
 
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
@@ -20,6 +19,7 @@
 #include "hall/windows/FrmShowTip.h"
 #include "hall/windows/Mod_Function.h"
 #include "platform/CodePage.h"
+#include "platform/IniProfile.h"
 #include "platform/forms/FormsRuntime.h"
 
 frmRegistForm frmRegist;
@@ -177,12 +177,22 @@ std::string frmRegistForm::FiltChatWords(const std::string& s) {
 }
 
 bool frmRegistForm::ReadFuckWords() {
-    std::ifstream in(strIniDir + "fList.ini", std::ios::binary);
-    if (!in) return false;
+    const std::string path = strIniDir + "fList.ini";
+    std::string bytes, failure;
+    switch (platform::ReadWholeFile(path, bytes, &failure)) {
+        case platform::FileRead::kOk: break;
+        case platform::FileRead::kMissing: return false;
+        case platform::FileRead::kFailed:
+            LogError(RuntimeError(kErrPathAccess, "cannot read " + path + ": " + failure), "ReadFuckWords", "frmRegist");
+            return false;
+    }
     strFilterWords.clear();
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string_view rest(bytes);
+    while (!rest.empty()) {
+        const size_t eol = rest.find('\n');
+        std::string_view line = rest.substr(0, eol);
+        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         strFilterWords.append(1, '|').append(platform::GbkToUtf8(line));
     }
     return true;

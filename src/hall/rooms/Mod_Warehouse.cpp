@@ -100,11 +100,12 @@ bool ReadSynthesizeRecipes(const clsOperXML& xml) {
         step([&] { r.fnu = num::CInt(num::Val(attr("fnu"))); });
         step([&] { r.fid = num::CLng(num::Val(attr("fid"))); });
         step([&] { r.nu = num::CInt(attr("nu")); });
-        // Every material of a recipe reads the same two attributes.
+        // Every material of a recipe reads the same two attributes, so the
+        // first stands for all of them: a count of 32767 costs no more.
         SynthesizeRecipe::Material m;
         step([&] { m.GoodsId = num::CLng(num::Val(attr("r1"))); });
         step([&] { m.Count = num::CLng(num::Val(attr("n1"))); });
-        r.Materials.assign(static_cast<size_t>(std::max<int16_t>(r.nu, 0)) + 1, m);
+        r.Materials.assign(r.nu > 0 ? 2 : 1, m);
         r.Materials[0] = SynthesizeRecipe::Material{};
     }
     return true;

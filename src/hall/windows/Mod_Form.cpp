@@ -1,13 +1,12 @@
 // Sections: window table | window indexes and reset | main window | layout files
 #include "hall/windows/Mod_Form.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "base/Mod_Game.h"
 #include "base/ProgramState.h"
 #include "base/RuntimeError.h"
 #include "hall/windows/Mod_Function.h"
 #include "platform/CodePage.h"
+#include "platform/IniProfile.h"
 
 // ---- window table -------------------------------------------------------------------------------
 
@@ -156,9 +155,8 @@ std::string Base64DecodeText(std::string_view text) {
 }
 
 std::string ReadBase64Text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "";
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Base64DecodeText(ss.str());
+    std::string bytes, failure;
+    if (platform::ReadWholeFile(path, bytes, &failure) == platform::FileRead::kFailed)
+        LogError(RuntimeError(kErrPathAccess, "cannot read " + path + ": " + failure), "ReadBase64Text", "Mod_Form");
+    return Base64DecodeText(bytes);
 }

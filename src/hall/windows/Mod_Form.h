@@ -128,6 +128,9 @@ std::string ReadBase64Text(const std::string& path);
 // the table cannot take it. `index` 0 builds a new window, a positive value
 // rebuilds that one in place. Failing steps are skipped silently.
 int16_t CreateFormFromXML(const std::string& name, pugi::xml_node root, int16_t index);
+// The most controls one window gets; a layout announcing more (damaged) is cut
+// there, with a line in the error log. The hall's largest window has about 50.
+inline constexpr int kMaxWindowControls = 1024;
 
 // Adds a banner line to a window (the layout has no element for banners).
 void CreateLouver(int16_t form, int32_t X, int32_t Y, int32_t W, int32_t H, bool framed, int32_t fontColor,

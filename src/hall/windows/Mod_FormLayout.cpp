@@ -2,6 +2,7 @@
 //           kinds | CreateFormFromXML
 #include "hall/windows/Mod_FormLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -858,9 +859,26 @@ int16_t CreateFormFromXML(const std::string& name, pugi::xml_node root, int16_t 
     });
     if (b.form > FormCount) return 0;
 
-    BuildWindow(b);
+    // Counts past any real window's (a damaged file) are cut, with one log
+    // line, so that the build stays within seconds and bounded memory.
+    int kindCounts[13] = {};
+    int announced = 0;
     for (size_t k = 0; k < pieces.size() && k < 13; ++k) {
-        const int count = layout::Number16(pieces[k]).value_or(0);
+        kindCounts[k] = std::max<int>(layout::Number16(pieces[k]).value_or(0), 0);
+        announced += kindCounts[k];
+    }
+    if (announced > kMaxWindowControls) {
+        LogError(RuntimeError(0, "layout window " + name + " announces " + std::to_string(announced) +
+                                     " controls; only the first " + std::to_string(kMaxWindowControls) +
+                                     " are built"),
+                 "CreateFormFromXML", "Mod_Form");
+        int left = kMaxWindowControls;
+        for (int& count : kindCounts) left -= (count = std::min(count, left));
+    }
+
+    BuildWindow(b);
+    for (size_t k = 0; k < 13; ++k) {
+        const int count = kindCounts[k];
         for (int n = 1; n <= count; ++n) {
             // A missing element leaves the previous element's attributes in use.
             const std::string path = name + "/" + kKinds[k].tag + std::to_string(n);

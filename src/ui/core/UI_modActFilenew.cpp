@@ -1,6 +1,6 @@
 #include "ui/core/UI_modActFilenew.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -8,20 +8,23 @@
 
 #include "base/RuntimeError.h"
 #include "platform/CodePage.h"
+#include "platform/IniProfile.h"
 
 // ---- pack file ---------------------------------------------------------------
 
 void PackFile::Open(const std::string& path) {
     if (file_) throw RuntimeError(kErrFileAlreadyOpen, "File already open");
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) throw RuntimeError(kErrFileNotFound);
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
+    // Checked before it is read: fopen would wait on a FIFO for good.
+    int fd = -1;
+    int64_t size = 0;
+    if (platform::OpenRegularFile(path, fd, size) != platform::FileRead::kOk) throw RuntimeError(kErrFileNotFound);
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
         throw RuntimeError(kErrFileNotFound);
     }
     file_ = f;
-    size_ = static_cast<int64_t>(st.st_size);
+    size_ = size;
 }
 
 void PackFile::Close() {

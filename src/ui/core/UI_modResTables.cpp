@@ -140,7 +140,7 @@ void LoadKeyWordRes(const std::string& strIniPath, int16_t itype) {
 engine::FiBitmap GetPicDIB(const std::string& path) {
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) throw RuntimeError(kErrInvalidPicture);
-    engine::FiBitmap bmp = engine::DecodeImageFile(fif, path);
+    engine::FiBitmap bmp = engine::DecodeImageFile(path, fif);
     if (!bmp) throw RuntimeError(kErrInvalidPicture);
     return bmp;
 }

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +133,28 @@ TEST_F(SavedAccounts, LoadDropsInvalidSlotsAndRewritesNewestFirst) {
     EXPECT_EQ(Value("IP2"), "3.3.3.3");
     EXPECT_EQ(Value("IP1"), "2.2.2.2");
     EXPECT_EQ(Names(), (std::vector<std::string>{"older", "newer"}));
+}
+
+// A damaged file: a count far past the ten slots and 200,000 other keys in the
+// section. Reading it costs time in proportion to its size; the file once took
+// seconds per login for a lookup that walked every key for each key (four
+// minutes here; a linear read takes seconds, under the sanitizers too).
+TEST_F(SavedAccounts, ADamagedCountAmongManyKeysReadsInLinearTime) {
+    std::string s = "[user]\nnum=2147483647\n";
+    for (int i = 0; i < 200000; ++i) s += "Key" + std::to_string(i) + "=v\n";
+    s += "username1=b\ntime1=2024-01-01 10:00:00\nlg1=5\nusername2=a\ntime2=2024-06-01 10:00:00\n";
+    Write(s);
+    myinfo.UserName = "a";
+    const auto start = std::chrono::steady_clock::now();
+    GetUserinfo();
+    remarkLastGame(42);
+    const int32_t lastGame = getLGameid("a");
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 60.0) << "a quadratic read takes minutes here";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Value("num"), "2");  // the section is rewritten with its two slots
+    EXPECT_EQ(lastGame, 42);
+    myinfo.UserName.clear();
 }
 
 TEST_F(SavedAccounts, ASectionWithoutValidSlotsIsDeleted) {

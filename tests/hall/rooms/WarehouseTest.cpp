@@ -4,6 +4,7 @@
 #include "hall/windows/Mod_Events.h"
 #include "hall/windows/Mod_Function.h"
 #include "base/mod_RAzozodOz.h"
+#include "support/MemoryPeak.h"
 
 namespace {
 
@@ -96,8 +97,8 @@ TEST_F(WarehousePage, RecipesLoadFromTheFirstMaterialAttributes) {
     EXPECT_EQ(SynthesizeTable[1].id, 4);
     EXPECT_EQ(SynthesizeTable[1].fid, 70000);
     EXPECT_EQ(SynthesizeTable[1].fnu, 2);
-    ASSERT_EQ(SynthesizeTable[2].Materials.size(), 3u);
-    EXPECT_EQ(SynthesizeTable[2].Materials[2].GoodsId, 32);
+    EXPECT_EQ(SynthesizeTable[2].nu, 2);
+    EXPECT_EQ(SynthesizeTable[2].Materials.at(1).GoodsId, 32);
     EXPECT_EQ(SynthesizeTable[3].id, 0);  // no third element
 
     SynthesizeTable.clear();
@@ -139,6 +140,23 @@ TEST_F(WarehousePage, ABadAttributeKeepsTheRestOfItsRecipe) {
         EXPECT_EQ(sent[0].key, "19/10/15");
         EXPECT_EQ(sent[0].body[0], c.id);
     }
+}
+
+// 2,000 recipes each announcing 32767 materials (a file of 127 KB) once took
+// half a gigabyte: every material was a copy of the first.
+TEST_F(WarehousePage, RecipeMaterialCountsCostNoMemory) {
+    std::string xml = "<root><tinfo n=\"2000\">";
+    for (int i = 1; i <= 2000; ++i)
+        xml += "<r id=\"" + std::to_string(i) + "\" fid=\"7\" fnu=\"1\" nu=\"32767\" r1=\"31\" n1=\"5\"/>";
+    testing_support::WriteFileBytes(dir / "synthesize.xml", xml + "</tinfo></root>");
+    const long growthKb = testing_support::PeakGrowthKb([] { GetSynthesizeInfo(); });
+    ASSERT_EQ(SynthesizeTable.size(), 2001u);
+    EXPECT_EQ(SynthesizeTable[2000].nu, 32767);
+    EXPECT_EQ(SynthesizeTable[2000].Materials.at(1).GoodsId, 31);
+    EXPECT_EQ(SynthesizeTable[2000].Materials.at(1).Count, 5);
+    ASSERT_GE(growthKb, 0) << "the resident peak cannot be reset here";
+    EXPECT_LT(growthKb, 64 * 1024);
+    SynthesizeTable.clear();
 }
 
 TEST_F(WarehousePage, RightClickSendsTheRecipeWhenEnoughIsHeld) {

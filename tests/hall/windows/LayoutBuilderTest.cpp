@@ -3,6 +3,10 @@
 // document with Chinese element names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "base/Mod_Game.h"
 #include "base/clsOperXML.h"
 #include "hall/windows/LayoutFixture.h"
 #include "hall/windows/Mod_FormLayout.h"
@@ -81,6 +85,34 @@ TEST_F(LayoutBuilder, CountsStringChoosesKindsAndAbsentWindowsBuildNothing) {
     FormCount = INT16_MAX;
     EXPECT_EQ(BuildWindow("0,2", labels), 0);  // a full table
     EXPECT_EQ(FormTable.size(), 1u);
+}
+
+// A damaged layout announcing 32767 controls of every kind once ran the
+// builder for minutes into gigabytes; the counts are cut with one log line.
+TEST_F(LayoutBuilder, AnnouncedControlsPastTheBoundAreCutWithOneLogLine) {
+    testing_support::TempDir logs;
+    strLogDir = logs.str();
+    std::string counts = "32767";
+    for (int k = 1; k < 13; ++k) counts += ",32767";
+    const std::string button = "<Btn1 SN='S' BSN='B' Ca='ok' Vi='1' FN='' FS='0' FC='0' RF='0'/>";
+    const std::string label = "<Lab1 FC='-1' FN='宋体' FS='9' Vi='1' St='0' RF='0'/>";
+    EmptyTable();
+    ASSERT_EQ(BuildWindow(counts, button + label), 1);
+    const FormInfo& w = FormTable[1];
+    EXPECT_EQ(w.Buttons.size() - 1, static_cast<size_t>(kMaxWindowControls));
+    EXPECT_EQ(w.Labels.size(), 1u);  // nothing left for the later kinds
+    const std::string log = testing_support::ReadFileBytes(logs / "log.corvanalog");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("announces 425971 controls"), std::string::npos) << log;
+
+    // Counts within the bound build every control and log nothing.
+    std::filesystem::remove(logs / "log.corvanalog");
+    EmptyTable();
+    ASSERT_EQ(BuildWindow("1000,24", button + label), 1);
+    EXPECT_EQ(FormTable[1].Buttons.size() - 1, 1000u);
+    EXPECT_EQ(FormTable[1].Labels.size() - 1, 24u);
+    EXPECT_FALSE(std::filesystem::exists(logs / "log.corvanalog"));
+    strLogDir.clear();
 }
 
 TEST_F(LayoutBuilder, PositiveIndexRebuildsThatWindowInPlace) {
