@@ -129,17 +129,17 @@ std::vector<std::string> GoodsListReply() {
     return fields;
 }
 
-void BM_GoodsListReplyHandled(benchmark::State& state) {
+// The warehouse, reclaim and shop pages on an off-screen device, with the
+// 200-frame icon picture and a reclaim list of goods that are held, so its
+// page shows held counts and icons; false when no device could be made.
+bool GoodsPages() {
     strIniDir = Folder();
     bTrapError = true;
     const std::filesystem::path pics = std::filesystem::path(Folder()) / "pic";
     if (!std::filesystem::exists(pics / "2" / "23" / "frames.txt")) WriteIconPicture(pics);
     engine::SetPictureRoot(pics.string());
     UIDevice = Direct3DDevice8::CreateOffscreen(64, 64);
-    if (!UIDevice) {
-        state.SkipWithError("no off-screen device");
-        return;
-    }
+    if (!UIDevice) return false;
     UID3DX = std::make_shared<D3DX8>();
     UISprite = UID3DX->CreateSprite(UIDevice);
     FormTable.resize(1);
@@ -148,13 +148,26 @@ void BM_GoodsListReplyHandled(benchmark::State& state) {
     FormIndexReclaim = Window(6, 12, 23, 6);
     FormIndexShop = Window(9, 10, 32, 9);
     FormTable[static_cast<size_t>(FormIndexReclaim)].Form->Tag = "1";
-    // A reclaim list of goods that are held, so its page shows held counts and icons.
     std::vector<std::string> reclaim{"2", "30"};
     for (int i = 1; i <= 30; ++i) {
         reclaim.push_back(std::to_string(1000 + 245 + i));
         reclaim.push_back(std::to_string(10 * i));
     }
     RoomShopGoodsList(reclaim);
+    return true;
+}
+
+void ReleaseDevice() {
+    UISprite.reset();
+    UID3DX.reset();
+    UIDevice.reset();
+}
+
+void BM_GoodsListReplyHandled(benchmark::State& state) {
+    if (!GoodsPages()) {
+        state.SkipWithError("no off-screen device");
+        return;
+    }
     if (gPlainReadNs == 0) gPlainReadNs = PlainReadNs();
 
     const std::vector<std::string> reply = GoodsListReply();
@@ -177,10 +190,51 @@ void BM_GoodsListReplyHandled(benchmark::State& state) {
     state.counters["plain_read_ms"] = gPlainReadNs / 1e6;
     state.counters["x_plain_read"] = perReplyNs / gPlainReadNs;
     state.counters["budget_share"] = perReplyNs / 25e6;  // of one 25 ms frame
-    UISprite.reset();
-    UID3DX.reset();
-    UIDevice.reset();
+    ReleaseDevice();
 }
 BENCHMARK(BM_GoodsListReplyHandled)->Unit(benchmark::kMillisecond);
+
+// A burst of unsolicited replies from the server: "bought" 7 of a new goods
+// each, or a one-entry goods list each. The time per reply must not grow
+// with the burst's length.
+void BM_BurstOfBuyRepliesForNewGoods(benchmark::State& state) {
+    if (!GoodsPages()) {
+        state.SkipWithError("no off-screen device");
+        return;
+    }
+    const int replies = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        WarehouseGoodsNum = 0;
+        WarehouseGoods.assign(1, GoodsInfo{});
+        WarehouseStacks.assign(1, GoodsInfo{});
+        for (int i = 0; i < replies; ++i) {
+            std::vector<std::string> fields{"1", std::to_string(100000 + i), "7", "0"};
+            BugRoomShopGoods(fields);
+        }
+    }
+    if (WarehouseGoodsNum != replies) state.SkipWithError("the goods bought were not all held");
+    state.counters["per_reply_ms"] =
+        benchmark::Counter(static_cast<double>(replies) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ReleaseDevice();
+}
+BENCHMARK(BM_BurstOfBuyRepliesForNewGoods)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_BurstOfOneEntryGoodsLists(benchmark::State& state) {
+    if (!GoodsPages()) {
+        state.SkipWithError("no off-screen device");
+        return;
+    }
+    const int replies = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < replies; ++i) {
+            std::vector<std::string> fields{"1", std::to_string(1000 + 1 + i % 500), "3"};
+            RoomGoodsList(fields);
+        }
+    }
+    state.counters["per_reply_ms"] =
+        benchmark::Counter(static_cast<double>(replies) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ReleaseDevice();
+}
+BENCHMARK(BM_BurstOfOneEntryGoodsLists)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -68,7 +68,7 @@ void HallFrame() {
     step(ConnectRoom);
     step(PeekMsg);
     step(UIRender);
-    step(PeekMsg);
+    step(PumpFrameMessages);
     step([] { JE_EndRender(); });
     step([&] { LimitFPS(frameStart); });
 }
@@ -87,6 +87,8 @@ void LoginPass() {
 }
 
 void PeekMsg() { platform::MessagePump::Current().PeekMsg(); }
+
+void PumpFrameMessages() { platform::MessagePump::Current().DispatchPending(kFrameMessageBudget); }
 
 void LimitFPS(int64_t frameStart) {
     // What is left of the frame is slept in one wait: a wait per millisecond

@@ -4,14 +4,17 @@
 // pending window message (waiting up to kLoginIdleWaitMs for one when none is
 // pending, so the login window does not burn a processor core).
 // Hall mode: one message, the one-second and 100-ms duties, the login
-// connection's step, the render pass between two more messages, the end of
-// the engine's frame, and the wait that makes a frame last 25 ms.
+// connection's step, one message, the render pass, then the messages still
+// pending (at most kFrameMessageBudget, so a flood waits for the next frames
+// instead of stopping them), the end of the engine's frame, and the wait that
+// makes a frame last 25 ms.
 #pragma once
 
 #include <cstdint>
 
 inline constexpr int64_t kFrameMs = 25;
 inline constexpr int kLoginIdleWaitMs = 10;
+inline constexpr int kFrameMessageBudget = 256;
 
 extern int64_t lngLastSecTick;    // clock at the last one-second duties
 extern int64_t lngLastTenthTick;  // clock at the last 100-ms duties
@@ -22,6 +25,8 @@ void HallFrame();
 void LoginPass();
 // Takes and dispatches at most one pending window message.
 void PeekMsg();
+// Dispatches the messages pending now, at most kFrameMessageBudget of them.
+void PumpFrameMessages();
 // Returns once kFrameMs of engine time have passed since frameStart.
 void LimitFPS(int64_t frameStart);
 void UIRender();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Mod_GameStart.h"
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
 #include "base/RuntimeError.h"
@@ -47,6 +48,7 @@ void Step(std::string_view name, const std::function<void()>& step) {
 
 bool Refuse() {
     platform::MsgBox(kBuildFailed, "");
+    MarkStartRefused();
     return false;
 }
 

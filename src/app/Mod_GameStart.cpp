@@ -59,15 +59,16 @@ std::vector<std::string>* pShutdownRecord = nullptr;
 
 namespace {
 
+bool startRefused = false;
+
 const bool kStateReset = RegisterStateReset(StateLayer::App, [] {
     strCommand.clear();
     strExeName.clear();
     pShutdownRecord = nullptr;
+    startRefused = false;
 });
 
 constexpr const char* kModule = "Mod_Game";
-
-bool startRefused = false;
 
 // Refuses to start, telling the player why.
 void Stop(const std::string& text) {
@@ -90,6 +91,8 @@ std::string DefaultServerAddress() {
 
 // ---- start procedure ----------------------------------------------------------------
 bool StartRefused() { return startRefused; }
+
+void MarkStartRefused() { startRefused = true; }
 
 void Main() {
     startRefused = false;

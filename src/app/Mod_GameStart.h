@@ -23,9 +23,11 @@ inline constexpr const char* kDefaultServer = "127.0.0.1";
 std::string DefaultServerAddress();
 
 void Main();
-// True when the last Main stopped before the frame loop: a refusal to start
-// (launcher hand-off, configuration, a running copy) or no engine.
+// True when the last Main was refused: before the frame loop (launcher
+// hand-off, configuration, a running copy, no engine) or when the hall's
+// windows could not be built. The program then exits with a failure status.
 bool StartRefused();
+void MarkStartRefused();
 bool StartEngine();
 bool InitD3D();
 bool InitHall();

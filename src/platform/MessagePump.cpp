@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace platform {
 
@@ -14,7 +15,9 @@ MessagePump& MessagePump::Current() { return CurrentService<MessagePump, QueuePu
 void MessagePump::Install(std::shared_ptr<MessagePump> service) { InstalledService<MessagePump>() = std::move(service); }
 
 void QueuePump::Post(Message message) {
-    if (message) queue_.push_back(std::move(message));
+    if (!message) return;
+    queue_.push_back(std::move(message));
+    ++posted_;
 }
 
 bool QueuePump::PeekMsg() {
@@ -22,10 +25,14 @@ bool QueuePump::PeekMsg() {
     return DispatchOne();
 }
 
-int QueuePump::DoEvents() {
+int QueuePump::DoEvents() { return DispatchUpTo(SIZE_MAX); }
+
+int QueuePump::DispatchPending(int limit) { return DispatchUpTo(static_cast<size_t>(std::max(limit, 0))); }
+
+int QueuePump::DispatchUpTo(size_t limit) {
     PollSources(0);
     // Only what is pending now: a handler that posts again does not keep us here.
-    size_t pending = queue_.size();
+    size_t pending = std::min(queue_.size(), limit);
     int ran = 0;
     while (pending-- > 0 && DispatchOne()) ++ran;
     return ran;

@@ -3,7 +3,8 @@
 // One queue merges every source of the window thread: sockets (through poll
 // sources registered here), and later SDL events, timers and messages posted
 // by other processes. PeekMsg dispatches at most one message, DoEvents every
-// message pending when it is called. Handlers may run the pump again (inside
+// message pending when it is called, DispatchPending at most a given number
+// of them (a frame's share, so that a flood waits for the next frames). Handlers may run the pump again (inside
 // a send, inside a modal window); nested runs take from the same queue.
 //
 // The pump in force is MessagePump::Current(); tests install their own
@@ -60,6 +61,9 @@ public:
     virtual bool PeekMsg() = 0;
     // Dispatches every message pending at the call; returns how many ran.
     virtual int DoEvents() = 0;
+    // Dispatches the messages pending at the call, at most `limit` of them;
+    // returns how many ran.
+    virtual int DispatchPending(int limit) = 0;
     // Waits up to timeoutMs for a message to be pending; returns whether one is.
     virtual bool WaitMsg(int timeoutMs) = 0;
 
@@ -78,11 +82,14 @@ public:
     void Post(Message message) override;
     bool PeekMsg() override;
     int DoEvents() override;
+    int DispatchPending(int limit) override;
     bool WaitMsg(int timeoutMs) override;
     void AddSource(PollSource* source) override;
     void RemoveSource(PollSource* source) override;
 
     size_t Pending() const { return queue_.size(); }
+    // Messages posted so far: equal before and after a step when it posted none.
+    uint64_t PostCount() const { return posted_; }
 
     // Groups polled by every pump of the thread.
     static void AddGroup(PollGroup* group);
@@ -93,6 +100,8 @@ protected:
     void PollSources(int timeoutMs);
     // Takes the front message and runs it; false when the queue is empty.
     bool DispatchOne();
+    // Polls, then dispatches the messages pending then, at most limit of them.
+    int DispatchUpTo(size_t limit);
 
 private:
     // A poll's working lists, kept between polls so that a quiet frame
@@ -104,6 +113,7 @@ private:
         std::vector<size_t> groupStart;
     };
     std::deque<Message> queue_;
+    uint64_t posted_ = 0;
     std::vector<PollSource*> sources_;
     std::deque<PollScratch> scratch_;
     size_t pollDepth_ = 0;

@@ -83,15 +83,17 @@ void UnixWindowMessageBus::StopListening(int32_t hWnd) {
     listening_.erase(it);
 }
 
-void UnixWindowMessageBus::Receive(std::vector<WindowMessage>& out) {
+void UnixWindowMessageBus::Receive(std::vector<WindowMessage>& out, size_t limit) {
+    size_t taken = 0;
     for (const auto& [h, fd] : listening_) {
         unsigned char body[64];
-        for (;;) {
+        while (taken < limit) {
             const long n = ReceiveFromOwnUser(fd, body, sizeof body);
             if (n < 0) break;
             if (n != 12) continue;  // not one of ours
             out.push_back({h, GetLe32(body), static_cast<int32_t>(GetLe32(body + 4)),
                            static_cast<int32_t>(GetLe32(body + 8))});
+            ++taken;
         }
     }
 }
@@ -110,9 +112,10 @@ bool FakeWindowMessageBus::PostMessage(int32_t hWnd, uint32_t msg, int32_t wPara
     return true;
 }
 
-void FakeWindowMessageBus::Receive(std::vector<WindowMessage>& out) {
-    out.insert(out.end(), inbox_.begin(), inbox_.end());
-    inbox_.clear();
+void FakeWindowMessageBus::Receive(std::vector<WindowMessage>& out, size_t limit) {
+    const size_t n = std::min(limit, inbox_.size());
+    out.insert(out.end(), inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(n));
+    inbox_.erase(inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 }  // namespace platform

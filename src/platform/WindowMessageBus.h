@@ -8,7 +8,9 @@
 // own so that parallel runs do not see each other).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,8 +36,10 @@ public:
     // Starts and stops receiving the messages posted to a window of ours.
     virtual void Listen(int32_t hWnd) = 0;
     virtual void StopListening(int32_t hWnd) = 0;
-    // Takes every message that has arrived for our windows.
-    virtual void Receive(std::vector<WindowMessage>& out) = 0;
+    // Takes the messages that have arrived for our windows, at most limit of
+    // them; the rest wait in the system, which refuses posts when full.
+    virtual void Receive(std::vector<WindowMessage>& out, size_t limit) = 0;
+    void Receive(std::vector<WindowMessage>& out) { Receive(out, SIZE_MAX); }
     // Descriptors to wait on for arrivals (empty for a fake).
     virtual std::vector<int> Descriptors() const = 0;
 
@@ -50,7 +54,8 @@ public:
     bool WindowExists(int32_t hWnd) override;
     void Listen(int32_t hWnd) override;
     void StopListening(int32_t hWnd) override;
-    void Receive(std::vector<WindowMessage>& out) override;
+    using WindowMessageBus::Receive;
+    void Receive(std::vector<WindowMessage>& out, size_t limit) override;
     std::vector<int> Descriptors() const override;
 
 private:
@@ -66,7 +71,8 @@ public:
     bool WindowExists(int32_t hWnd) override { return hWnd > 0 && !Gone.count(hWnd); }
     void Listen(int32_t hWnd) override { listening_[hWnd] = true; }
     void StopListening(int32_t hWnd) override { listening_.erase(hWnd); }
-    void Receive(std::vector<WindowMessage>& out) override;
+    using WindowMessageBus::Receive;
+    void Receive(std::vector<WindowMessage>& out, size_t limit) override;
     std::vector<int> Descriptors() const override { return {}; }
 
     std::vector<WindowMessage> Posted;
@@ -74,7 +80,7 @@ public:
 
 private:
     std::map<int32_t, bool> listening_;
-    std::vector<WindowMessage> inbox_;
+    std::deque<WindowMessage> inbox_;
 };
 
 }  // namespace platform

@@ -8,17 +8,20 @@
 
 namespace platform {
 
+// A window message in the queue.
+struct WindowThreadPump::Waiting {
+    WindowMessage message;
+    bool taken = false;
+};
+
 // Wakes a wait when a datagram arrives on one of our windows' sockets.
 class WindowThreadPump::BusSource : public PollSource {
 public:
     BusSource(WindowThreadPump& pump, int fd) : pump_(pump), fd_(fd) {}
     int PollFd() const override { return fd_; }
-    short PollEvents() const override { return POLLIN; }
-    void OnReady(short) override {
-        std::vector<WindowMessage> messages;
-        WindowMessageBus::Current().Receive(messages);
-        for (const auto& m : messages) pump_.PostWindowMessage(m);
-    }
+    // A full queue leaves the datagrams in the socket.
+    short PollEvents() const override { return pump_.Room() > 0 ? POLLIN : 0; }
+    void OnReady(short) override { pump_.ReceiveFromBus(); }
 
 private:
     WindowThreadPump& pump_;
@@ -31,8 +34,40 @@ WindowThreadPump::~WindowThreadPump() {
     for (auto& [fd, source] : busSources_) RemoveSource(source.get());
 }
 
+size_t WindowThreadPump::Room() const {
+    return windowPending_ < kMaxPendingWindowMessages ? kMaxPendingWindowMessages - windowPending_ : 0;
+}
+
 void WindowThreadPump::PostWindowMessage(const WindowMessage& m) {
-    Post([m] { WindowSystem::Get().DispatchMessage(m); });
+    // Only the latest position of a run of moves matters.
+    if (m.msg == WM_MOUSEMOVE && lastMove_ && !lastMove_->taken && lastMovePost_ == PostCount() &&
+        lastMove_->message.hWnd == m.hWnd && lastMove_->message.wParam == m.wParam) {
+        lastMove_->message.lParam = m.lParam;
+        return;
+    }
+    if (Room() == 0) {
+        ++dropped_;
+        return;
+    }
+    auto waiting = std::make_shared<Waiting>(Waiting{m});
+    ++windowPending_;
+    Post([this, waiting] {
+        waiting->taken = true;
+        --windowPending_;
+        WindowSystem::Get().DispatchMessage(waiting->message);
+    });
+    if (m.msg == WM_MOUSEMOVE) {
+        lastMove_ = std::move(waiting);
+        lastMovePost_ = PostCount();
+    } else {
+        lastMove_.reset();
+    }
+}
+
+void WindowThreadPump::ReceiveFromBus() {
+    std::vector<WindowMessage> messages;
+    WindowMessageBus::Current().Receive(messages, Room());
+    for (const auto& m : messages) PostWindowMessage(m);
 }
 
 void WindowThreadPump::SyncBusSources() {
@@ -58,8 +93,8 @@ void WindowThreadPump::SyncBusSources() {
 void WindowThreadPump::CollectWindowMessages() {
     std::vector<WindowMessage> messages;
     WindowSystem::Get().PollEvents(messages);
-    WindowMessageBus::Current().Receive(messages);
     for (const auto& m : messages) PostWindowMessage(m);
+    ReceiveFromBus();
     SyncBusSources();
 }
 
@@ -71,6 +106,11 @@ bool WindowThreadPump::PeekMsg() {
 int WindowThreadPump::DoEvents() {
     CollectWindowMessages();
     return QueuePump::DoEvents();
+}
+
+int WindowThreadPump::DispatchPending(int limit) {
+    CollectWindowMessages();
+    return QueuePump::DispatchPending(limit);
 }
 
 bool WindowThreadPump::WaitMsg(int timeoutMs) {

@@ -1,5 +1,12 @@
 #include <glib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "StartFixture.h"
 #include "app/Mod_EngineOperLoop.h"
@@ -10,6 +17,8 @@
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "platform/Clock.h"
+#include "platform/WindowMessageBus.h"
+#include "platform/WindowThreadPump.h"
 #include "ui/richtext/UI_clsToolTip.h"
 
 namespace {
@@ -183,7 +192,7 @@ TEST_F(FrameLoop, HallBackgroundRotation) {
     EXPECT_EQ(hall.Tag, "2");
 }
 
-TEST_F(FrameLoop, HallFrameTakesFiveMessagesBetweenItsSteps) {
+TEST_F(FrameLoop, HallFrameTakesMessagesBetweenItsStepsAndAFrameShareAtItsEnd) {
     strDataDir = folder.str() + "/data/";
     ASSERT_TRUE(StartEngine());
     ASSERT_TRUE(engine::Device());
@@ -199,14 +208,16 @@ TEST_F(FrameLoop, HallFrameTakesFiveMessagesBetweenItsSteps) {
     };
     std::vector<Seen> seen;
     const auto look = [&] { seen.push_back({objToolTip.Visible, bQuitGame, bMouseClick, engine::FramesPresented()}); };
-    for (int i = 0; i < 6; ++i) pump->Post(look);
+    // More than a frame takes: the rest waits for the next frame.
+    const int posted = kFrameMessageBudget + 50;
+    for (int i = 0; i < posted; ++i) pump->Post(look);
     const int64_t frames = engine::FramesPresented();
     const int64_t start = clock->Millis();
 
     HallFrame();
 
-    ASSERT_EQ(seen.size(), 5u);
-    EXPECT_EQ(pump->Pending(), 1u);  // the sixth waits for the next frame
+    ASSERT_EQ(seen.size(), static_cast<size_t>(4 + kFrameMessageBudget));
+    EXPECT_EQ(pump->Pending(), static_cast<size_t>(posted - 4 - kFrameMessageBudget));
     // First: before the tooltip reset and the duties.
     EXPECT_TRUE(seen[0].tipShown);
     EXPECT_FALSE(seen[0].quitSet);
@@ -219,13 +230,82 @@ TEST_F(FrameLoop, HallFrameTakesFiveMessagesBetweenItsSteps) {
         EXPECT_TRUE(seen[k].clickLatched);
         EXPECT_EQ(seen[k].frames, frames);
     }
-    // Fifth: after the render pass, before the end of the frame.
-    EXPECT_FALSE(seen[4].clickLatched);
-    EXPECT_EQ(seen[4].frames, frames);
+    // The frame's share: after the render pass, before the end of the frame.
+    for (size_t k = 4; k < seen.size(); ++k) {
+        ASSERT_FALSE(seen[k].clickLatched);
+        ASSERT_EQ(seen[k].frames, frames);
+    }
     EXPECT_EQ(engine::FramesPresented(), frames + 1);
     EXPECT_GE(clock->Millis() - start, kFrameMs);  // then the frame limit
     EXPECT_TRUE(objToolTip.text().empty());
+
+    HallFrame();
+    EXPECT_EQ(seen.size(), static_cast<size_t>(posted));
+    EXPECT_EQ(engine::FramesPresented(), frames + 2);
     ShutdownEngine();
+}
+
+TEST_F(FrameLoop, AFloodOnTheWindowBusLeavesFramesComingAndTheHallAnswering) {
+    // The real bus and window pump, in a namespace of this test's own.
+    setenv("HALL_WINDOW_NAMESPACE", ("hall-flood-" + std::to_string(getpid())).c_str(), 1);
+    auto realBus = std::make_shared<platform::UnixWindowMessageBus>();
+    auto windowPump = std::make_shared<platform::WindowThreadPump>();
+    platform::WindowMessageBus::Install(realBus);
+    platform::MessagePump::Install(windowPump);
+    strDataDir = folder.str() + "/data/";
+    ASSERT_TRUE(StartEngine());
+    const int32_t hall = frmMain.hWnd();
+    constexpr uint32_t kProbe = 0x7FF0;
+    int handled = 0;
+    bool answered = false;
+    platform::WndProc inner = frmMain.Window().SetWindowProc([&](int32_t h, uint32_t msg, int32_t w, int32_t l) {
+        ++handled;
+        answered = answered || msg == kProbe;
+        return platform::CallWindowProc(inner, h, msg, w, l);
+    });
+    // Another process posts as fast as the bus takes it: heartbeats naming an
+    // unknown window, progress of an unknown game, moves, unknown numbers.
+    constexpr int kFlood = 20000;
+    std::atomic<int> sent{0};
+    std::atomic<bool> over{false};
+    std::thread flooder([&] {
+        platform::UnixWindowMessageBus out;
+        const uint32_t kinds[] = {0x509, 0x502, platform::WM_MOUSEMOVE, 0x7777};
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; i < kFlood && std::chrono::steady_clock::now() < giveUp; ++i) {
+            const uint32_t msg = kinds[i % 4];
+            const int32_t l = msg == platform::WM_MOUSEMOVE ? platform::MakeLParam(i % 500, i % 300) : 999999;
+            while (!out.PostMessage(hall, msg, 4242, l) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+            ++sent;
+        }
+        over = true;
+    });
+    int64_t floodFrames = 0;
+    int most = 0;
+    while (!over) {
+        const int before = handled;
+        const int64_t presented = engine::FramesPresented();
+        HallFrame();
+        ASSERT_EQ(engine::FramesPresented(), presented + 1);
+        most = std::max(most, handled - before);
+        ++floodFrames;
+    }
+    flooder.join();
+    ASSERT_EQ(sent.load(), kFlood);
+    EXPECT_LE(most, kFrameMessageBudget + 4);
+    EXPECT_GT(floodFrames, 0);
+    // After the flood a message waits only behind what the bounded queue held.
+    ASSERT_TRUE(realBus->PostMessage(hall, kProbe, 0, 0));
+    int frames = 0;
+    while (!answered && frames < 1000) {
+        HallFrame();
+        ++frames;
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_LE(frames, static_cast<int>(platform::WindowThreadPump::kMaxPendingWindowMessages) / kFrameMessageBudget + 2);
+    ShutdownEngine();
+    unsetenv("HALL_WINDOW_NAMESPACE");
 }
 
 TEST_F(FrameLoop, UIRenderClearsTheClickLatchesEveryPass) {

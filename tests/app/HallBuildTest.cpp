@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Mod_GameHall.h"
+#include "app/Mod_GameStart.h"
 #include "base/GameGlobals.h"
 #include "base/clsIniFile.h"
 #include "base/clsOperXML.h"
@@ -155,6 +156,7 @@ TEST_F(HallBuild, SevenWindowsThenTheStripsOnTopAndTheMapOnce) {
     objIni.INIFileName(strIniDir + "other.ini");
     ASSERT_TRUE(CreateHallForms());
     EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(StartRefused());
     EXPECT_EQ(ErrorLog(), "");  // no step failed
 
     const int16_t windows[] = {FormIndexHall, FormIndexExitQuery, FormIndexShop,  FormIndexWarehouse,
@@ -224,6 +226,7 @@ TEST_F(HallBuild, AMissingWindowIsToldAndRefused) {
         Load(Layout(missing));
         EXPECT_FALSE(CreateHallForms());
         EXPECT_EQ(Messages(), std::vector<std::string>{kBuildFailed});
+        EXPECT_TRUE(StartRefused());  // the program exits with a failure status
         EXPECT_TRUE(Calls("JE_changeMap").empty());
 
         // Once the five windows the guard looks at exist, a second call stops there.

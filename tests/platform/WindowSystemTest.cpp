@@ -8,6 +8,7 @@
 #include "platform/CaptionRegistry.h"
 #include "platform/WindowMessageBus.h"
 #include "platform/WindowSystem.h"
+#include "platform/WindowThreadPump.h"
 
 using namespace platform;
 
@@ -69,6 +70,19 @@ protected:
         e.key.keysym.sym = sym;
         e.key.keysym.mod = mod;
         return e;
+    }
+    SDL_Event Motion(int x, int y, Uint32 buttons) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(window->Sdl());
+        e.motion.state = buttons;
+        e.motion.x = x;
+        e.motion.y = y;
+        return e;
+    }
+    // Queues the events in SDL, as the display server's input arrives.
+    void Push(std::vector<SDL_Event> sdlEvents) {
+        for (auto& e : sdlEvents) ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
     SDL_Event Text(const char* utf8) {
         SDL_Event e{};
@@ -231,6 +245,66 @@ TEST_F(WindowSystemTest, CaptionPressMovesWithThePointerAndTakesTheRelease) {
     Feed({Button(false, SDL_BUTTON_LEFT, 1, 70, 0)});
     EXPECT_EQ(std::count(events.begin(), events.end(), "click"), 0);
     WindowSystem::Get().CaptionPointer = nullptr;
+}
+
+TEST_F(WindowSystemTest, PumpKeepsOnlyTheLatestOfARunOfPointerMoves) {
+    WindowThreadPump pump;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // A gaming mouse between two looks at the queue: a thousand moves.
+    std::vector<SDL_Event> moves;
+    for (int i = 0; i < 1000; ++i) moves.push_back(Motion(i % 300, i % 200, 0));
+    Push(moves);
+    pump.CollectWindowMessages();
+    EXPECT_EQ(pump.Pending(), 1u);
+    // Moves behind a waiting move merge across looks; a press or another
+    // button state keeps the moves on each side of it.
+    Push({Motion(7, 8, 0)});
+    pump.CollectWindowMessages();
+    Push({Motion(9, 10, SDL_BUTTON_LMASK), Button(true, SDL_BUTTON_LEFT, 1, 9, 10), Motion(11, 12, 0),
+          Motion(13, 14, 0)});
+    pump.DoEvents();
+    const std::vector<std::string> expected = {"move 0 0 7,8", "move 1 0 9,10", "down 1 0 9,10", "move 0 0 13,14"};
+    EXPECT_EQ(events, expected);
+    // A move that was already dispatched takes no later one.
+    events.clear();
+    Push({Motion(1, 1, 0)});
+    pump.DoEvents();
+    Push({Motion(2, 2, 0)});
+    pump.DoEvents();
+    EXPECT_EQ(events, (std::vector<std::string>{"move 0 0 1,1", "move 0 0 2,2"}));
+}
+
+TEST_F(WindowSystemTest, PumpBoundsWaitingWindowMessagesAndLeavesTheRestInTheBus) {
+    WindowThreadPump pump;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::vector<int32_t> seen;
+    WndProc standard = window->SetWindowProc([&](int32_t h, uint32_t msg, int32_t w, int32_t l) {
+        if (msg == 0x7777) seen.push_back(w);
+        return CallWindowProc(standard, h, msg, w, l);
+    });
+    constexpr int kFlood = 3000;
+    const size_t cap = WindowThreadPump::kMaxPendingWindowMessages;
+    for (int i = 0; i < kFlood; ++i) ASSERT_TRUE(bus->PostMessage(window->hWnd(), 0x7777, i, 0));
+    pump.CollectWindowMessages();
+    EXPECT_EQ(pump.PendingWindowMessages(), cap);
+    // The player's input that does not fit is dropped and counted.
+    Push({Key(true, SDLK_a, KMOD_NONE), Key(false, SDLK_a, KMOD_NONE)});
+    pump.CollectWindowMessages();
+    EXPECT_EQ(pump.PendingWindowMessages(), cap);
+    EXPECT_EQ(pump.DroppedWindowMessages(), 2u);
+    // A frame's share at a time; the bus's messages all come, in order.
+    int rounds = 0;
+    while (seen.size() < kFlood && rounds++ < 100) {
+        const int ran = pump.DispatchPending(256);
+        EXPECT_LE(ran, 256);
+        EXPECT_LE(pump.PendingWindowMessages(), cap);
+    }
+    ASSERT_EQ(seen.size(), static_cast<size_t>(kFlood));
+    for (int i = 0; i < kFlood; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], i);
+    EXPECT_EQ(pump.DroppedWindowMessages(), 2u);
+    EXPECT_EQ(events, std::vector<std::string>{});
 }
 
 TEST_F(WindowSystemTest, WorkAreaLiesOnTheScreenAndTestsMaySetTheirOwn) {

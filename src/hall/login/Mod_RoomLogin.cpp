@@ -223,6 +223,12 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
             SetRoomMsgTag("重连失败");
             return;
         }
+        if (HallState == 2 && !LoginWindowVisible()) {
+            // A refusal nobody asked for while the hall is on screen: the
+            // player is told in the hall, which keeps drawing and its session.
+            ShowRoomMsg(LoginRefusalText(fields));
+            return;
+        }
         if (LoginWindowVisible()) FrmShowTip.showTipMsg(frmSplash.Form(), 1, LoginRefusalText(fields));
         bHallMode = false;
         if (frmSplash.Loaded()) {

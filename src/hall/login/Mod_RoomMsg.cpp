@@ -1,6 +1,7 @@
 #include "hall/login/Mod_RoomMsg.h"
 
 #include "base/GameGlobals.h"
+#include "base/Text.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/frmSplash.h"
 #include "hall/windows/FrmShowTip.h"
@@ -17,6 +18,25 @@ UI_clsForm* FormAt(int16_t index) {
 
 bool FatalTag(const std::string& tag) { return tag == "被挤下线" || tag == "重连失败"; }
 
+// Line breaks the box's text area holds (six lines between its top and its buttons).
+constexpr int16_t kBoxLineBreaks = 5;
+
+std::string BoxCaption(const std::string& text) { return "<c:255,255,255,0>" + text + "</c>"; }
+
+// Shows the text in the label, cut to the longest beginning that the box
+// holds (followed by "…") when the whole text would run past it.
+void FitBoxText(UI_clsLabel& label, const std::string& text) {
+    label.caption(BoxCaption(text));
+    if (label.iLineNum() <= kBoxLineBreaks) return;
+    int32_t fits = 0, tooLong = text::Len(text);
+    while (tooLong - fits > 1) {
+        const int32_t mid = fits + (tooLong - fits) / 2;
+        label.caption(BoxCaption(text::Left(text, mid) + "…"));
+        (label.iLineNum() <= kBoxLineBreaks ? fits : tooLong) = mid;
+    }
+    label.caption(BoxCaption(text::Left(text, fits) + "…"));
+}
+
 }  // namespace
 
 void ShowRoomMsg(const std::string& text) {
@@ -30,7 +50,7 @@ void ShowRoomMsg(const std::string& text) {
     if (box->Visible() && FatalTag(box->Tag)) return;
     auto& labels = FormTable[static_cast<size_t>(FormIndexMsg)].Labels;
     if (labels.size() > 1) {
-        labels[1]->caption("<c:255,255,255,0>" + text + "</c>");
+        FitBoxText(*labels[1], text);
         LabelsFormat(FormIndexMsg, 1);
     }
     box->Visible(true);

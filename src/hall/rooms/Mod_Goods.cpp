@@ -1,11 +1,13 @@
 #include "hall/rooms/Mod_Goods.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
+#include "base/ProgramState.h"
 #include "base/RuntimeError.h"
 #include "base/Text.h"
 #include "base/mod_RAzozodOz.h"
@@ -183,6 +185,10 @@ int32_t FieldLong(const std::vector<std::string>& f, size_t i) { return num::CLn
 
 int16_t PageCount(int32_t n, int32_t perPage) { return static_cast<int16_t>(n / perPage + (n % perPage != 0 ? 1 : 0)); }
 
+size_t StackCount(int32_t goodsNum) {
+    return goodsNum <= 0 ? 0 : static_cast<size_t>((int64_t{goodsNum} + kStackSize - 1) / kStackSize);
+}
+
 void AppendStacks(const GoodsInfo& goods) {
     int32_t left = goods.GoodsNum;
     while (left > 0) {
@@ -246,6 +252,14 @@ void SplitGoodsStacks() {
     for (size_t i = 1; i <= n; ++i) AppendStacks(WarehouseGoods[i]);
 }
 
+void AddLastGoodsStacks() {
+    const size_t n = HeldEntries();
+    size_t others = 1;
+    for (size_t i = 1; i < n; ++i) others += StackCount(WarehouseGoods[i].GoodsNum);
+    if (n == 0 || WarehouseStacks.size() != others) return SplitGoodsStacks();
+    AppendStacks(WarehouseGoods[n]);
+}
+
 void SendGoodsListRequest(int32_t userId) {
     TrapStep("SendGoodsListRequest", kModule, [&] {
         WriteTrace("SendGoodsListRequest", false);
@@ -301,7 +315,29 @@ void RoomShopGoodsList(std::vector<std::string>& fields) {
     });
 }
 
-EnginePicture GoodsIcons() { return GetPicture(2, 23); }
+namespace {
+
+// The goods icons as last loaded, and the device they were made for: every
+// change of a goods list shows its icons, and loading them decodes every frame.
+struct IconCache {
+    EnginePicture icons;
+    std::weak_ptr<DevicePtr::element_type> device;
+    bool loaded = false;
+} iconCache;
+
+const bool kIconCacheReset = RegisterStateReset(StateLayer::HallSession, [] { iconCache = IconCache{}; });
+
+}  // namespace
+
+const EnginePicture& GoodsIcons() {
+    // Textures belong to their device: another device (or none) loads them again.
+    if (!iconCache.loaded || iconCache.device.lock() != objEngineDevice) {
+        iconCache.icons = GetPicture(2, 23);
+        iconCache.device = objEngineDevice;
+        iconCache.loaded = true;
+    }
+    return iconCache.icons;
+}
 
 void LoadGoodsIcon(UI_clsPicture& slot, const EnginePicture& icons, int32_t iconIndex) {
     const int32_t frame = iconIndex - 1;

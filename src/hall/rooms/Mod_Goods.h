@@ -22,6 +22,9 @@ size_t HeldEntries();
 void DescribeHeldGoods(GoodsInfo& goods);
 // Rebuilds WarehouseStacks from WarehouseGoods.
 void SplitGoodsStacks();
+// Adds the stacks of the last held goods behind those of the others (all
+// stacks are cut again when they are not the others' stacks).
+void AddLastGoodsStacks();
 // Asks the server for the user's goods (19/10/7).
 void SendGoodsListRequest(int32_t userId);
 // Reply 19/10/7: the goods the user holds.
@@ -34,8 +37,8 @@ constexpr int32_t kStackSize = 999999;
 
 struct EnginePicture;
 class UI_clsPicture;
-// The goods icon picture (fetch once per page drawn).
-EnginePicture GoodsIcons();
+// The goods icon picture, loaded once for the engine's device in use.
+const EnginePicture& GoodsIcons();
 // Puts frame iconIndex - 1 of the icons on the slot; a number below 1 or
 // beyond the picture leaves the slot's image as it is.
 void LoadGoodsIcon(UI_clsPicture& slot, const EnginePicture& icons, int32_t iconIndex);

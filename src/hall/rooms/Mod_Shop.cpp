@@ -89,7 +89,7 @@ void ShowRoomShopGoodsList() {
             At(w.Labels, k)->Visible = false;
         }
         if (ShopGoodsNum > 0) {
-            const EnginePicture icons = GoodsIcons();
+            const EnginePicture& icons = GoodsIcons();
             const int32_t first = kShopSlots * ShopPage - (kShopSlots - 1);
             const int32_t last = std::min<int32_t>(ShopPage == ShopPageCount ? ShopGoodsNum : first + kShopSlots - 1,
                                                    ShopGoodsNum);
@@ -122,7 +122,7 @@ void ShowReclaimGoodsList() {
             At(w.Labels, 2 * k)->Visible = false;
         }
         if (ReclaimGoodsNum < 1) return;
-        const EnginePicture icons = GoodsIcons();
+        const EnginePicture& icons = GoodsIcons();
         const int32_t first = kReclaimSlots * page - (kReclaimSlots - 1);
         const int32_t last = std::min<int32_t>(
             page == ReclaimPageCount ? ReclaimGoodsNum : first + kReclaimSlots - 1, ReclaimGoodsNum);
@@ -316,7 +316,9 @@ void BugRoomShopGoods(std::vector<std::string>& fields) {
         } else if (entry) {
             entry->GoodsNum = std::max(0, entry->GoodsNum - quantity);
         }
-        SplitGoodsStacks();
+        // A new goods adds its stacks behind the others; a changed count cuts them all again.
+        if (buy && !entry) AddLastGoodsStacks();
+        else SplitGoodsStacks();
         ShowRoomGoodsList(1);
         const std::string name = GetGoodsName(id);
         if (buy) Banner(Shop(), "购买" + name + "成功");

@@ -43,7 +43,7 @@ void ShowRoomGoodsList(int16_t page) {
         }
         w.Form->Tag = std::to_string(p);
         if (first <= last) {
-            const EnginePicture icons = GoodsIcons();
+            const EnginePicture& icons = GoodsIcons();
             for (int32_t s = first, i = 1; s <= last && i <= kSlots; ++s, ++i) {
                 const GoodsInfo& g = WarehouseStacks[static_cast<size_t>(s)];
                 UI_clsPicture& slot = *At(w.Pictures, i);

@@ -140,6 +140,24 @@ TEST_F(HallHeader, AFatalBoxKeepsItsText) {
     EXPECT_EQ(BoxLabel().caption(), "<c:255,255,255,0>欢迎光临</c>");
 }
 
+TEST_F(HallHeader, ANoticeLongerThanTheBoxIsCutToTheLinesItHolds) {
+    BoxLabel().Width(248);
+    std::string huge;
+    for (int i = 0; i < 1500; ++i) huge += "长";  // 3,000 bytes on the wire
+    std::vector<std::string> pop{huge};
+    HallPopForm(pop);
+    const std::string shown = BoxLabel().caption();
+    EXPECT_EQ(BoxLabel().iLineNum(), 5);  // six full lines, no more
+    EXPECT_EQ(shown.rfind("<c:255,255,255,0>长长", 0), 0u);
+    EXPECT_EQ(shown.substr(shown.size() - std::string("长…</c>").size()), "长…</c>");
+    // Placed as any six-line text: within the box.
+    EXPECT_EQ(BoxLabel().Top(), Box().Top() + 32);
+    // A text the box holds is shown whole.
+    const std::string five = huge.substr(0, 3 * 24 * 5);
+    ShowRoomMsg(five);
+    EXPECT_EQ(BoxLabel().caption(), "<c:255,255,255,0>" + five + "</c>");
+}
+
 TEST_F(HallHeader, LabelsArePlacedByTheirLineCount) {
     Box().Left(100);
     Box().Top(200);

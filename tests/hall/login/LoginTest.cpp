@@ -6,6 +6,7 @@
 #include "crypto/Mod_DEs.h"
 #include "hall/login/Mod_FunctionAccounts.h"
 #include "hall/login/Mod_RoomLogin.h"
+#include "hall/login/Mod_RoomSession.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
@@ -120,6 +121,25 @@ TEST_F(LoginConnection, ARefusedReLoginKeepsTheHallAndLeadsOut) {
     EXPECT_FALSE(bConnWatch);
     EXPECT_TRUE(Box().Visible());
     EXPECT_EQ(Box().Tag, "重连失败");
+}
+
+TEST_F(LoginConnection, ARefusalArrivingInTheHallIsToldThereAndTheHallKeepsDrawing) {
+    std::vector<std::string> replies[] = {{"2", ""}, {"99", "维护中"}};
+    for (auto& reply : replies) {
+        SCOPED_TRACE(reply[0]);
+        Connect();
+        frmSplash.Form().Hide();
+        ShowRoom();
+        bHallMode = true;
+        bConnWatch = true;
+        Box().Visible(false);
+        RoomLogin(reply);
+        EXPECT_TRUE(bHallMode);
+        EXPECT_EQ(HallState, 2);
+        EXPECT_TRUE(bConnWatch);
+        EXPECT_EQ(socket->State(), platform::kSckConnected);
+        EXPECT_TRUE(Box().Visible());
+    }
 }
 
 TEST_F(LoginConnection, ARefusedFirstLoginReturnsToTheLoginWindowKeepingTheConnection) {

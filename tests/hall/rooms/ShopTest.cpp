@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/RAzozodOz.h"
 #include "hall/rooms/GoodsFixture.h"
 #include "hall/windows/Mod_Function.h"
 #include "hall/windows/clsInterFace.h"
@@ -134,6 +135,35 @@ TEST_F(ShopPages, TradeResultsChangeTheWarehouse) {
     EXPECT_EQ(Win(FormIndexWarehouse).Pictures[1]->Goods_ID, 11);
     EXPECT_EQ(Win(FormIndexWarehouse).Pictures[1]->tooltiptext, "</c:255,255,255,255><s:10>剑</s></c>d");
     EXPECT_FALSE(Win(FormIndexWarehouse).Pictures[2]->Visible);
+}
+
+TEST_F(ShopPages, ABurstOfGoodsRepliesLoadsTheIconsOnceAndAddsStacksInPlace) {
+    engine::ClearCallLog();
+    // Unsolicited purchases of new goods, each shown on the pages at once.
+    constexpr int kBurst = 40;
+    for (int i = 0; i < kBurst; ++i) {
+        auto f = Fields({"1", std::to_string(500 + i), "7", "0"});
+        BugRoomShopGoods(f);
+    }
+    ASSERT_EQ(WarehouseStacks.size(), static_cast<size_t>(kBurst + 1));
+    for (int i = 0; i < kBurst; ++i) {
+        EXPECT_EQ(WarehouseStacks[static_cast<size_t>(i + 1)].GoodsID, 500 + i);
+        EXPECT_EQ(WarehouseStacks[static_cast<size_t>(i + 1)].GoodsNum, 7);
+    }
+    // A count beyond one stack still cuts the goods into stacks.
+    auto more = Fields({"1", "500", "999999", "0"});
+    BugRoomShopGoods(more);
+    EXPECT_EQ(WarehouseStacks.size(), static_cast<size_t>(kBurst + 2));
+    EXPECT_EQ(WarehouseStacks[2].GoodsID, 500);
+    EXPECT_EQ(WarehouseStacks[1].GoodsNum, 999999);
+    EXPECT_EQ(WarehouseStacks[2].GoodsNum, 7);
+    // One-entry goods lists, each one a new list.
+    for (int i = 0; i < kBurst; ++i) Holdings({{21, i + 1}});
+    // The icon picture is decoded once (the pages of the set-up may have done
+    // so already), not for every page shown.
+    int loads = 0;
+    for (const engine::EngineCall& c : engine::CallLog()) loads += c.Name == "JE_GetPicture";
+    EXPECT_LE(loads, 1);
 }
 
 TEST_F(ShopPages, TabsSwapAtTheSamePlaceAndAreRemembered) {
