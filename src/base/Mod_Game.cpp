@@ -47,7 +47,8 @@ void WriteLineBytes(const std::string& line) {
 // A line equal to the one before it but for its time is counted, not written,
 // so that a flood of one failure costs a few lines. The count goes out as one
 // line when another line comes, when it reaches kRepeatBound, when the log
-// folder is made, and at exit.
+// folder is made, and at exit. A log file removed or changed by someone else
+// since the last line starts afresh.
 constexpr uint64_t kRepeatBound = 1000;
 
 // What follows the time: "ErrMsg:" and the time end at the first ",".
@@ -56,15 +57,33 @@ std::string_view WithoutTime(std::string_view line) {
     return comma == std::string_view::npos ? line : line.substr(comma);
 }
 
+// The log file's size now; 0 while lines are held in memory, -1 when missing.
+uintmax_t LogFileSize() {
+    if (strLogDir.empty()) return 0;
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(fs::path(strLogDir) / "log.corvanalog", ec);
+    return ec ? static_cast<uintmax_t>(-1) : size;
+}
+
 struct RepeatedLine {
     std::string line;    // the latest of the run, with its time
     uint64_t count = 0;  // repeats not written yet
+    std::string dir;     // where the run's lines went, and the file's size after them
+    uintmax_t size = 0;
 
+    bool Continues(const std::string& next) const {
+        return !line.empty() && WithoutTime(next) == WithoutTime(line) && dir == strLogDir && size == LogFileSize();
+    }
+    void Write(const std::string& text) {
+        WriteLineBytes(text);
+        dir = strLogDir;
+        size = LogFileSize();
+    }
     void Flush() {
         if (count == 0) return;
         const uint64_t n = count;
         count = 0;
-        WriteLineBytes(line + " (repeated " + std::to_string(n) + " times)");
+        if (dir == strLogDir && size == LogFileSize()) Write(line + " (repeated " + std::to_string(n) + " times)");
     }
     ~RepeatedLine() {
         // At exit the held-lines buffer may already be gone: only a file is written.
@@ -77,14 +96,14 @@ struct RepeatedLine {
 } Repeated;
 
 void WriteErrorLine(const std::string& line) {
-    if (!Repeated.line.empty() && WithoutTime(line) == WithoutTime(Repeated.line)) {
+    if (Repeated.Continues(line)) {
         Repeated.line = line;
         if (++Repeated.count >= kRepeatBound) Repeated.Flush();
         return;
     }
     Repeated.Flush();
     Repeated.line = line;
-    WriteLineBytes(line);
+    Repeated.Write(line);
 }
 
 void LogErrorLine(int32_t number, std::string_view description, int32_t line,
@@ -231,6 +250,7 @@ void InitLogFolder() { InitLogFolder(LocalTimeNow(), static_cast<long>(getpid())
 void InitLogFolder(const std::tm& now, long pid) {
     // A run of repeats counted so far belongs with the lines before it.
     Repeated.Flush();
+    Repeated.line.clear();
     const fs::path base = fs::path(strAppPath) / "log" / "Hall";
     std::vector<RunFolder> runs;
     std::error_code ec;

@@ -90,6 +90,11 @@ TEST_F(LogFolderTest, ARunOfOneLineIsWrittenOnceWithItsCount) {
                                                f + " (repeated 499 times)",
                                                ",13,Type mismatchAt Line0,Other,Mod_Test",
                                                f}));
+    // A log removed since (by a test, by hand) takes the line again.
+    fs::remove(fs::path(strLogDir) / "log.corvanalog");
+    LogError(flood, "EncodeMsg", "NW_Mod_SendMsg");
+    const std::string again = ReadFileBytes(fs::path(strLogDir) / "log.corvanalog");
+    EXPECT_EQ(again.substr(again.find(',')), f + "\r\n");
 }
 
 TEST_F(LogFolderTest, PrunesOldRunsAndKeepsFourNewest) {

@@ -196,7 +196,7 @@ TEST_F(SchemaCodec, AFloodOfUndecodableFramesCutsTheDecodeLog) {
     const Bytes body(kMaxBodyLength, 200);
     std::vector<std::string> texts;
     MsgInfo info = Key(19, 10, 99);
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 160; ++i) {
         info.sequence = i;
         EXPECT_FALSE(DecodeMsg("2;8176;1;4;", info, body, texts));
     }

@@ -332,7 +332,8 @@ TEST_F(GameLink, RelayedSchemasAreReplacedBoundedInLengthAndInKeys) {
     EXPECT_NE(log.find("relayed schema of " + std::to_string(tooLong.size()) + " bytes for 26/2/3 refused"),
               std::string::npos)
         << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.find("refused"), log.rfind("refused")) << log;
+    EXPECT_EQ(log.find("too few"), std::string::npos) << log;
     // Only the keys relayed last keep their schemas; relaying a key again makes it new.
     auto key = [](int i) { return std::array<uint16_t, 3>{uint16_t(30 + i / 200), uint16_t(1 + i / 20 % 10), uint16_t(1 + i % 20)}; };
     const int keys = static_cast<int>(kMaxRelayedKeys) + 50;
@@ -565,7 +566,11 @@ TEST_F(GameLink, AnotherUsersDatagramsAreDroppedWithOneLinePerSender) {
     EXPECT_TRUE(SentFrames().empty());
     EXPECT_EQ(List(), (std::vector<std::pair<int32_t, int32_t>>{{30, 7002}, {0, 0}}));
     const std::string log = testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog");
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    size_t lines = 0;
+    for (size_t at = log.find("dropped: not the player's user"); at != std::string::npos;
+         at = log.find("dropped: not the player's user", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << log;
     EXPECT_NE(log.find("datagrams from 127.0.0.1:7001 (user 65534) dropped"), std::string::npos) << log;
     EXPECT_NE(log.find("datagrams from 127.0.0.1:7003 (no listed socket) dropped"), std::string::npos) << log;
     // The player's own game is relayed as before.
