@@ -192,8 +192,12 @@ TEST_F(GameLinkLoopback, AFloodOfRelaysWhileTheServerIsDownIsHeldAndLeavesNoMemo
     ASSERT_TRUE(Run([] { return !objNetWork.ConnExpected(); }));
     const long before = ResidentKb();
     std::atomic<bool> sent{false};
+    // Paced so that the hall takes most of them rather than the system dropping them.
     std::thread flood([&] {
-        for (int i = 0; i < 100000; ++i) send();
+        for (int i = 0; i < 100000; ++i) {
+            send();
+            if (i % 50 == 49) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         sent = true;
     });
     // The connection is expected again while the flood lasts.

@@ -198,10 +198,14 @@ void WinsockGoldS_Error(int32_t, const std::string&, bool& cancelDisplay) { canc
 namespace {
 
 // Any local account can send to the link's port: only the player's own
-// user's processes are heard.
+// user's processes are heard. A game may close its socket right after its
+// last datagram (its exit): a sender no longer listed is heard when it is a
+// game that announced itself, since no one else can send from that port
+// without a socket of their own being listed there.
 bool FromPlayersUser(const std::string& host, int32_t port) {
     const std::optional<uint32_t> owner = platform::UdpNetwork::Current().SourceOwner(host, port);
     if (owner && *owner == platform::UdpNetwork::ProcessUser()) return true;
+    if (!owner && port > 0 && RegisteredPort(port) == port) return true;
     if (port >= 0 && port < static_cast<int32_t>(refusedSenders.size()) && !refusedSenders[size_t(port)]) {
         refusedSenders[size_t(port)] = true;
         const std::string who = owner ? "user " + std::to_string(*owner) : "no listed socket";

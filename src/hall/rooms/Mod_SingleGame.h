@@ -33,8 +33,8 @@ void strToByteArr(const std::string& text, std::vector<uint8_t>& arr, int32_t st
 // Binds the socket's events to the handlers below.
 void ConnectGameLinkEvents();
 // Takes one datagram from the socket. A loopback one whose sending socket
-// belongs to another user (or to no listed socket) is dropped, with one log
-// line per sender.
+// belongs to another user, or is no longer listed and is not an announced
+// game's, is dropped, with one log line per sender.
 void WinsockGoldS_DataArrival(int32_t bytesTotal);
 // Suppresses the error display and does nothing else.
 void WinsockGoldS_Error(int32_t number, const std::string& description, bool& cancelDisplay);

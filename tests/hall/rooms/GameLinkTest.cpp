@@ -573,11 +573,16 @@ TEST_F(GameLink, AnotherUsersDatagramsAreDroppedWithOneLinePerSender) {
     EXPECT_EQ(lines, 2u) << log;
     EXPECT_NE(log.find("datagrams from 127.0.0.1:7001 (user 65534) dropped"), std::string::npos) << log;
     EXPECT_NE(log.find("datagrams from 127.0.0.1:7003 (no listed socket) dropped"), std::string::npos) << log;
-    // The player's own game is relayed as before.
+    // The player's own game is relayed as before, also once its socket is
+    // closed after its last datagrams.
     ASSERT_TRUE(net->Deliver(hall, Dg(10, 5, 19, Bytes(buy.begin(), buy.end())), "127.0.0.1", 7002));
     platform::MessagePump::Current().DoEvents();
     ASSERT_EQ(SentFrames().size(), 1u);
     EXPECT_EQ(SentFrames()[0].key, "19/10/5");
+    net->owners[7002] = std::nullopt;
+    ASSERT_TRUE(net->Deliver(hall, Dg(3, 1, 0, Cat({{1}, Be32(7002), Be32(30)})), "127.0.0.1", 7002));
+    platform::MessagePump::Current().DoEvents();
+    EXPECT_EQ(List(), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
     strAppPath.clear();
     strLogDir.clear();
 }
