@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "base/Text.h"
@@ -34,13 +35,75 @@ void AppendToFile(const fs::path& file, const std::string& bytes) {
     out << bytes;
 }
 
-void WriteErrorLine(const std::string& line) {
+void WriteLineBytes(const std::string& line) {
     std::string bytes = platform::Utf8ToGbk(line) + "\r\n";
     if (strLogDir.empty()) {
         if (PendingLines().size() < kMaxPendingLines) PendingLines().push_back(bytes);
         return;
     }
     AppendToFile(fs::path(strLogDir) / "log.corvanalog", bytes);
+}
+
+// A line equal to the one before it but for its time is counted, not written,
+// so that a flood of one failure costs a few lines. The count goes out as one
+// line when another line comes, when it reaches kRepeatBound, when the log
+// folder is made, and at exit. A log file removed or changed by someone else
+// since the last line starts afresh.
+constexpr uint64_t kRepeatBound = 1000;
+
+// What follows the time: "ErrMsg:" and the time end at the first ",".
+std::string_view WithoutTime(std::string_view line) {
+    const size_t comma = line.find(',');
+    return comma == std::string_view::npos ? line : line.substr(comma);
+}
+
+// The log file's size now; 0 while lines are held in memory, -1 when missing.
+uintmax_t LogFileSize() {
+    if (strLogDir.empty()) return 0;
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(fs::path(strLogDir) / "log.corvanalog", ec);
+    return ec ? static_cast<uintmax_t>(-1) : size;
+}
+
+struct RepeatedLine {
+    std::string line;    // the latest of the run, with its time
+    uint64_t count = 0;  // repeats not written yet
+    std::string dir;     // where the run's lines went, and the file's size after them
+    uintmax_t size = 0;
+
+    bool Continues(const std::string& next) const {
+        return !line.empty() && WithoutTime(next) == WithoutTime(line) && dir == strLogDir && size == LogFileSize();
+    }
+    void Write(const std::string& text) {
+        WriteLineBytes(text);
+        dir = strLogDir;
+        size = LogFileSize();
+    }
+    void Flush() {
+        if (count == 0) return;
+        const uint64_t n = count;
+        count = 0;
+        if (dir == strLogDir && size == LogFileSize()) Write(line + " (repeated " + std::to_string(n) + " times)");
+    }
+    ~RepeatedLine() {
+        // At exit the held-lines buffer may already be gone: only a file is written.
+        if (count == 0 || strLogDir.empty()) return;
+        try {
+            Flush();
+        } catch (...) {
+        }
+    }
+} Repeated;
+
+void WriteErrorLine(const std::string& line) {
+    if (Repeated.Continues(line)) {
+        Repeated.line = line;
+        if (++Repeated.count >= kRepeatBound) Repeated.Flush();
+        return;
+    }
+    Repeated.Flush();
+    Repeated.line = line;
+    Repeated.Write(line);
 }
 
 void LogErrorLine(int32_t number, std::string_view description, int32_t line,
@@ -185,6 +248,9 @@ void DeleteFolderTree(std::string_view folder, std::string_view parent) {
 void InitLogFolder() { InitLogFolder(LocalTimeNow(), static_cast<long>(getpid())); }
 
 void InitLogFolder(const std::tm& now, long pid) {
+    // A run of repeats counted so far belongs with the lines before it.
+    Repeated.Flush();
+    Repeated.line.clear();
     const fs::path base = fs::path(strAppPath) / "log" / "Hall";
     std::vector<RunFolder> runs;
     std::error_code ec;
@@ -239,6 +305,35 @@ void InitLogFolder(const std::tm& now, long pid) {
             AppendToFile(run / "log.corvanalog", pending);
         } catch (...) {
         }
+    }
+}
+
+void ResetErrorLogRepeats() {
+    Repeated.line.clear();
+    Repeated.count = 0;
+}
+
+void AppendCappedLogLine(const std::filesystem::path& file, const std::string& bytes, uintmax_t maxBytes,
+                         const std::string& cutLine) {
+    // Where each cut file ended; a file found shorter was removed or emptied since.
+    static std::map<std::string, uintmax_t> cutAt;
+    try {
+        std::error_code ec;
+        uintmax_t size = fs::file_size(file, ec);
+        if (ec) size = 0;
+        const auto cut = cutAt.find(file.string());
+        if (cut != cutAt.end()) {
+            if (size >= cut->second) return;
+            cutAt.erase(cut);
+        }
+        if (size + bytes.size() + cutLine.size() <= maxBytes) {
+            AppendToFile(file, bytes);
+            return;
+        }
+        AppendToFile(file, cutLine);
+        cutAt[file.string()] = size + cutLine.size();
+    } catch (...) {
+        // A log never turns into a failure of its caller.
     }
 }
 

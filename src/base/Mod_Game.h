@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ extern std::string strLogDir;
 extern std::string strAppPath;
 
 // Appends one line to the error log; a CR or LF in a field becomes a blank. Never throws.
+// A line that only repeats the one before it (all but its time) is counted
+// instead: after the first, a run of N repeats is written as the latest of
+// them ending in " (repeated N times)", when another line comes or every
+// 1,000 repeats.
 void LogError(const RuntimeError& err, std::string_view procedure, std::string_view module);
 // Any other exception is logged with number 0 and its own description.
 void LogError(const std::exception& err, std::string_view procedure, std::string_view module);
@@ -48,6 +53,15 @@ void WriteTrace(std::string_view text, bool flag = true);
 // memory, up to a bound), standard error says so once, and the run goes on.
 void InitLogFolder();
 void InitLogFolder(const std::tm& now, long pid);
+
+// Forgets a run of repeated error lines without writing its count (state reset).
+void ResetErrorLogRepeats();
+
+// Appends bytes (whole lines) to a log file kept at most maxBytes long: the
+// first line that would pass the bound is replaced by cutLine, and the file
+// takes nothing more until it is removed or emptied. Never throws.
+void AppendCappedLogLine(const std::filesystem::path& file, const std::string& bytes, uintmax_t maxBytes,
+                         const std::string& cutLine);
 
 // Deletes parent/folder with its files and its direct sub-folders; ignores failures.
 void DeleteFolderTree(std::string_view folder, std::string_view parent);

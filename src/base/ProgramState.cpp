@@ -31,6 +31,7 @@ void ResetBase() {
     ResetGameGlobals();
     bTrapError = false;
     bTraceOn = false;
+    ResetErrorLogRepeats();
     strLogDir.clear();
     strAppPath.clear();
     RemakeInPlace(objIni);

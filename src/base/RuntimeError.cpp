@@ -13,6 +13,7 @@ std::string RuntimeError::StandardDescription(int32_t number) {
         case kErrDivisionByZero: return "Division by zero";
         case kErrTypeMismatch: return "Type mismatch";
         case kErrFileNotFound: return "File not found";
+        case kErrPermissionDenied: return "Permission denied";
         case kErrPathAccess: return "Path/File access error";
         case kErrObjectNotSet: return "Object variable or With block variable not set";
         case kErrInvalidPicture: return "Invalid picture";

@@ -11,6 +11,7 @@ enum ErrorNumber : int32_t {
     kErrDivisionByZero = 11,
     kErrTypeMismatch = 13,
     kErrFileNotFound = 53,
+    kErrPermissionDenied = 70,
     kErrPathAccess = 75,
     kErrObjectNotSet = 91,
     kErrInvalidPicture = 481,

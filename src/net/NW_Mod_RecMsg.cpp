@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
@@ -159,8 +158,10 @@ void AppendDecodeErrorLine(int32_t number, const MsgInfo& info, std::span<const 
         const std::string line =
             FormatDecodeErrorLine(LocalTimeNow(), number, RuntimeError::StandardDescription(number), 0, info.cmdBType,
                                   info.cmdSType, info.sequence, body, secretBody);
-        std::ofstream out(std::filesystem::path(strAppPath) / kDecodeErrorLogName, std::ios::binary | std::ios::app);
-        out << platform::Utf8ToGbk(line) << "\r\n";
+        const std::string cut = "ErrMsg:" + FormatLogTime(LocalTimeNow()) + ",0,decode-error log cut at " +
+                                std::to_string(kDecodeErrorLogMaxBytes) + " bytes; later lines are not written";
+        AppendCappedLogLine(std::filesystem::path(strAppPath) / kDecodeErrorLogName,
+                            platform::Utf8ToGbk(line) + "\r\n", kDecodeErrorLogMaxBytes, cut + "\r\n");
     } catch (...) {
         // The log must never turn a bad frame into a failure of the receive path.
     }

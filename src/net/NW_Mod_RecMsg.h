@@ -37,3 +37,6 @@ std::string FormatDecodeErrorLine(const std::tm& local, int32_t number, std::str
 
 // Name of the decode-error log in the program's folder.
 constexpr const char* kDecodeErrorLogName = "lzNet.corvanalog";
+// The decode-error log stops growing here (each line carries a whole body),
+// with one last line saying it was cut; the next start deletes it.
+constexpr uintmax_t kDecodeErrorLogMaxBytes = 4u << 20;

@@ -3,7 +3,10 @@
 // Sending goes to RemoteHost:RemotePort, which stays set after the send.
 // Waiting datagrams are reported one at a time through the message pump
 // (DataArrival with the size of the next datagram); GetData takes that one
-// datagram with its source address and port. A failed send raises Error.
+// datagram with its source address and port. DataArrival is never re-entered:
+// while a handler runs (and pumps, say in a send that waits), further
+// datagrams wait in the socket, whose buffer the system bounds. A failed
+// send raises Error.
 //
 // The endpoints come from UdpNetwork, which tests replace by FakeUdpNetwork.
 #pragma once
@@ -13,7 +16,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/MessagePump.h"
@@ -41,6 +46,14 @@ public:
     virtual ~UdpNetwork() = default;
     // An endpoint bound to 127.0.0.1 and the port (0: a free one), or null.
     virtual std::unique_ptr<UdpEndpoint> Bind(int32_t port) = 0;
+    // The user id that owns the socket on this machine from which a datagram
+    // of host:port came (a loopback source); nullopt when no socket is listed
+    // there. When sockets of several users could have sent it, the answer is
+    // one that is not ProcessUser().
+    virtual std::optional<uint32_t> SourceOwner(const std::string& host, int32_t port) = 0;
+
+    // The user id this process's sockets belong to.
+    static uint32_t ProcessUser();
 
     static UdpNetwork& Current();
     static void Install(std::shared_ptr<UdpNetwork> network);
@@ -58,11 +71,15 @@ public:
     };
 
     std::unique_ptr<UdpEndpoint> Bind(int32_t port) override;
+    // Any source port not in `owners` belongs to this process's user.
+    std::optional<uint32_t> SourceOwner(const std::string& host, int32_t port) override;
     // Queues a datagram at the endpoint bound to toPort; false when none is.
     bool Deliver(int32_t toPort, const std::vector<uint8_t>& bytes, const std::string& fromHost, int32_t fromPort);
 
     std::vector<Datagram> sent;
     bool failSends = false;
+    // Owners of source ports (nullopt: no such socket), as SourceOwner reports them.
+    std::map<int32_t, std::optional<uint32_t>> owners;
 
 private:
     friend class FakeUdpEndpoint;
@@ -71,6 +88,12 @@ private:
     // Lets an endpoint that outlives the network do nothing.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
+
+// SourceOwner of a system socket table in the format of /proc/net/udp or
+// /proc/net/udp6 (a heading line, then one line per socket with its local
+// address and port in hexadecimal and its user id).
+std::optional<uint32_t> FindSourceOwner(std::string_view table, const std::string& host, int32_t port,
+                                        uint32_t processUser);
 
 class UdpSocketControl : private PollSource {
 public:
@@ -110,6 +133,7 @@ private:
     std::unique_ptr<UdpEndpoint> endpoint_;
     int32_t localPort_ = 0;
     bool arrivalQueued_ = false;
+    bool inArrival_ = false;  // DataArrival is running
     uint32_t generation_ = 0;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

@@ -1,14 +1,21 @@
 // The local game link on loopback: the hall's pieces in this process, the
-// scripted hall server on a thread, and the game-client double as a game.
+// scripted hall server on a thread, and the game-client double as a game;
+// and a flood of relays while the hall server is down.
 #include "StartFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "hall/login/UserInfo.h"
 #include "hall/rooms/Mod_RoomData.h"
@@ -156,6 +163,57 @@ TEST_F(GameLinkLoopback, AGameTalksToTheHallAndThroughItToTheServer) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     child = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Resident memory of this process in kilobytes.
+long ResidentKb() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST_F(GameLinkLoopback, AFloodOfRelaysWhileTheServerIsDownIsHeldAndLeavesNoMemory) {
+    // The hall server goes away: every relay's send waits for a connection that never comes.
+    objNetWork.Disconnect();
+    server.reset();
+    objNetWork.ConnectEx("127.0.0.1", 1, 0);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(WinsockGoldS.LocalPort()));
+    const std::string body = "4;1;4;$100";
+    std::string relay = std::string("\0\2\0\3\x0f\xff\0", 7) + char(10 + body.size()) + std::string("\0\x19", 2) + body;
+    auto send = [&] {
+        ::sendto(fd, relay.data(), relay.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    };
+    send();
+    ASSERT_TRUE(Run([] { return !objNetWork.ConnExpected(); }));
+    const long before = ResidentKb();
+    std::atomic<bool> sent{false};
+    // Paced so that the hall takes most of them rather than the system dropping them.
+    std::thread flood([&] {
+        for (int i = 0; i < 100000; ++i) {
+            send();
+            if (i % 50 == 49) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        sent = true;
+    });
+    // The connection is expected again while the flood lasts.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!sent && std::chrono::steady_clock::now() < end) {
+        if (!objNetWork.ConnExpected()) objNetWork.ConnectEx("127.0.0.1", 1, 0);
+        pump->WaitMsg(5);
+        pump->DoEvents();
+    }
+    flood.join();
+    ::close(fd);
+    // What the socket still holds is handled, and the link answers a game afterwards.
+    for (int i = 0; i < 200000 && pump->WaitMsg(0); ++i) pump->DoEvents();
+    EXPECT_LE(ResidentKb() - before, 10 * 1024);
+    StartGame();
+    EXPECT_TRUE(Run([] { return GameClientList.size() == 2; }));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "base/Mod_Game.h"
 #include "support/TempDir.h"
@@ -62,6 +64,37 @@ TEST_F(LogFolderTest, LogErrorAppendsCodePageLinesAndHoldsEarlyOnes) {
     // The Chinese description is written in code page 936.
     EXPECT_NE(bytes.find(",53,\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE" "At Line0,Main,Mod_Game\r\n"),
               std::string::npos);
+}
+
+TEST_F(LogFolderTest, ARunOfOneLineIsWrittenOnceWithItsCount) {
+    // Held before the folder exists, counted all the same.
+    LogError(RuntimeError(13), "Early", "Mod_Test");
+    LogError(RuntimeError(13), "Early", "Mod_Test");
+    InitLogFolder(Day(2026, 5, 10), 4242);
+    const RuntimeError flood(9, "too few field texts (field 1), 25/2/3");
+    for (int i = 0; i < 2500; ++i) LogError(flood, "EncodeMsg", "NW_Mod_SendMsg");
+    LogError(RuntimeError(13), "Other", "Mod_Test");
+    LogError(flood, "EncodeMsg", "NW_Mod_SendMsg");
+    const std::string bytes = ReadFileBytes(fs::path(strLogDir) / "log.corvanalog");
+    std::vector<std::string> tails;  // each line without its time
+    for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        const std::string line = bytes.substr(at, end - at);
+        tails.push_back(line.substr(line.find(',')));
+    }
+    const std::string f = ",9,too few field texts (field 1), 25/2/3At Line0,EncodeMsg,NW_Mod_SendMsg";
+    EXPECT_EQ(tails, (std::vector<std::string>{",13,Type mismatchAt Line0,Early,Mod_Test",
+                                               ",13,Type mismatchAt Line0,Early,Mod_Test (repeated 1 times)",
+                                               f,
+                                               f + " (repeated 1000 times)",
+                                               f + " (repeated 1000 times)",
+                                               f + " (repeated 499 times)",
+                                               ",13,Type mismatchAt Line0,Other,Mod_Test",
+                                               f}));
+    // A log removed since (by a test, by hand) takes the line again.
+    fs::remove(fs::path(strLogDir) / "log.corvanalog");
+    LogError(flood, "EncodeMsg", "NW_Mod_SendMsg");
+    const std::string again = ReadFileBytes(fs::path(strLogDir) / "log.corvanalog");
+    EXPECT_EQ(again.substr(again.find(',')), f + "\r\n");
 }
 
 TEST_F(LogFolderTest, PrunesOldRunsAndKeepsFourNewest) {

@@ -78,6 +78,8 @@ TEST_F(SchemaCodec, FailedEncodingSendsNothingAndLogsOneLine) {
     for (const Case& c : cases) {
         MsgInfo info = Key(19, 10, 99);
         Bytes body{0xEE};
+        // Lines that repeat the one before are counted, not written: each case starts afresh.
+        ResetErrorLogRepeats();
         const int before = Lines(ErrorLog());
         EXPECT_FALSE(EncodeMsg(c.schema, info, c.msg, body)) << c.schema;
         EXPECT_EQ(info.msgLength, 0) << c.schema;
@@ -187,6 +189,31 @@ TEST_F(SchemaCodec, ShortBodyWritesTheDecodeErrorLine) {
     EXPECT_FALSE(DecodeMsg("1;16;", info, Bytes{0, 0, 0, 0x80, 0, 0, 0, 0}, texts));
     EXPECT_EQ(Lines(DecodeLog()), 2);
     EXPECT_NE(DecodeLog().find(",6,Overflow,DecodeMsg"), std::string::npos);
+}
+
+TEST_F(SchemaCodec, AFloodOfUndecodableFramesCutsTheDecodeLog) {
+    // Each line spells out a whole 8,176-byte body, some 33 KB.
+    const Bytes body(kMaxBodyLength, 200);
+    std::vector<std::string> texts;
+    MsgInfo info = Key(19, 10, 99);
+    for (int i = 0; i < 160; ++i) {
+        info.sequence = i;
+        EXPECT_FALSE(DecodeMsg("2;8176;1;4;", info, body, texts));
+    }
+    const std::string log = DecodeLog();
+    EXPECT_LE(log.size(), kDecodeErrorLogMaxBytes);
+    EXPECT_GT(log.size(), kDecodeErrorLogMaxBytes - 40000);
+    const std::string cut = "decode-error log cut at 4194304 bytes; later lines are not written\r\n";
+    ASSERT_GE(log.size(), cut.size());
+    EXPECT_EQ(log.substr(log.size() - cut.size()), cut);
+    EXPECT_EQ(log.find("cut at"), log.rfind("cut at"));
+    // A short line after the cut is not written either.
+    EXPECT_FALSE(DecodeMsg("1;4;", info, Bytes{1}, texts));
+    EXPECT_EQ(DecodeLog(), log);
+    // Once the log is deleted (as each start does) it is written again.
+    std::filesystem::remove(dir_ / "lzNet.corvanalog");
+    EXPECT_FALSE(DecodeMsg("1;4;", info, Bytes{1}, texts));
+    EXPECT_EQ(Lines(DecodeLog()), 1);
 }
 
 TEST_F(SchemaCodec, DoubleByteCharacterCutAtTheBodyEndFails) {

@@ -4,7 +4,10 @@
 
 #include <arpa/inet.h>
 
+#include <array>
+#include <bitset>
 #include <cmath>
+#include <optional>
 
 #include "base/Mod_Game.h"
 #include "base/ProgramState.h"
@@ -33,11 +36,17 @@ constexpr const char* kLoopback = "127.0.0.1";
 // port; 0 = none, the answer goes to the socket's current destination).
 int32_t lngJumpAsker = 0;
 int32_t lngFishAsker = 0;
+// Source ports whose refused datagrams were logged (one line per sender).
+std::bitset<65536> refusedSenders;
+// Keys with a relayed send schema, the one relayed longest ago first.
+std::vector<std::array<int16_t, 3>> relayedKeys;
 
 const bool kStateReset = RegisterStateReset(StateLayer::HallSession, [] {
     RemakeInPlace(WinsockGoldS);
     lngJumpAsker = 0;
     lngFishAsker = 0;
+    refusedSenders.reset();
+    relayedKeys.clear();
 });
 
 }  // namespace
@@ -186,12 +195,36 @@ void ConnectGameLinkEvents() {
 
 void WinsockGoldS_Error(int32_t, const std::string&, bool& cancelDisplay) { cancelDisplay = true; }
 
+namespace {
+
+// Any local account can send to the link's port: only the player's own
+// user's processes are heard. A game may close its socket right after its
+// last datagram (its exit): a sender no longer listed is heard when it is a
+// game that announced itself, since no one else can send from that port
+// without a socket of their own being listed there.
+bool FromPlayersUser(const std::string& host, int32_t port) {
+    const std::optional<uint32_t> owner = platform::UdpNetwork::Current().SourceOwner(host, port);
+    if (owner && *owner == platform::UdpNetwork::ProcessUser()) return true;
+    if (!owner && port > 0 && RegisteredPort(port) == port) return true;
+    if (port >= 0 && port < static_cast<int32_t>(refusedSenders.size()) && !refusedSenders[size_t(port)]) {
+        refusedSenders[size_t(port)] = true;
+        const std::string who = owner ? "user " + std::to_string(*owner) : "no listed socket";
+        LogError(RuntimeError(kErrPermissionDenied, "datagrams from " + host + ":" + std::to_string(port) + " (" +
+                                                        who + ") dropped: not the player's user"),
+                 "WinsockGoldS_DataArrival", kModule);
+    }
+    return false;
+}
+
+}  // namespace
+
 void WinsockGoldS_DataArrival(int32_t) {
     std::vector<uint8_t> data;
     std::string host;
     int32_t port = 0;
     if (!WinsockGoldS.GetData(data, host, port)) return;
     try {
+        if (IsLoopbackHost(host) && !FromPlayersUser(host, port)) return;
         HandleGameDatagram(data, host, port);
     } catch (const RuntimeError& e) {
         LogError(e, "WinsockGoldS_DataArrival", kModule);
@@ -317,6 +350,23 @@ void GameFishResult(const std::vector<uint8_t>& d) {
 
 // ---- relays -----------------------------------------------------------------------------
 
+namespace {
+
+// Moves the key to the newest place; the oldest beyond the bound loses its
+// schema (a game's next relay of it brings the schema again).
+void KeepRelayedKey(int16_t gameType, int16_t big, int16_t small) {
+    if (!SendCmdTable.Has(gameType, big, small)) return;
+    const std::array<int16_t, 3> key{gameType, big, small};
+    std::erase(relayedKeys, key);
+    relayedKeys.push_back(key);
+    if (relayedKeys.size() <= kMaxRelayedKeys) return;
+    const std::array<int16_t, 3> oldest = relayedKeys.front();
+    relayedKeys.erase(relayedKeys.begin());
+    objNetWork.AddSendCmd(oldest[0], oldest[1], oldest[2], "");
+}
+
+}  // namespace
+
 void SendMsgToGameServer(int16_t gameType, int16_t big, int16_t small, const std::vector<uint8_t>& datagram) {
     WriteTrace("SendMsgToGameServer " + std::to_string(gameType) + "/" + std::to_string(big) + "/" +
                std::to_string(small));
@@ -327,7 +377,15 @@ void SendMsgToGameServer(int16_t gameType, int16_t big, int16_t small, const std
     const std::string hallOwn = gameType == 19 ? SendCmdTable.Get(gameType, big, small) : std::string();
     const bool registered = dollar != std::string::npos && dollar >= 2;
     if (registered) {
+        if (dollar > kMaxRelayedSchemaLength) {
+            LogError(RuntimeError(kErrOverflow, "relayed schema of " + std::to_string(dollar) + " bytes for " +
+                                                    std::to_string(gameType) + "/" + std::to_string(big) + "/" +
+                                                    std::to_string(small) + " refused; message not sent"),
+                     "SendMsgToGameServer", kModule);
+            return;
+        }
         objNetWork.AddSendCmd(gameType, big, small, platform::GbkToUtf8(std::string_view(body).substr(0, dollar)));
+        if (gameType != 19) KeepRelayedKey(gameType, big, small);
         content = platform::GbkToUtf8(std::string_view(body).substr(dollar + 1));
     } else {
         WriteTrace("SendMsgToGameServer: no schema before $");

@@ -7,6 +7,7 @@
 // Numbers are big-endian.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,13 +32,23 @@ void strToByteArr(const std::string& text, std::vector<uint8_t>& arr, int32_t st
 // ---- receiver and relays ------------------------------------------------------------
 // Binds the socket's events to the handlers below.
 void ConnectGameLinkEvents();
+// Takes one datagram from the socket. A loopback one whose sending socket
+// belongs to another user, or is no longer listed and is not an announced
+// game's, is dropped, with one log line per sender.
 void WinsockGoldS_DataArrival(int32_t bytesTotal);
 // Suppresses the error display and does nothing else.
 void WinsockGoldS_Error(int32_t number, const std::string& description, bool& cancelDisplay);
 // One received datagram and its source. Only loopback sources are heard.
 void HandleGameDatagram(const std::vector<uint8_t>& data, const std::string& fromHost, int32_t fromPort);
 bool IsLoopbackHost(const std::string& host);
-// A game's message (the whole datagram) to the hall server.
+// A game's message (the whole datagram) to the hall server. Its schema
+// replaces the one relayed before for its key; a schema longer than any
+// frame's body can use is refused (one log line, nothing sent), and only the
+// kMaxRelayedKeys keys relayed last keep theirs.
+inline constexpr size_t kMaxRelayedKeys = 128;
+// A body holds at most 8,176 bytes: its length and one one-byte field per
+// byte ("1;1;") take less than this.
+inline constexpr size_t kMaxRelayedSchemaLength = 32768;
 void SendMsgToGameServer(int16_t gameType, int16_t big, int16_t small, const std::vector<uint8_t>& datagram);
 // A hall-server message of another game type (its body followed by one 0) to that game.
 void SendMsgToGameClient(int16_t gameType, int16_t big, int16_t small, const std::vector<uint8_t>& body);

@@ -4,6 +4,9 @@
 // Sections: fixture | byte routines | receiver | relays | notices | faults
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <filesystem>
 #include <functional>
 
@@ -292,6 +295,64 @@ TEST_F(GameLink, GameMessagesRegisterTheSchemaBeforeTheDollar) {
     EXPECT_EQ(KeepAliveCurrTime, keepAlive);
 }
 
+TEST_F(GameLink, RelayedSchemasAreReplacedBoundedInLengthAndInKeys) {
+    testing_support::TempDir dir;
+    strAppPath = dir.str();
+    std::tm day{};
+    day.tm_year = 126, day.tm_mon = 4, day.tm_mday = 10;
+    InitLogFolder(day, 4242);
+    auto relay = [&](uint16_t type, uint16_t big, uint16_t small, const std::string& body) {
+        From(Dg(big, small, type, Bytes(body.begin(), body.end())));
+    };
+    // A key's new schema replaces its old one.
+    relay(25, 2, 3, "4;1;4;$100");
+    relay(25, 2, 3, "1;1;1;$7");
+    EXPECT_EQ(SendCmdTable.Get(25, 2, 3), "1;1;1;");
+    ASSERT_EQ(SentFrames().size(), 2u);
+    EXPECT_EQ(SentFrames()[1].body, (Bytes{7}));
+    // The longest schema a body can use (its length and one one-byte field per
+    // byte) is relayed; a longer one is refused and nothing is sent.
+    std::string longest = "8176;", texts;
+    for (int i = 0; i < 8176; ++i) {
+        longest += "1;1;";
+        texts += i ? std::string(1, '\0') + "1" : "1";
+    }
+    socket->sent.clear();
+    relay(25, 2, 3, longest + "$" + texts);
+    EXPECT_EQ(SendCmdTable.Get(25, 2, 3), longest);
+    ASSERT_EQ(SentFrames().size(), 1u);
+    EXPECT_EQ(SentFrames()[0].body, Bytes(8176, 1));
+    std::string tooLong = longest;
+    while (tooLong.size() <= kMaxRelayedSchemaLength) tooLong += "1;1;";
+    socket->sent.clear();
+    relay(26, 2, 3, tooLong + "$" + texts);
+    EXPECT_FALSE(SendCmdTable.Has(26, 2, 3));
+    EXPECT_TRUE(SentFrames().empty());
+    const std::string log = testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog");
+    EXPECT_NE(log.find("relayed schema of " + std::to_string(tooLong.size()) + " bytes for 26/2/3 refused"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("refused"), log.rfind("refused")) << log;
+    EXPECT_EQ(log.find("too few"), std::string::npos) << log;
+    // Only the keys relayed last keep their schemas; relaying a key again makes it new.
+    auto key = [](int i) { return std::array<uint16_t, 3>{uint16_t(30 + i / 200), uint16_t(1 + i / 20 % 10), uint16_t(1 + i % 20)}; };
+    const int keys = static_cast<int>(kMaxRelayedKeys) + 50;
+    for (int i = 0; i < keys; ++i) {
+        relay(key(i)[0], key(i)[1], key(i)[2], "1;1;1;$1");
+        if (i == keys - 10) relay(25, 2, 3, "1;1;1;$1");
+    }
+    int kept = 0;
+    for (int i = 0; i < keys; ++i) kept += SendCmdTable.Has(key(i)[0], key(i)[1], key(i)[2]);
+    EXPECT_EQ(kept, static_cast<int>(kMaxRelayedKeys) - 1);
+    EXPECT_TRUE(SendCmdTable.Has(25, 2, 3));
+    EXPECT_FALSE(SendCmdTable.Has(key(0)[0], key(0)[1], key(0)[2]));
+    EXPECT_TRUE(SendCmdTable.Has(key(keys - 1)[0], key(keys - 1)[1], key(keys - 1)[2]));
+    // The hall's own schemas (game type 19) are never dropped for it.
+    EXPECT_FALSE(SendCmdTable.Get(19, 10, 1).empty());
+    strAppPath.clear();
+    strLogDir.clear();
+}
+
 TEST_F(GameLink, ServerMessagesReachTheGameOfTheirType) {
     const Bytes body{7, 8, 0};  // the body and its one zero
     GameClientList = {{25, 7001}, {40, 0}, {}};
@@ -448,6 +509,100 @@ TEST_F(GameLink, DatagramsFromOtherHostsAreDropped) {
     platform::MessagePump::Current().DoEvents();
     EXPECT_EQ(GameClientList.size(), 2u);
     EXPECT_EQ(Out(), std::vector<std::string>{"7001:00 09 00 09 0f ff 00 0a 00 00"});
+}
+
+// A pump that lets one more datagram of a flood arrive each time it runs, and
+// records how deeply its runs nest.
+class FloodPump : public platform::QueuePump {
+public:
+    int DoEvents() override {
+        Level level(*this);
+        return QueuePump::DoEvents();
+    }
+    bool PeekMsg() override {
+        Level level(*this);
+        return QueuePump::PeekMsg();
+    }
+    std::function<void()> arrive;
+    int deepest = 0;
+
+private:
+    struct Level {
+        explicit Level(FloodPump& p) : pump(p) {
+            pump.deepest = std::max(pump.deepest, ++pump.depth);
+            if (pump.arrive) pump.arrive();
+        }
+        ~Level() { --pump.depth; }
+        FloodPump& pump;
+    };
+    int depth = 0;
+};
+
+TEST_F(GameLink, AFloodOfRelaysWhileReconnectingIsHandledOneAtATime) {
+    auto pump = std::make_shared<FloodPump>();
+    platform::ScopedPump scopedPump(pump);
+    ASSERT_TRUE(WinsockGoldS.Bind(0));
+    // The hall server does not answer: every relay's send waits for it.
+    socket->connectState = 6;
+    Connect();
+    const int32_t hall = WinsockGoldS.LocalPort();
+    const std::string body = "4;1;4;$100";
+    int left = 1000;
+    pump->arrive = [&] {
+        if (left > 0 && net->Deliver(hall, Dg(2, 3, 25, Bytes(body.begin(), body.end())), "127.0.0.1", 7001)) --left;
+    };
+    for (int runs = 0; runs < 100000 && (left > 0 || pump->Pending() > 0); ++runs) pump->DoEvents();
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(pump->Pending(), 0u);
+    // The frame's run and the one send that waits inside it; never a handler in a handler.
+    EXPECT_LE(pump->deepest, 2);
+    // The link still answers afterwards.
+    pump->arrive = nullptr;
+    ASSERT_TRUE(net->Deliver(hall, Hello(7002, 30), "127.0.0.1", 7002));
+    pump->DoEvents();
+    EXPECT_EQ(List(), (std::vector<std::pair<int32_t, int32_t>>{{30, 7002}, {0, 0}}));
+}
+
+TEST_F(GameLink, AnotherUsersDatagramsAreDroppedWithOneLinePerSender) {
+    testing_support::TempDir dir;
+    strAppPath = dir.str();
+    std::tm day{};
+    day.tm_year = 126, day.tm_mon = 4, day.tm_mday = 10;
+    InitLogFolder(day, 4242);
+    net->owners[7001] = 65534;        // another user's socket
+    net->owners[7003] = std::nullopt;  // no listed socket
+    const int32_t hall = WinsockGoldS.LocalPort();
+    const std::string buy = std::string("8;1;4;1;4;$105") + '\0' + "7";  // 105 x 7
+    for (int32_t port : {7001, 7003}) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(net->Deliver(hall, Dg(10, 5, 19, Bytes(buy.begin(), buy.end())), "127.0.0.1", port));
+            ASSERT_TRUE(net->Deliver(hall, Hello(port, 25), "127.0.0.1", port));
+        }
+    }
+    ASSERT_TRUE(net->Deliver(hall, Hello(7002, 30), "127.0.0.1", 7002));
+    for (int i = 0; i < 20; ++i) platform::MessagePump::Current().DoEvents();
+    EXPECT_TRUE(SentFrames().empty());
+    EXPECT_EQ(List(), (std::vector<std::pair<int32_t, int32_t>>{{30, 7002}, {0, 0}}));
+    const std::string log = testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog");
+    size_t lines = 0;
+    for (size_t at = log.find("dropped: not the player's user"); at != std::string::npos;
+         at = log.find("dropped: not the player's user", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << log;
+    EXPECT_NE(log.find("datagrams from 127.0.0.1:7001 (user 65534) dropped"), std::string::npos) << log;
+    EXPECT_NE(log.find("datagrams from 127.0.0.1:7003 (no listed socket) dropped"), std::string::npos) << log;
+    // The player's own game is relayed as before, also once its socket is
+    // closed after its last datagrams.
+    ASSERT_TRUE(net->Deliver(hall, Dg(10, 5, 19, Bytes(buy.begin(), buy.end())), "127.0.0.1", 7002));
+    platform::MessagePump::Current().DoEvents();
+    ASSERT_EQ(SentFrames().size(), 1u);
+    EXPECT_EQ(SentFrames()[0].key, "19/10/5");
+    net->owners[7002] = std::nullopt;
+    ASSERT_TRUE(net->Deliver(hall, Dg(3, 1, 0, Cat({{1}, Be32(7002), Be32(30)})), "127.0.0.1", 7002));
+    platform::MessagePump::Current().DoEvents();
+    EXPECT_EQ(List(), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
+    strAppPath.clear();
+    strLogDir.clear();
 }
 
 TEST_F(GameLink, AGameTypeNineteenRelayLeavesTheHallsOwnSchema) {
