@@ -25,6 +25,7 @@
 #include "net/NW_clsNetWork.h"
 #include "platform/TcpSocket.h"
 #include "platform/UdpSocket.h"
+#include "support/MemoryPeak.h"
 
 extern char** environ;
 
@@ -211,7 +212,13 @@ TEST_F(GameLinkLoopback, AFloodOfRelaysWhileTheServerIsDownIsHeldAndLeavesNoMemo
     ::close(fd);
     // What the socket still holds is handled, and the link answers a game afterwards.
     for (int i = 0; i < 200000 && pump->WaitMsg(0); ++i) pump->DoEvents();
+    // (AddressSanitizer keeps freed memory in quarantine: the resident size
+    // says nothing there.)
+#if !defined(HALL_ADDRESS_SANITIZER)
     EXPECT_LE(ResidentKb() - before, 10 * 1024);
+#else
+    (void)before;
+#endif
     StartGame();
     EXPECT_TRUE(Run([] { return GameClientList.size() == 2; }));
 }
