@@ -53,6 +53,9 @@ TEST_F(TextBoxTest, TextLetBuildsOneCellPerCharacterEmoticonAndLinkCharacter) {
         {"kind 1 short of fields", L0 + "1" + SEP + "2" + SEP + "ab" + L1, false,
          {L0, "1", SEP, "2", SEP, "a", "b", L1}, "........", L0 + "1" + SEP + "2" + SEP + "ab" + L1},
         {"no end mark", L0 + "2" + SEP + "ab", false, {L0, "2", SEP, "a", "b"}, ".....", L0 + "2" + SEP + "ab"},
+        {"colour field overflowing", "a" + L0 + "0" + SEP + "q" + SEP + "r" + SEP + "1e10" + SEP + "b" + L1 + "c",
+         false, {"a", L0, "0", SEP, "q", SEP, "r", SEP, "1", "e", "1", "0", SEP, "b", L1, "c"}, std::string(16, '.'),
+         "a" + L0 + "0" + SEP + "q" + SEP + "r" + SEP + "1e10" + SEP + "b" + L1 + "c"},
         {"password", "a中b", true, {"*", "*", "*"}, "...", "***"},
     };
     for (const Case& c : cases) {
@@ -105,9 +108,11 @@ TEST_F(TextBoxTest, ParseLinkHeaderGivesColourStyleAndWellFormedness) {
     } cases[] = {
         {{"1", "a", "b", "c", "4", "e", "f", "g"}, static_cast<int32_t>(0xFF00FF00u), true, true},
         {{"1", "a", "b", "c", "x", "e", "f", "g"}, 0x11, false, true},
+        {{"1", "a", "b", "c", "40000", "e", "f", "g"}, 0x11, false, false},  // channel does not fit 16 bits
         {{"1", "a", "b"}, 0x11, false, false},
         {{"0", "a", "b"}, 0x22, false, true},
         {{"0", "a", "b", "255"}, 255, false, true},
+        {{"0", "a", "b", "3000000000"}, 0x11, false, false},  // colour does not fit 32 bits
         {{"0", "a"}, 0x11, false, false},
         {{"2"}, 0x22, true, true},
         {{"7", "z"}, 0x11, false, true},
