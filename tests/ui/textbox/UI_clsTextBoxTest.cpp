@@ -4,6 +4,7 @@
 
 #include <FreeImage.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "TextBoxFixture.h"
 #include "base/RuntimeError.h"
 #include "base/Text.h"
+#include "support/EngineSupport.h"
 #include "support/TempDir.h"
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsScrollBar.h"
@@ -349,6 +351,23 @@ TEST_F(TextBoxTest, EmoticonLoadsAppendOnlyEntriesThatLoaded) {
     EXPECT_EQ(box.PictureInfo()[2].ResId, 0);
     box.LoadKeyWordRes((dir / "faces.xml").string(), 3);  // neither emoticons nor channels
     EXPECT_EQ(box.PictureInfo().size(), 3u);
+
+    // Sheets from a game folder: a data-file path with '\\' loads; one that climbs
+    // out of the folder with ".." loads nothing and ends the load there, as a missing file.
+    std::filesystem::create_directories(dir / "game/faces");
+    ASSERT_TRUE(testing_support::WritePng(dir / "game/faces/s.png", 24, 24, std::vector<uint32_t>(576, 0xFF00FF00u)));
+    ASSERT_TRUE(testing_support::WritePng(dir / "outside.png", 24, 24, std::vector<uint32_t>(576, 0xFF00FF00u)));
+    const std::string size = " spritewidth='24' spriteheight='24' textwidth='24' textheight='24'";
+    std::ofstream(dir / "sheets.xml") << "<root><facenum>3</facenum>"
+                                      << "<face1 facekey='s'" << size << " facepath='faces\\s.png'/>"
+                                      << "<face2 facekey='o'" << size << " facepath='../outside.png'/>"
+                                      << "<face3 facekey='t'" << size << " facepath='faces/s.png'/>"
+                                      << "</root>";
+    UI_clsTextBox sheets;
+    EXPECT_ANY_THROW(sheets.LoadKeyWord((dir / "sheets.xml").string(), (dir / "game").string() + "/", 1));
+    ASSERT_EQ(sheets.PictureInfo().size(), 2u);
+    EXPECT_EQ(sheets.PictureInfo()[1].Key, "/s");
+    EXPECT_TRUE(sheets.PictureInfo()[1].Texture);
 
     FaceInfo global;
     global.Key = "/g";
