@@ -125,6 +125,23 @@ TEST_F(TextBoxRenderTest, CaretAndSelectionPixels) {
     EXPECT_TRUE(control_test::FrameIs(want, 2));
 }
 
+TEST_F(TextBoxRenderTest, CaretBeforeTheWindowAfterAPasteThatScrolledStandsAtTheLeftEdge) {
+    UI_clsTextBox box;
+    MakeSingle(box, 40);  // eight ASCII cells wide
+    box.text("abcdef");
+    clipboard->Text = "ghij";
+    box.KeyDownChange('V', 2);
+    ASSERT_EQ(box.FirstShowCell(), 3);  // c to j shown
+    TextBoxTestAccess::Press(box, box.TextLeft() + 1, 10);  // the left half of c
+    ASSERT_EQ(box.CursorPos(), 2);
+    ASSERT_EQ(box.Render(), 0);
+    const float caret = TextBoxTestAccess::CursorVertices(box)[0].X;
+    EXPECT_EQ(caret, box.TextLeft());
+    box.KeyPressChange('z');  // typing inserts where the caret was drawn
+    ASSERT_EQ(box.Cells()[3].Text, "z");
+    EXPECT_EQ(box.Cells()[3].X, caret);
+}
+
 // ---- multi-line and chat view -----------------------------------------------------------------------------
 
 namespace {
