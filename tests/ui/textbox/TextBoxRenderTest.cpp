@@ -205,6 +205,23 @@ TEST_F(MultiLineRenderTest, CaretStandsByTheCellBeforeItOrAtTheNextRowStart) {
     }
 }
 
+TEST_F(MultiLineRenderTest, EmptyBoxPutsCaretAndInputMethodWindowOnItsFirstRow) {
+    for (int16_t height : {20, 60}) {  // one shown row, five shown rows
+        SCOPED_TRACE(height);
+        UIIme.reset();
+        UIImeFactory = [] { return std::make_shared<UI_clsIME>(); };
+        UI_clsTextBox empty;
+        empty.Create("", "", "", "", 0, 10, 2, 40, height, false, "", "宋体");
+        empty.setFocus(true);
+        ASSERT_EQ(empty.Render(), 0);
+        EXPECT_EQ(TextBoxTestAccess::CursorVertices(empty)[0].X, 0);
+        EXPECT_EQ(TextBoxTestAccess::CursorVertices(empty)[0].Y, 0);
+        const auto& ime = dynamic_cast<const UI_clsIME&>(Ime());
+        EXPECT_EQ(ime.Left(), 0);
+        EXPECT_EQ(ime.Top(), 0);
+    }
+}
+
 TEST_F(MultiLineRenderTest, SelectionOverSeveralRowsIsThreeBands) {
     box.SelStart(1);
     box.SelLength(4);  // b, c, d and e
