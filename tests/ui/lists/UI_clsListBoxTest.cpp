@@ -117,6 +117,21 @@ TEST_F(ListBoxTest, ConstructionFromTheSkin) {
     EXPECT_TRUE(list.Active());
 }
 
+TEST_F(ListBoxTest, BuiltAgainDrawsItsNewItemsFromNewImages) {
+    UI_clsListBox list;
+    Make(list);
+    Fill(list, {"a", "b"});
+    DrawFrame(list);
+    const TexturePtr old = list.ItemImages()[0].Texture;
+    ASSERT_TRUE(old);
+    Make(list);
+    EXPECT_EQ(Built(list), 0);
+    Fill(list, {"c"});
+    DrawFrame(list);
+    ASSERT_TRUE(list.ItemImages()[0].Texture);
+    EXPECT_NE(list.ItemImages()[0].Texture, old);
+}
+
 TEST_F(ListBoxTest, ConstructionFromFilesAndBitmaps) {
     testing_support::TempDir dir;
     auto png = [&](const std::string& name, int w, int h) {
