@@ -26,7 +26,7 @@ double ParseLeading(std::string_view s, size_t& used) {
         int base = (s[i + 1] == 'H' || s[i + 1] == 'h') ? 16 : 8;
         i += 2;
         uint64_t v = 0;
-        bool any = false;
+        int count = 0;
         for (; i < s.size(); ++i) {
             if (IsSkipped(s[i])) continue;
             int d = std::isdigit(static_cast<unsigned char>(s[i])) ? s[i] - '0'
@@ -35,11 +35,14 @@ double ParseLeading(std::string_view s, size_t& used) {
                         : -1;
             if (d < 0 || d >= base) break;
             v = v * base + d;
-            any = true;
+            ++count;
         }
-        used = any ? i : 0;
+        used = count > 0 ? i : 0;
         // Values that fit 16 or 32 bits are read as signed, as the runtime does.
-        if (v <= 0xFFFF) return static_cast<double>(static_cast<int16_t>(v));
+        // A hexadecimal number is 16-bit by its digit count, leading zeros included
+        // (&H0000FFFF is 65535, &HFFFF is -1); an octal one by its value.
+        const bool short_form = base == 16 ? count <= 4 : v <= 0xFFFF;
+        if (short_form) return static_cast<double>(static_cast<int16_t>(v));
         if (v <= 0xFFFFFFFFULL) return static_cast<double>(static_cast<int32_t>(v));
         return static_cast<double>(v);
     }

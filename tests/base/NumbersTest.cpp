@@ -15,6 +15,7 @@ TEST(Numbers, ValTakesTheLeadingNumber) {
         {"1 2 3", 123}, {"1.5E2", 150},   {"2D1", 20},      {"1e", 1},
         {"&H1F", 31},   {"&HFFFF", -1},   {"&O17", 15},     {".5", 0.5},
         {"+7", 7},      {"\t9\n", 9},     {"3.", 3},        {"-", 0},
+        {"&H0000FFFF", 65535}, {"&H0FFFF", 65535}, {"&O177777", -1},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(num::Val(c.in), c.want) << c.in;
 }

@@ -537,7 +537,9 @@ void UI_clsListBox::Construct(int16_t checkBox) {
     tmpl.ColumnTexts.resize(1);
     itemData_.assign(1, tmpl);
     columnWidths_.assign(2, 0);
-    itemImages_.resize(1);
+    // A list built again starts without item images: none of them shows an item any more.
+    for (TextureInfo& image : itemImages_) ReleaseImage(image);
+    itemImages_.assign(1, TextureInfo{});
     CheckBoxType = checkBox;
 }
 

@@ -114,7 +114,10 @@ UI_clsScrollBar& UI_clsCmdFormat::ScrollBar() {
 // overflow stops at the record that overflows.
 void UI_clsCmdFormat::Shift(int32_t d, int32_t CmdSegment::*from, int32_t CmdSegment::*to, int32_t CaptionSlot::*box,
                             int32_t CaptionSlot::*draw) {
-    for (CmdSegment& s : segments_) {
+    // Record 0 is the empty one, not laid out: it stays at 0, so an empty
+    // view's text height reads minus Top.
+    for (size_t i = 1; i < segments_.size(); ++i) {
+        CmdSegment& s = segments_[i];
         s.*from = Fit32(int64_t{s.*from} + d);
         s.*to = Fit32(int64_t{s.*to} + d);
     }

@@ -57,10 +57,11 @@ UI_clsFont& UI_clsToolTip::TextFont() {
 void UI_clsToolTip::text(const std::string& value) {
     if (value != text_) {
         text_ = value;
-        if (value.empty() || value == LastText) {
-            // The text of the last layout (or none): its size and link
-            // caption come back without laying out. LastText stays, so the
-            // same text shown again in the next frame is not laid out anew.
+        if (value.empty() || (value == LastText && askedWrap_ == lastWrap_)) {
+            // The text of the last layout at the same wrap width (or none):
+            // its size and link caption come back without laying out.
+            // LastText stays, so the same text shown again in the next frame
+            // is not laid out anew.
             width_ = savedWidth_;
             height_ = savedHeight_;
             LinkLabel().caption(savedCaption_);
@@ -68,6 +69,7 @@ void UI_clsToolTip::text(const std::string& value) {
         } else {
             tipTextureMode_ = false;
             LastText = value;
+            lastWrap_ = askedWrap_ = width_;
             std::string copy = value;
             ParseTipText(copy);
             savedWidth_ = width_;
@@ -97,10 +99,14 @@ void UI_clsToolTip::Top(float value) {
 }
 
 void UI_clsToolTip::Width(float value) {
-    if (value == Width()) return;
-    width_ = num::CLng(value);
+    if (value == Width()) {
+        askedWrap_ = width_;
+        return;
+    }
+    width_ = askedWrap_ = num::CLng(value);
     if (text_ != LastText && !text_.empty()) {
         LastText = text_;
+        lastWrap_ = width_;
         ParseTipText(text_);
     }
     BuildBackground(true);

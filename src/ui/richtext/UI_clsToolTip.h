@@ -231,6 +231,9 @@ private:
     TexturePtr tipTexture_;
     int32_t tipTextureWidth_ = 0, tipTextureHeight_ = 0;
     int32_t savedWidth_ = 0, savedHeight_ = 0;
+    // The wrap width of the last layout, and the one asked for since through
+    // Width: the last layout is shown again only at its own wrap width.
+    int32_t lastWrap_ = 0, askedWrap_ = 0;
     std::string savedCaption_;
 };
 

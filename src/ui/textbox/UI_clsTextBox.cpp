@@ -385,34 +385,34 @@ LinkHeader UI_clsTextBox::ParseLinkHeader(const std::string& key, int32_t defaul
     h.Color = TextColor;
     if (key.empty()) return h;
     const std::vector<std::string> f = text::Split(key, linkSeparator_);
-    int16_t kind = 0;
-    try {
-        kind = num::CInt(f[0]);
-    } catch (const RuntimeError&) {
-        // A kind that is no 16-bit number: the key is not a link key.
-        h.WellFormed = false;
-        return h;
-    }
     const size_t n = f.size();
-    switch (kind) {
-        case 1:
-            if (n < 8) {
-                h.WellFormed = false;
-            } else if (num::IsNumeric(f[4])) {
-                h.Color = ChannelColor(num::CInt(f[4]));
+    try {
+        switch (num::CInt(f[0])) {
+            case 1:
+                if (n < 8) {
+                    h.WellFormed = false;
+                } else if (num::IsNumeric(f[4])) {
+                    h.Color = ChannelColor(num::CInt(f[4]));
+                    h.LinkStyle = true;
+                }
+                break;
+            case 0:
+                if (n < 3) h.WellFormed = false;
+                else h.Color = n == 3 ? defaultColor : num::CLng(num::Val(f[3]));
+                break;
+            case 2:
+                h.Color = defaultColor;
                 h.LinkStyle = true;
-            }
-            break;
-        case 0:
-            if (n < 3) h.WellFormed = false;
-            else h.Color = n == 3 ? defaultColor : num::CLng(num::Val(f[3]));
-            break;
-        case 2:
-            h.Color = defaultColor;
-            h.LinkStyle = true;
-            break;
-        default:
-            break;
+                break;
+            default:
+                break;
+        }
+    } catch (const RuntimeError&) {
+        // A kind, channel or colour field that is no number or does not fit:
+        // the key is not a link key.
+        h = LinkHeader{};
+        h.Color = TextColor;
+        h.WellFormed = false;
     }
     return h;
 }

@@ -399,7 +399,6 @@ private:
     void AddMessage(std::string& strText, int32_t lngColor, int16_t itype, bool bAgain, int32_t& linkcolor,
                     int16_t textIndex, bool AutoScollFlag);
     int32_t GreatestRow() const;
-    LinkHeader ChatLinkHeader(const std::string& key, int32_t defaultColor) const;
     void SetTextChat(const std::string& value);
     void PlaceTextRun(std::vector<ChatCell>& work, std::string run, int32_t colour, Pen& pen,
                       const std::string& linkKey, bool linkStyle);

@@ -50,18 +50,6 @@ int32_t UI_clsTextBox::GreatestRow() const {
     return most;
 }
 
-// A key the link header cannot read gives plain text in TextColor.
-LinkHeader UI_clsTextBox::ChatLinkHeader(const std::string& key, int32_t defaultColor) const {
-    try {
-        return ParseLinkHeader(key, defaultColor);
-    } catch (const RuntimeError&) {
-        LinkHeader h;
-        h.Color = TextColor;
-        h.WellFormed = false;
-        return h;
-    }
-}
-
 void UI_clsTextBox::ReleaseChatTexture(ChatCell& piece) {
     if (UIState.LogOn && piece.FaceIndex == 0) SubTextureMemory(piece.Texture);
     piece.Texture.reset();
@@ -135,7 +123,7 @@ void UI_clsTextBox::AddMessage(std::string& strText, int32_t lngColor, int16_t i
                 const std::string key = text::FromChars(sep == std::u32string_view::npos ? content : content.substr(0, sep));
                 const std::string linkText =
                     sep == std::u32string_view::npos ? std::string() : text::FromChars(content.substr(sep + 1));
-                const LinkHeader h = ChatLinkHeader(key, linkcolor);
+                const LinkHeader h = ParseLinkHeader(key, linkcolor);
                 PlaceTextRun(work, linkText, h.Color, pen, text::FromChars(content), h.LinkStyle);
                 i = e + 1;
                 pending = i;

@@ -1,11 +1,13 @@
 // Text box: the box's own emoticon table (sheets from files, memory, ready
 // textures, description files or the toolkit's table), key lookup and count.
 #include <memory>
+#include <optional>
 
 #include "base/Numbers.h"
 #include "base/RuntimeError.h"
 #include "base/Text.h"
 #include "base/clsOperXML.h"
+#include "platform/DataFilePath.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/textbox/UI_clsTextBox.h"
 
@@ -82,8 +84,10 @@ void UI_clsTextBox::LoadKeyWordFile(const std::string& path, const std::string* 
         if (f.SpriteWidth == 0 || f.SpriteHeight == 0) continue;
         f.Frames = num::CInt(static_cast<double>(f.TextHeight / f.SpriteHeight) * (f.TextWidth / f.SpriteWidth));
         if (gamePath) {
-            LoadSprite(f.Key, *gamePath + facePath, f.SpriteWidth, f.SpriteHeight, f.TextWidth, f.TextHeight, f.Frames,
-                       f.Speed, 0x000000FF);
+            // A sheet path that leaves the game's folder loads nothing, as a missing file.
+            const std::optional<std::string> sheet = platform::DataFilePath(facePath);
+            LoadSprite(f.Key, sheet ? *gamePath + *sheet : std::string(), f.SpriteWidth, f.SpriteHeight, f.TextWidth,
+                       f.TextHeight, f.Frames, f.Speed, 0x000000FF);
         } else {
             pictureInfo_.push_back(std::move(f));
         }

@@ -388,6 +388,9 @@ void UI_clsTextBox::PasteSingle() {
     if (lastShowCell_ < lo + n) {
         lastShowCell_ = static_cast<int16_t>(lo + n);
         if (const int32_t first = FirstShownBackFrom(lastShowCell_)) firstShowCell_ = static_cast<int16_t>(first);
+        // The cell before the window ends at the left edge, so a caret placed
+        // before the first shown cell is drawn where the next character goes.
+        Cell(firstShowCell_ - 1).X = Rnd(textLeft_ - Advance(firstShowCell_ - 1));
         Cell(firstShowCell_).X = Rnd(textLeft_);
         for (int32_t i = firstShowCell_ + 1; i <= lastShowCell_; ++i) cells_[i].X = Rnd(Right(i - 1));
     }

@@ -198,7 +198,9 @@ void UI_clsTextBox::RenderMultiLine(int64_t now) {
             int32_t M = 0;
             for (int32_t i = 1; i <= last; ++i)
                 if (cells_[i].Row == A.Row) M = std::max(M, cells_[i].RowHeight - cells_[i].Height);
-            place(textLeft_, static_cast<float>(A.Y + M), textLeft, static_cast<float>(A.Y + M - 10));
+            // An empty box puts the input-method window a row below the anchor.
+            const int32_t imeDrop = last == 0 ? rowHeight_ : M;
+            place(textLeft_, static_cast<float>(A.Y + M), textLeft, static_cast<float>(A.Y + imeDrop - 10));
         }
     }
 

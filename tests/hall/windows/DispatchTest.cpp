@@ -246,6 +246,41 @@ TEST_F(Dispatch, ControlsAreAskedByTheirWindowsActiveAndSelectedState) {
     }
 }
 
+TEST_F(Dispatch, APictureUnderTheFreePointerGetsItsMoveEveryFrame) {
+    // The picture covers 10..30 both ways, edges included; the hover drives the game-icon tips.
+    const int16_t w = AddWindow(0, 0, 100, 100);
+    UI_clsPicture& p = AddControl(FormTable[w].Pictures, 10, 10, 20, 20);
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        bool click, down, active, visible;
+        bool moved;
+    } cases[] = {
+        {"top-left corner", 10, 10, false, false, true, true, true},
+        {"bottom-right corner", 30, 30, false, false, true, true, true},
+        {"right of it", 31, 20, false, false, true, true, false},
+        {"above it", 20, 9, false, false, true, true, false},
+        {"button held", 20, 20, false, true, true, true, false},
+        {"a click elsewhere selected", 20, 20, true, false, true, true, false},
+        {"window not active", 20, 20, false, false, false, true, false},
+        {"picture hidden", 20, 20, false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x_ = c.x;
+        y_ = c.y;
+        p.Visible = c.visible;
+        FormTable[w].Form->Active = c.active;
+        for (int frame = 0; frame < 2; ++frame) {
+            bMouseBtnDown = c.down;
+            bMouseClick = c.click;
+            Frame();
+            EXPECT_EQ(events_ == Events{"PictureMove 1.1"}, c.moved) << "frame " << frame + 1;
+        }
+    }
+    bMouseBtnDown = false;
+}
+
 TEST_F(Dispatch, OverlappingButtonsBothTakeTheClickLowerIndexFirst) {
     const int16_t w = AddWindow(0, 0, 40, 40);
     AddControl(FormTable[w].Buttons, 5, 5, 20, 20);

@@ -27,6 +27,8 @@ TEST(LayoutValues, ConversionsRoundFitAndRefuse) {
         {"13.5", 14, 14, true},
         {"&HFFFF", -1, -1, true},
         {"&HFF00FF00", static_cast<int32_t>(0xFF00FF00u), std::nullopt, true},
+        {"&H0000FF00", 65280, std::nullopt, true},  // eight digits: 32-bit, a transparent colour
+        {"&H00FF", 255, 255, true},
         {"1e3", 1000, 1000, true},
         {" 1 2", 12, 12, true},
         {"7px", 7, 7, std::nullopt},

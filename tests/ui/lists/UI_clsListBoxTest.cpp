@@ -117,6 +117,21 @@ TEST_F(ListBoxTest, ConstructionFromTheSkin) {
     EXPECT_TRUE(list.Active());
 }
 
+TEST_F(ListBoxTest, BuiltAgainDrawsItsNewItemsFromNewImages) {
+    UI_clsListBox list;
+    Make(list);
+    Fill(list, {"a", "b"});
+    DrawFrame(list);
+    const TexturePtr old = list.ItemImages()[0].Texture;
+    ASSERT_TRUE(old);
+    Make(list);
+    EXPECT_EQ(Built(list), 0);
+    Fill(list, {"c"});
+    DrawFrame(list);
+    ASSERT_TRUE(list.ItemImages()[0].Texture);
+    EXPECT_NE(list.ItemImages()[0].Texture, old);
+}
+
 TEST_F(ListBoxTest, ConstructionFromFilesAndBitmaps) {
     testing_support::TempDir dir;
     auto png = [&](const std::string& name, int w, int h) {
@@ -524,6 +539,37 @@ TEST_F(ListBoxTest, RendersBackgroundAndRowsFromTheirImages) {
     EXPECT_LT(middle & 0xFF, 0xA0u);  // SelectColor1 255, 150, 128
     EXPECT_EQ(UIDevice->ReadPixel(8, 23), kInk);
     EXPECT_GT(UIDevice->ReadPixel(3, 25) & 0xFF, 0xE0u);  // nearly the white background at the end
+}
+
+// Columns as the ranking list fills them: an empty first text, then two
+// column texts in the list's font colour, left-aligned or centred.
+TEST_F(ListBoxTest, ColumnTextsStartAtTheirColumnOrAreCentredInIt) {
+    struct Case {
+        int16_t alignment;
+        int x1, x2;  // screen x of the texts of columns 1 and 2
+    } cases[] = {
+        // First column 120 - 16 - 70 = 34 wide: column 1 from 36, column 2 from 76 in the
+        // image, which stands 4 pixels in.
+        {1, 40, 80},
+        {0, 40 + (40 - 8) / 2, 80 + (30 - 4) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        UI_clsListBox list;
+        Make(list);
+        list.Alignment = c.alignment;
+        list.fontcolor = static_cast<int32_t>(kInk);
+        list.SetColumn(1, 40, 0);
+        list.SetColumn(2, 30, 0);
+        ASSERT_EQ(list.FirstColumnWidth(), 34);
+        ASSERT_EQ(list.add("", 0, "1", -1), 0);
+        list.AddColumnText(1, 1, "ab", 0);
+        list.AddColumnText(1, 2, "c", 0);
+        DrawFrame(list);
+        Frame want(260, 110, kBlack);
+        want.Fill(0, 0, 120, 73, kWhite).Fill(c.x1, 6, 8, 9, kInk).Fill(c.x2, 6, 4, 9, kInk);
+        EXPECT_TRUE(FrameIs(want));
+    }
 }
 
 // A list with check boxes, an icon, a selection, a hovered row and its scroll

@@ -53,6 +53,15 @@ TEST_F(UI_clsCmdFormatTest, MovingShiftsSegmentsCaptionSlotsAndTheBar) {
     view.ScrollBar().Top(77);
     view.Top(30);
     EXPECT_EQ(view.ScrollBar().Top(), 77);
+
+    // An empty view keeps its empty record 0 in place: the text height reads minus Top.
+    std::string noBlock = "no block";
+    view.CmdFormat(noBlock);
+    ASSERT_EQ(view.Segments().size(), 1u);
+    view.Top(50);
+    view.Left(20);
+    EXPECT_EQ(view.GetTextHeight(), -50);
+    EXPECT_EQ(view.Segments()[0].Left, 0);
 }
 
 TEST_F(UI_clsCmdFormatTest, ANewSizeMarksTheLayoutDirty) {

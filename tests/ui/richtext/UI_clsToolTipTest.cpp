@@ -254,6 +254,27 @@ TEST_F(ToolTipTest, TextIsLaidOutOnlyWhenItChanges) {
     EXPECT_EQ(tip.Width(), 5 * 4 + 8);
 }
 
+TEST_F(ToolTipTest, SameTextAtAnotherWrapWidthIsLaidOutAgain) {
+    // As the hall shows its shared tip: emptied, given the wrap width, then
+    // the text; button tips wrap at 10, picture tips at 255.
+    UI_clsToolTip tip;
+    tip.Create();
+    struct Step {
+        float wrap;
+        float width;
+        bool laidOut;
+    } steps[] = {{10, 14, true}, {10, 14, false}, {255, 259, true}, {255, 259, false}, {10, 14, true}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.wrap);
+        const int renders = glyphs_->Renders;
+        tip.text("");
+        tip.Width(s.wrap);
+        tip.text("ab<n>cd");  // a text with a line break keeps the wrap width, + 4
+        EXPECT_EQ(tip.Width(), s.width);
+        EXPECT_EQ(glyphs_->Renders > renders, s.laidOut);
+    }
+}
+
 TEST_F(ToolTipTest, GeometrySettersStoreIntegersAndMoveTheBoxWithoutRemakingTexts) {
     UI_clsToolTip tip;
     Show(tip, "ab<n>cd", 100.6f);

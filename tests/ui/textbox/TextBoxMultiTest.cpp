@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TextBoxFixture.h"
+#include "base/Text.h"
 #include "ui/controls/UI_clsScrollBar.h"
 
 namespace {
@@ -235,6 +236,11 @@ TEST_F(TextBoxMultiTest, SetTextReadsLinksAndKeepsMalformedMarkupAsCharacters) {
     EXPECT_EQ(Texts(box), std::vector<std::string>{"q"});
     box.text("\x1E" "abc");  // no end marker
     EXPECT_EQ(Texts(box), (std::vector<std::string>{"\x1E", "a", "b", "c"}));
+    // A channel that does not fit 16 bits: characters, and the rest of the text is kept.
+    const std::string channel = "\x1E" "1\x1C" "a\x1C" "b\x1C" "c\x1C" "1e5\x1C" "e\x1C" "f\x1C" "g\x1C" "h\x1F" "q";
+    box.text(channel);
+    EXPECT_EQ(text::Join(Texts(box), ""), channel);
+    EXPECT_FALSE(box.Cells()[1].IsLink);
 }
 
 TEST_F(TextBoxMultiTest, ResizeReflowsButKeepsTheScrollRangeUntilTheNextEdit) {

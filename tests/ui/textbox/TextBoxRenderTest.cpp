@@ -125,6 +125,23 @@ TEST_F(TextBoxRenderTest, CaretAndSelectionPixels) {
     EXPECT_TRUE(control_test::FrameIs(want, 2));
 }
 
+TEST_F(TextBoxRenderTest, CaretBeforeTheWindowAfterAPasteThatScrolledStandsAtTheLeftEdge) {
+    UI_clsTextBox box;
+    MakeSingle(box, 40);  // eight ASCII cells wide
+    box.text("abcdef");
+    clipboard->Text = "ghij";
+    box.KeyDownChange('V', 2);
+    ASSERT_EQ(box.FirstShowCell(), 3);  // c to j shown
+    TextBoxTestAccess::Press(box, box.TextLeft() + 1, 10);  // the left half of c
+    ASSERT_EQ(box.CursorPos(), 2);
+    ASSERT_EQ(box.Render(), 0);
+    const float caret = TextBoxTestAccess::CursorVertices(box)[0].X;
+    EXPECT_EQ(caret, box.TextLeft());
+    box.KeyPressChange('z');  // typing inserts where the caret was drawn
+    ASSERT_EQ(box.Cells()[3].Text, "z");
+    EXPECT_EQ(box.Cells()[3].X, caret);
+}
+
 // ---- multi-line and chat view -----------------------------------------------------------------------------
 
 namespace {
@@ -185,6 +202,23 @@ TEST_F(MultiLineRenderTest, CaretStandsByTheCellBeforeItOrAtTheNextRowStart) {
         EXPECT_EQ(ime.Left(), c.imeX);
         EXPECT_EQ(ime.Top(), c.imeY);
         EXPECT_EQ(log.Log.SpriteDraws.size(), c.firstRow == 0 ? 6u : 2u);
+    }
+}
+
+TEST_F(MultiLineRenderTest, EmptyBoxPutsCaretAndInputMethodWindowOnItsFirstRow) {
+    for (int16_t height : {20, 60}) {  // one shown row, five shown rows
+        SCOPED_TRACE(height);
+        UIIme.reset();
+        UIImeFactory = [] { return std::make_shared<UI_clsIME>(); };
+        UI_clsTextBox empty;
+        empty.Create("", "", "", "", 0, 10, 2, 40, height, false, "", "宋体");
+        empty.setFocus(true);
+        ASSERT_EQ(empty.Render(), 0);
+        EXPECT_EQ(TextBoxTestAccess::CursorVertices(empty)[0].X, 0);
+        EXPECT_EQ(TextBoxTestAccess::CursorVertices(empty)[0].Y, 0);
+        const auto& ime = dynamic_cast<const UI_clsIME&>(Ime());
+        EXPECT_EQ(ime.Left(), 0);
+        EXPECT_EQ(ime.Top(), 0);
     }
 }
 

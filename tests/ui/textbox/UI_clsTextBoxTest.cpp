@@ -4,6 +4,7 @@
 
 #include <FreeImage.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "TextBoxFixture.h"
 #include "base/RuntimeError.h"
 #include "base/Text.h"
+#include "support/EngineSupport.h"
 #include "support/TempDir.h"
 #include "ui/controls/ControlSkin.h"
 #include "ui/controls/UI_clsScrollBar.h"
@@ -53,6 +55,9 @@ TEST_F(TextBoxTest, TextLetBuildsOneCellPerCharacterEmoticonAndLinkCharacter) {
         {"kind 1 short of fields", L0 + "1" + SEP + "2" + SEP + "ab" + L1, false,
          {L0, "1", SEP, "2", SEP, "a", "b", L1}, "........", L0 + "1" + SEP + "2" + SEP + "ab" + L1},
         {"no end mark", L0 + "2" + SEP + "ab", false, {L0, "2", SEP, "a", "b"}, ".....", L0 + "2" + SEP + "ab"},
+        {"colour field overflowing", "a" + L0 + "0" + SEP + "q" + SEP + "r" + SEP + "1e10" + SEP + "b" + L1 + "c",
+         false, {"a", L0, "0", SEP, "q", SEP, "r", SEP, "1", "e", "1", "0", SEP, "b", L1, "c"}, std::string(16, '.'),
+         "a" + L0 + "0" + SEP + "q" + SEP + "r" + SEP + "1e10" + SEP + "b" + L1 + "c"},
         {"password", "a中b", true, {"*", "*", "*"}, "...", "***"},
     };
     for (const Case& c : cases) {
@@ -105,9 +110,11 @@ TEST_F(TextBoxTest, ParseLinkHeaderGivesColourStyleAndWellFormedness) {
     } cases[] = {
         {{"1", "a", "b", "c", "4", "e", "f", "g"}, static_cast<int32_t>(0xFF00FF00u), true, true},
         {{"1", "a", "b", "c", "x", "e", "f", "g"}, 0x11, false, true},
+        {{"1", "a", "b", "c", "40000", "e", "f", "g"}, 0x11, false, false},  // channel does not fit 16 bits
         {{"1", "a", "b"}, 0x11, false, false},
         {{"0", "a", "b"}, 0x22, false, true},
         {{"0", "a", "b", "255"}, 255, false, true},
+        {{"0", "a", "b", "3000000000"}, 0x11, false, false},  // colour does not fit 32 bits
         {{"0", "a"}, 0x11, false, false},
         {{"2"}, 0x22, true, true},
         {{"7", "z"}, 0x11, false, true},
@@ -344,6 +351,23 @@ TEST_F(TextBoxTest, EmoticonLoadsAppendOnlyEntriesThatLoaded) {
     EXPECT_EQ(box.PictureInfo()[2].ResId, 0);
     box.LoadKeyWordRes((dir / "faces.xml").string(), 3);  // neither emoticons nor channels
     EXPECT_EQ(box.PictureInfo().size(), 3u);
+
+    // Sheets from a game folder: a data-file path with '\\' loads; one that climbs
+    // out of the folder with ".." loads nothing and ends the load there, as a missing file.
+    std::filesystem::create_directories(dir / "game/faces");
+    ASSERT_TRUE(testing_support::WritePng(dir / "game/faces/s.png", 24, 24, std::vector<uint32_t>(576, 0xFF00FF00u)));
+    ASSERT_TRUE(testing_support::WritePng(dir / "outside.png", 24, 24, std::vector<uint32_t>(576, 0xFF00FF00u)));
+    const std::string size = " spritewidth='24' spriteheight='24' textwidth='24' textheight='24'";
+    std::ofstream(dir / "sheets.xml") << "<root><facenum>3</facenum>"
+                                      << "<face1 facekey='s'" << size << " facepath='faces\\s.png'/>"
+                                      << "<face2 facekey='o'" << size << " facepath='../outside.png'/>"
+                                      << "<face3 facekey='t'" << size << " facepath='faces/s.png'/>"
+                                      << "</root>";
+    UI_clsTextBox sheets;
+    EXPECT_ANY_THROW(sheets.LoadKeyWord((dir / "sheets.xml").string(), (dir / "game").string() + "/", 1));
+    ASSERT_EQ(sheets.PictureInfo().size(), 2u);
+    EXPECT_EQ(sheets.PictureInfo()[1].Key, "/s");
+    EXPECT_TRUE(sheets.PictureInfo()[1].Texture);
 
     FaceInfo global;
     global.Key = "/g";
