@@ -115,6 +115,7 @@ void Main() {
         return;
     }
     platform::StartupMark("single instance checked");
+    frmSplashForm::PrefetchPictures();
 
     // 8 - 12: folders and configuration.
     WriteGamePath();

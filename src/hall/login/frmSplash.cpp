@@ -180,6 +180,11 @@ void frmSplashForm::Form_Load() {
     WebBrowser1->SetVisible(true);
 }
 
+void frmSplashForm::PrefetchPictures() {
+    // Form_Load's background and faces, the logo, and the login button's face shown first.
+    PrefetchResPictures({"ICON/logo32", "GIF/288", "GIF/314", "GIF/303", "GIF/304", "GIF/312", "GIF/301"});
+}
+
 // ---- ready ----------------------------------------------------------------------------------------
 
 bool frmSplashForm::showText() {
