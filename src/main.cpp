@@ -10,9 +10,11 @@
 #include "base/Mod_Game.h"
 #include "base/RuntimeError.h"
 #include "platform/MessageBox.h"
+#include "platform/StartupTrace.h"
 #include "platform/WindowThreadPump.h"
 
 int main(int argc, char** argv) {
+    platform::StartupMark("main entered");
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) exe = std::filesystem::absolute(argv[0], ec);

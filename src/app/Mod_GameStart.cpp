@@ -45,6 +45,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "platform/ProcessService.h"
+#include "platform/StartupTrace.h"
 #include "platform/WindowSystem.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/richtext/TipImageTable.h"
@@ -106,6 +107,7 @@ void Main() {
     if (!Is_File_Exist(InAppFolder("ver.ini"), "ver.ini")) return Stop("缺少配置文件，无法启动Lumvex！");
     objVerIni.INIFileName(InAppFolder("ver.ini"));
     if (!text::EqualsNoCase(objVerIni.GetIniKey("ver", "ver"), strCmdLine)) return Stop("请从launch.exe启动游戏！");
+    platform::StartupMark("launcher and version checked");
 
     // 6 - 7: one instance only. The per-user lock decides at once between
     // copies started together; the caption finds a copy under another name.
@@ -117,6 +119,8 @@ void Main() {
         platform::SetForegroundWindow(other);
         return;
     }
+    platform::StartupMark("single instance checked");
+    frmSplashForm::PrefetchPictures();
 
     // 8 - 12: folders and configuration.
     WriteGamePath();
@@ -136,23 +140,29 @@ void Main() {
     bReconnecting = false;
     bTraceOn = false;
     bTrapError = true;
+    platform::StartupMark("folders and configuration");
 
     // 13 - 16: the login window and the run's log folder.
     LoginFormIcon = [] { return frmSplash.Form().Icon(); };
     BuildHallForms = CreateHallForms;
     forms::OnHandlerError = [](const std::exception& e) { LogError(e, "FormEvent", "Mod_Function"); };
     FormIconLoad();
+    platform::StartupMark("main window icon");
     // SDL takes the termination signals before the ordinary windows' toolkit
     // sees any, so a termination closes the login window like its close button.
     platform::WindowSystem::Get().StartVideo();
+    platform::StartupMark("video started");
     forms::Form& splash = frmSplash.Form();
+    platform::StartupMark("login window built");
     splash.SetCaption(" Lumvex");
     splash.Show();
+    platform::StartupMark("login window show asked");
     frmSplash.showText();
     if (splash.Visible() && frmSplash.txt_username->Enabled()) frmSplash.txt_username->SetFocus();
     frmSplash.Tag.clear();
     frmSplash.ShowFace(*frmSplash.btn_login, 301);
     platform::MessagePump::Current().DoEvents();
+    platform::StartupMark("login window shown");
     InitLogFolder();
     // Pictures refused for their size leave a line in the run's log.
     engine::SetImageRefusalReport([](const std::string& what) {
@@ -161,8 +171,10 @@ void Main() {
 
     // 17 - 19: the engine, the toolkit, the frame loop.
     if (!StartEngine()) return;
+    platform::StartupMark("engine started");
     InitD3D();
     if (InitHall()) {
+        platform::StartupMark("hall toolkit ready");
         frmMain.Window().Refresh();
         GameLoop();
     }
@@ -276,12 +288,15 @@ bool InitHall() {
     objUIInit.InitDX(objD3DDevice, frmMain.hWnd(), strDataDir + "fonts/simsun.ttc", "", "");
     objUIInit.CreateFont(strDataDir + "fonts/simsun.ttc", "宋体");
     objUIInit.CreateFont(strDataDir + "fonts/simhei.ttf", "黑体");
+    platform::StartupMark("toolkit fonts");
     objNetWork.SetLogPath(strLogDir);
 
     const std::string skin = ReadSkinText();
     EnginePicture skinPicture = GetPictureRaw(2, 1);
     objUIInit.LoadSkinEx("Lumvex", skin, std::move(At(skinPicture.Bitmaps, 0)));
+    platform::StartupMark("skin");
     objLayoutRoot = LoadLayoutDocument();
+    platform::StartupMark("layout");
 
     InitFormTable();
     InitGlobals();
@@ -292,6 +307,7 @@ bool InitHall() {
     InstallRoomHooks();
     InstallRoomEntryHooks();
     InstallLoadDownHooks();
+    platform::StartupMark("tables and hooks");
 
     WinsockGoldS.RemoteHost = "127.0.0.1";
     WinsockGoldS.Protocol = 1;

@@ -18,6 +18,7 @@
 #include "hall/windows/FrmShowTip.h"
 #include "hall/windows/Mod_Function.h"
 #include "platform/MessagePump.h"
+#include "platform/StartupTrace.h"
 #include "platform/forms/FormsRuntime.h"
 
 frmSplashForm frmSplash;
@@ -48,6 +49,7 @@ int32_t FaceOf(const forms::Image& image) { return static_cast<int32_t>(num::Val
 forms::Form& frmSplashForm::Form() {
     if (form_) return *form_;
     if (!forms::Init()) throw RuntimeError(kErrObjectNotSet, "Object variable or With block variable not set");
+    platform::StartupMark("toolkit of the ordinary windows");
     form_ = std::make_unique<forms::Form>(forms::FormOptions{kWidth, kHeight, true, true, ""});
     forms::Form& f = *form_;
     f.KeyPreview = true;  // the window sees every key before its controls
@@ -64,7 +66,9 @@ forms::Form& frmSplashForm::Form() {
     btn_close = &f.AddImage(980, 5);
     Lbl_ver = &f.AddLabel(4, 4, 80, 16);
     Lbl_Register = &f.AddLabel(280, 176, 58, 16);
+    platform::StartupMark("login window text boxes and images");
     WebBrowser1 = &f.Add<forms::WebView>(0, kStripTop, kWidth, kStripHeight);
+    platform::StartupMark("notice strip web view");
     for (forms::Image* b : {Img_Gou, btn_login, btn_Register, btn_close}) b->TabStop = false;
 
     f.SetIcon(LogoPicture(32));
@@ -160,14 +164,25 @@ void frmSplashForm::Form_Load() {
     ShowFace(*btn_login, 303);
     ShowFace(*btn_close, 304);
     ShowFace(*btn_Register, 312);
+    platform::StartupMark("login window pictures");
 
     WebBrowser1->SetVisible(false);
     WebBrowser1->Move(0, kStripTop, kWidth, kStripHeight);
     userList->Clear();
     bNavError = false;
-    WebBrowser1->Navigate(WebAddressSetting() + "/hall/sysnotice.php?hallid=" + std::to_string(lngHallID));
+    // The page loads once the window is on the screen: the web view's
+    // processes start then, not while the window is being put up.
+    f.WhenFirstOnScreen([this, url = WebAddressSetting() + "/hall/sysnotice.php?hallid=" + std::to_string(lngHallID)] {
+        WebBrowser1->Navigate(url);
+        platform::StartupMark("notice strip navigated");
+    });
     WebBrowser1->ZOrder();
     WebBrowser1->SetVisible(true);
+}
+
+void frmSplashForm::PrefetchPictures() {
+    // Form_Load's background and faces, the logo, and the login button's face shown first.
+    PrefetchResPictures({"ICON/logo32", "GIF/288", "GIF/314", "GIF/303", "GIF/304", "GIF/312", "GIF/301"});
 }
 
 // ---- ready ----------------------------------------------------------------------------------------

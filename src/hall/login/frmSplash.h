@@ -35,6 +35,8 @@ public:
     void Form_Load();
     // Shows and enables the login controls.
     bool showText();
+    // Starts decoding the pictures the window shows when it first appears.
+    static void PrefetchPictures();
 
     void btn_login_Click();
     void btn_Register_Click();

@@ -5,8 +5,13 @@
 #include <FreeImage.h>
 #include <gio/gio.h>
 
+#include <functional>
+#include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
@@ -79,6 +84,50 @@ platform::PicturePtr Decode(const std::shared_ptr<GBytes>& bytes) {
     platform::PicturePtr pic = data ? DecodePicture(data, size) : nullptr;
     if (!pic) throw RuntimeError(kErrInvalidPicture);
     return pic;
+}
+
+// Decoded picture resources by path ("/hall/GIF/288"): ready, or being decoded
+// by the prefetch worker. A failed prefetch leaves a null picture.
+struct DecodedPictures {
+    std::mutex lock;
+    std::map<std::string, std::shared_future<platform::PicturePtr>> byPath;
+    std::vector<std::future<void>> workers;  // joined at exit
+};
+
+DecodedPictures& Decoded() {
+    static DecodedPictures decoded;
+    return decoded;
+}
+
+// The picture decoded before for path (waiting for the worker), or null.
+platform::PicturePtr DecodedBefore(const std::string& path) {
+    std::shared_future<platform::PicturePtr> found;
+    {
+        std::lock_guard<std::mutex> hold(Decoded().lock);
+        auto it = Decoded().byPath.find(path);
+        if (it == Decoded().byPath.end()) return nullptr;
+        found = it->second;
+    }
+    return found.get();
+}
+
+platform::PicturePtr Remember(const std::string& path, platform::PicturePtr pic) {
+    std::promise<platform::PicturePtr> ready;
+    ready.set_value(pic);
+    std::lock_guard<std::mutex> hold(Decoded().lock);
+    Decoded().byPath[path] = ready.get_future().share();
+    return pic;
+}
+
+std::string ResourcePath(std::string_view type, std::string_view name) {
+    return "/hall/" + std::string(type) + "/" + std::string(name);
+}
+
+// The resource at path, decoded once: what was decoded before, else read and
+// decoded now (raising as ReadResource and Decode do).
+platform::PicturePtr DecodeOnce(const std::string& path, const std::function<std::shared_ptr<GBytes>()>& read) {
+    if (platform::PicturePtr pic = DecodedBefore(path)) return pic;
+    return Remember(path, Decode(read()));
 }
 
 }  // namespace
@@ -298,28 +347,60 @@ void HideForm() {
 
 // ---- picture resources --------------------------------------------------------------------------
 
-platform::PicturePtr LoadFormPicture(std::string_view name) {
-    auto bytes = ResourceBytes("/hall/FORM/" + std::string(name));
-    if (!bytes.get()) throw RuntimeError(kErrResourceNotFound, "Resource '" + std::string(name) + "' not found");
-    return Decode(bytes);
+void PrefetchResPictures(std::vector<std::string> names) {
+    std::vector<std::pair<std::string, std::promise<platform::PicturePtr>>> work;
+    {
+        std::lock_guard<std::mutex> hold(Decoded().lock);
+        for (const std::string& name : names) {
+            const std::string path = "/hall/" + name;
+            if (Decoded().byPath.count(path)) continue;
+            work.emplace_back(path, std::promise<platform::PicturePtr>());
+            Decoded().byPath[path] = work.back().second.get_future().share();
+        }
+    }
+    if (work.empty()) return;
+    auto decode = [work = std::move(work)]() mutable {
+        for (auto& [path, promise] : work) {
+            platform::PicturePtr pic;
+            try {
+                pic = Decode(ResourceBytes(path));
+            } catch (...) {
+                // Read again where it is used, which reports the failure there.
+            }
+            promise.set_value(pic);
+        }
+    };
+    std::lock_guard<std::mutex> hold(Decoded().lock);
+    Decoded().workers.push_back(std::async(std::launch::async, std::move(decode)));
 }
 
-platform::PicturePtr LoadResPicture(int32_t id, std::string_view type) { return Decode(ReadResource(id, type)); }
+platform::PicturePtr LoadFormPicture(std::string_view name) {
+    return DecodeOnce(ResourcePath("FORM", name), [name] {
+        auto bytes = ResourceBytes(ResourcePath("FORM", name));
+        if (!bytes.get()) throw RuntimeError(kErrResourceNotFound, "Resource '" + std::string(name) + "' not found");
+        return bytes;
+    });
+}
+
+platform::PicturePtr LoadResPicture(int32_t id, std::string_view type) {
+    return DecodeOnce(ResourcePath(type, std::to_string(id)), [&] { return ReadResource(id, type); });
+}
 
 void SaveFileFromRes(int32_t id, std::string_view type, platform::PictureHolder& target) {
-    std::shared_ptr<GBytes> bytes;
-    platform::PicturePtr pic;
-    TrapStep("SaveFileFromRes", kModule, [&] { bytes = ReadResource(id, type); });
-    TrapStep("SaveFileFromRes", kModule, [&] { pic = Decode(bytes); });
+    const std::string path = ResourcePath(type, std::to_string(id));
+    platform::PicturePtr pic = DecodedBefore(path);
+    if (!pic) {
+        std::shared_ptr<GBytes> bytes;
+        TrapStep("SaveFileFromRes", kModule, [&] { bytes = ReadResource(id, type); });
+        TrapStep("SaveFileFromRes", kModule, [&] { pic = Remember(path, Decode(bytes)); });
+    }
     if (pic) target.SetPicture(pic);
 }
 
 platform::PicturePtr LogoPicture(int32_t size) {
     if (size != 48 && size != 32 && size != 16) return nullptr;
-    static platform::PicturePtr logos[3];
-    platform::PicturePtr& logo = logos[size == 48 ? 0 : size == 32 ? 1 : 2];
-    if (!logo) logo = Decode(ResourceBytes("/hall/ICON/logo" + std::to_string(size)));
-    return logo;
+    const std::string path = ResourcePath("ICON", "logo" + std::to_string(size));
+    return DecodeOnce(path, [&] { return ResourceBytes(path); });
 }
 
 // ---- window icon --------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/Picture.h"
@@ -131,6 +132,13 @@ void SwitchMaxSize();
 void ChangeFormSize(int32_t& width, int32_t& height, uint8_t changetype);
 
 // ---- picture resources --------------------------------------------------------------------------
+// Each picture resource is decoded once for the run; later uses share it.
+
+// Starts decoding these picture resources ("GIF/288", "ICON/logo32") on a
+// worker thread, so that the window that shows them need not wait for the
+// decoding. A resource that fails there is read again where it is used, which
+// reports the failure as before.
+void PrefetchResPictures(std::vector<std::string> names);
 
 // The picture resource of that id and type ("GIF"), decoded by content (GIF
 // or JPEG). Raises RuntimeError 326 for an unknown resource and 481 for data

@@ -351,6 +351,14 @@ struct Signals {
         f->minimized_ = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
         return FALSE;
     }
+    static gboolean Mapped(GtkWidget*, GdkEvent*, Form* f) {
+        if (f->onScreen_ || f->destroying_) return FALSE;
+        f->onScreen_ = true;
+        auto actions = std::move(f->firstOnScreen_);
+        f->firstOnScreen_.clear();
+        for (auto& action : actions) RaiseGuarded(action);
+        return FALSE;
+    }
     static gboolean Configure(GtkWidget*, GdkEventConfigure* e, Form* f) {
         if (f->visible_) {
             f->left_ = e->x;
@@ -683,6 +691,7 @@ void Form::HookEvents() {
     g_signal_connect(w, "key-release-event", G_CALLBACK(Signals::FormKeyUp), this);
     g_signal_connect(w, "delete-event", G_CALLBACK(Signals::Delete), this);
     g_signal_connect(w, "configure-event", G_CALLBACK(Signals::Configure), this);
+    g_signal_connect(w, "map-event", G_CALLBACK(Signals::Mapped), this);
     g_signal_connect(w, "window-state-event", G_CALLBACK(Signals::WindowState), this);
 }
 
@@ -787,6 +796,14 @@ void Form::Hide() {
     pressed_ = false;
     gtk_widget_hide(GTK_WIDGET(window_));
     gtk_window_set_modal(window_, FALSE);
+}
+
+void Form::WhenFirstOnScreen(std::function<void()> action) {
+    if (onScreen_) {
+        RaiseGuarded(action);
+        return;
+    }
+    firstOnScreen_.push_back(std::move(action));
 }
 
 void Form::SetOwner(Form* owner) { gtk_window_set_transient_for(window_, owner ? owner->window_ : nullptr); }

@@ -269,6 +269,9 @@ public:
     void ShowModal(Form* owner);
     // The window stays above its owner (null: none).
     void SetOwner(Form* owner);
+    // Runs action once, when the window has first come onto the screen (at
+    // once when it has already): work the window need not wait for.
+    void WhenFirstOnScreen(std::function<void()> action);
 
     int32_t Left() const { return left_; }
     int32_t Top() const { return top_; }
@@ -309,6 +312,8 @@ private:
     bool minimized_ = false;
     bool pressed_ = false;
     bool destroying_ = false;  // the window is being torn down: no more events
+    bool onScreen_ = false;    // the window has been mapped once
+    std::vector<std::function<void()>> firstOnScreen_;
 };
 
 }  // namespace forms

@@ -1,12 +1,16 @@
+#include <FreeImage.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <set>
 
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
+#include "engine/FiBitmap.h"
+#include "engine/ImageFile.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "platform/WindowSystem.h"
@@ -90,6 +94,49 @@ TEST_F(ResourcePictures, UnknownResourceKeepsThePictureAndIsLogged) {
     bTrapError = false;
     platform::PictureSlot target;
     EXPECT_THROW(SaveFileFromRes(999, "GIF", target), RuntimeError);
+}
+
+TEST_F(ResourcePictures, EachPictureIsDecodedOnceAndPrefetchingChangesNothingSeen) {
+    // Decoded on the worker: the same pixels as decoding the bytes here.
+    PrefetchResPictures({"GIF/289", "GIF/411", "GIF/998", "ICON/logo16"});
+    GBytes* bytes = g_resources_lookup_data("/hall/GIF/289", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    ASSERT_NE(bytes, nullptr);
+    gsize size = 0;
+    const void* data = g_bytes_get_data(bytes, &size);
+    const std::string tmp = (dir.path() / "289.gif").string();
+    {
+        std::FILE* f = std::fopen(tmp.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    g_bytes_unref(bytes);
+    engine::FiBitmap direct(FreeImage_ConvertTo32Bits(engine::DecodeImageFile(FIF_GIF, tmp).Get()));
+    fs::remove(tmp);
+    ASSERT_TRUE(direct);
+    const platform::PicturePtr prefetched = LoadResPicture(289, "GIF");
+    ASSERT_EQ(prefetched->Width, 182);
+    for (int32_t y = 0; y < prefetched->Height; ++y) {
+        const BYTE* row = FreeImage_GetScanLine(direct.Get(), prefetched->Height - 1 - y);
+        for (int32_t x = 0; x < prefetched->Width; ++x) {
+            const BYTE* p = row + x * 4;
+            const uint32_t argb = (uint32_t(p[FI_RGBA_ALPHA]) << 24) | (uint32_t(p[FI_RGBA_RED]) << 16) |
+                                  (uint32_t(p[FI_RGBA_GREEN]) << 8) | uint32_t(p[FI_RGBA_BLUE]);
+            ASSERT_EQ(prefetched->Pixel(x, y), argb) << x << "," << y;
+        }
+    }
+    // Every later use shares the one decoded picture, prefetched or not.
+    platform::PictureSlot target;
+    for (auto [id, type] : {std::pair<int32_t, const char*>{289, "GIF"}, {411, "GIF"}, {314, "GIF"}}) {
+        SaveFileFromRes(id, type, target);
+        EXPECT_EQ(target.GetPicture(), LoadResPicture(id, type)) << id;
+    }
+    EXPECT_EQ(LogoPicture(16), LogoPicture(16));
+    EXPECT_EQ(LoadFormPicture("frmRegist"), LoadFormPicture("frmRegist"));
+    // A prefetched resource that does not exist fails where it is used, as before.
+    SaveFileFromRes(998, "GIF", target);
+    EXPECT_EQ(target.GetPicture(), LoadResPicture(314, "GIF"));
+    EXPECT_NE(ErrorLog().find(",326,Resource with identifier '998' not found"), std::string::npos) << ErrorLog();
 }
 
 TEST_F(ResourcePictures, MainWindowGetsTheLoginWindowsLogo) {

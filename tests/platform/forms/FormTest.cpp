@@ -335,4 +335,24 @@ TEST_F(FormsTest, PositionIsKeptAcrossHideAndShow) {
     EXPECT_EQ(y, 44);
 }
 
+TEST_F(FormsTest, FirstOnScreenWorkWaitsForTheWindowAndRunsOnce) {
+    forms::Form form(Size(100, 60));
+    std::vector<std::string> ran;
+    form.WhenFirstOnScreen([&] { ran.push_back("a"); });
+    form.WhenFirstOnScreen([&] { ran.push_back("b"); });
+    Settle();
+    EXPECT_TRUE(ran.empty());  // not shown yet
+    form.Show();
+    EXPECT_TRUE(ran.empty());  // asked to show, not yet on the screen
+    Settle();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
+    // Hidden and shown again: nothing runs twice; work asked for now runs at once.
+    form.Hide();
+    Settle();
+    form.Show();
+    Settle();
+    form.WhenFirstOnScreen([&] { ran.push_back("c"); });
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c"}));
+}
+
 }  // namespace
