@@ -46,7 +46,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 
 # ---- the suite ----------------------------------------------------------------------------------
 # The ordinary windows (GTK) are tested on virtual displays of their own, a
-# few side by side; CTest hands one to each test that asks (resource spec).
+# few side by side; CTest hands one to each test that asks (its resource file).
 stage tests
 display_pids=()
 trap 'for p in "${display_pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
@@ -62,17 +62,17 @@ start_display() {
   rm -f "$f"
 }
 for _ in $(seq $(( jobs < 4 ? jobs : 4 ))); do start_display; done
-spec=build/test/displays.json
+displays_file=build/test/displays.json
 {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": ['
   sep=""
   for d in $displays; do printf '%s{"id": "%s", "slots": 1}' "$sep" "$d"; sep=", "; done
   printf ']}]}\n'
-} >"$spec"
+} >"$displays_file"
 set -- $displays
 export DISPLAY=":$1"
 log=build/test/ctest.log
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 --resource-spec-file "$PWD/$spec" | tee "$log" ||
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 --resource-spec-file "$PWD/$displays_file" | tee "$log" ||
   status=1
 
 # ---- shuffled runs ------------------------------------------------------------------------------

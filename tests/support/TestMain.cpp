@@ -21,12 +21,12 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
-    // Run by CTest with the test command's resource spec, a test that shows
+    // Run by CTest with the test command's resource file, a test that shows
     // ordinary windows is given one of its virtual displays ("id:<n>,slots:1"),
     // so such tests run side by side without sharing focus and pointer.
     if (const char* d = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS")) {
-        const std::string spec = d;
-        if (spec.rfind("id:", 0) == 0) setenv("DISPLAY", (":" + spec.substr(3, spec.find(',') - 3)).c_str(), 1);
+        const std::string given = d;
+        if (given.rfind("id:", 0) == 0) setenv("DISPLAY", (":" + given.substr(3, given.find(',') - 3)).c_str(), 1);
     }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetStateBeforeEachTest);
