@@ -83,14 +83,14 @@ stage shuffled
 seeds=${HALL_TEST_SEEDS:-"$((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1))"}
 rm -f build/test/shuffled-*.log build/test/shuffled-*.failed
 # Test programs, the largest first so that the longest runs start first.
-programs() { ls -S "$1"/tests/test_* | while read -r p; do [ -x "$p" ] && [ -f "$p" ] && echo "$p"; done; }
+programs() { find "$1"/tests -maxdepth 1 -name 'test_*' -type f -perm -u+x -printf '%s %p\n' | sort -rn | cut -d' ' -f2; }
 for program in $(programs build/test); do
   for seed in $seeds; do
     echo "build/test/shuffled-$(basename "$program")-$seed.log $program --gtest_shuffle --gtest_random_seed=$seed"
   done
 done | xargs -P "$jobs" -L 1 bash scripts/run-program.sh
-shuffled_runs=$(ls build/test/shuffled-*.log | wc -l)
-shuffled_failed=$(ls build/test/shuffled-*.failed 2>/dev/null | wc -l)
+shuffled_runs=$(find build/test -maxdepth 1 -name 'shuffled-*.log' | wc -l)
+shuffled_failed=$(find build/test -maxdepth 1 -name 'shuffled-*.failed' | wc -l)
 [ "$shuffled_failed" -eq 0 ] || { cat build/test/shuffled-*.failed; status=1; }
 
 # ---- sanitized suite and fuzz targets -----------------------------------------------------------
@@ -122,7 +122,7 @@ asan_passed=$(count PASSED) asan_failed=$(count FAILED) asan_skipped=$(count SKI
 for f in build/asan/run-*.log; do
   grep -q '^\[==========\] .* ran\.' "$f" || asan_failed=$((asan_failed + 1))
 done
-[ ! -e "$(ls build/asan/run-*.failed 2>/dev/null | head -n 1)" ] || { cat build/asan/run-*.failed; status=1; }
+[ -z "$(find build/asan -maxdepth 1 -name 'run-*.failed')" ] || { cat build/asan/run-*.failed; status=1; }
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 # Fuzz targets, each for a bounded time: 30 s on eight cores, scaled with the

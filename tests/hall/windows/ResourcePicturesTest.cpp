@@ -111,7 +111,7 @@ TEST_F(ResourcePictures, EachPictureIsDecodedOnceAndPrefetchingChangesNothingSee
         std::fclose(f);
     }
     g_bytes_unref(bytes);
-    engine::FiBitmap direct(FreeImage_ConvertTo32Bits(engine::DecodeImageFile(FIF_GIF, tmp).Get()));
+    engine::FiBitmap direct(FreeImage_ConvertTo32Bits(engine::DecodeImageFile(tmp, FIF_GIF).Get()));
     fs::remove(tmp);
     ASSERT_TRUE(direct);
     const platform::PicturePtr prefetched = LoadResPicture(289, "GIF");
