@@ -117,8 +117,7 @@ TEST_F(TipWindow, OkFaceSwitchesOncePerEntry) {
     EXPECT_TRUE(same(faces[0], normal));
     EXPECT_TRUE(same(faces[1], hover));
     EXPECT_EQ(faces[2], faces[1]);  // not loaded again
-    EXPECT_TRUE(same(faces[3], normal));
-    EXPECT_NE(faces[3], faces[0]);
+    EXPECT_TRUE(same(faces[3], normal));  // (a picture is decoded once for the run: the same one again)
     EXPECT_EQ(faces[4], faces[3]);
 }
 

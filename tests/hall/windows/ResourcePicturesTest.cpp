@@ -99,6 +99,7 @@ TEST_F(ResourcePictures, UnknownResourceKeepsThePictureAndIsLogged) {
 TEST_F(ResourcePictures, EachPictureIsDecodedOnceAndPrefetchingChangesNothingSeen) {
     // Decoded on the worker: the same pixels as decoding the bytes here.
     PrefetchResPictures({"GIF/289", "GIF/411", "GIF/998", "ICON/logo16"});
+    const platform::PicturePtr prefetched = LoadResPicture(289, "GIF");  // the worker has registered the bundle
     GBytes* bytes = g_resources_lookup_data("/hall/GIF/289", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     ASSERT_NE(bytes, nullptr);
     gsize size = 0;
@@ -114,7 +115,6 @@ TEST_F(ResourcePictures, EachPictureIsDecodedOnceAndPrefetchingChangesNothingSee
     engine::FiBitmap direct(FreeImage_ConvertTo32Bits(engine::DecodeImageFile(tmp, FIF_GIF).Get()));
     fs::remove(tmp);
     ASSERT_TRUE(direct);
-    const platform::PicturePtr prefetched = LoadResPicture(289, "GIF");
     ASSERT_EQ(prefetched->Width, 182);
     for (int32_t y = 0; y < prefetched->Height; ++y) {
         const BYTE* row = FreeImage_GetScanLine(direct.Get(), prefetched->Height - 1 - y);
