@@ -116,11 +116,12 @@ for program in $(programs build/asan); do
 done | xargs -P "$jobs" -L 1 sh -c \
   'GTEST_TOTAL_SHARDS='"$shards"' GTEST_SHARD_INDEX=$0 exec bash scripts/run-program.sh "$@"'
 # Tests passed, failed and skipped, from each shard's summary; a shard that
-# ended without one (a sanitizer's report) counts as one failure.
+# failed with no failed test (a sanitizer's report, a leak at exit, a time-out)
+# counts as one failure.
 count() { cat build/asan/run-*.log | sed -n "s/^\[  $1 *\] \([0-9]*\) tests\{0,1\}[.,].*/\1/p" | awk '{n += $1} END {print n + 0}'; }
 asan_passed=$(count PASSED) asan_failed=$(count FAILED) asan_skipped=$(count SKIPPED)
-for f in build/asan/run-*.log; do
-  grep -q '^\[==========\] .* ran\.' "$f" || asan_failed=$((asan_failed + 1))
+for f in $(find build/asan -maxdepth 1 -name 'run-*.failed'); do
+  grep -q '^\[  FAILED  \] [0-9]* tests\{0,1\}, listed below' "${f%.failed}.log" || asan_failed=$((asan_failed + 1))
 done
 [ -z "$(find build/asan -maxdepth 1 -name 'run-*.failed')" ] || { cat build/asan/run-*.failed; status=1; }
 unset ASAN_OPTIONS UBSAN_OPTIONS

@@ -1,5 +1,6 @@
 #include "support/FifoRead.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,9 @@ bool ReturnsBesideFifo(const std::filesystem::path& fifo, const std::function<vo
     auto finished = done.get_future();
     std::thread reader([&] {
         read();
+        // The thread is not SDL's: what SDL keeps for it (its error text) is
+        // freed here, not at a thread exit SDL never sees.
+        SDL_TLSCleanup();
         done.set_value();
     });
     const bool returned = finished.wait_for(limit) == std::future_status::ready;
