@@ -15,6 +15,15 @@ if [ "$tree" = build/fuzz ]; then
 fi
 cmake --build "$tree" -j "$(nproc)" --target fuzz_all
 export FUZZ_TREE=$tree
+# Some targets reach the login window's controls, which need a display.
+if [ -z "${DISPLAY:-}" ]; then
+  dfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" 2>/dev/null &
+  xvfb=$!
+  trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$dfile"' EXIT
+  for _ in $(seq 600); do [ -s "$dfile" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n 1 "$dfile")"
+fi
 mkdir -p "$tree/logs"
 # Leaks inside system libraries (D-Bus at SDL's start-up, ...) are the same
 # ones the sanitized test run suppresses; a leak in our code still fails.
