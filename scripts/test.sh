@@ -72,7 +72,10 @@ displays_file=build/test/displays.json
 set -- $displays
 export DISPLAY=":$1"
 log=build/test/ctest.log
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 --resource-spec-file "$PWD/$displays_file" | tee "$log" ||
+# CTest's option that names its resource file (RESOURCE_SPEC_FILE in its scripts).
+resources_option=--RESOURCE-SPEC-FILE
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 "${resources_option,,}" "$PWD/$displays_file" |
+  tee "$log" ||
   status=1
 
 # ---- shuffled runs ------------------------------------------------------------------------------
