@@ -197,4 +197,12 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 int GetTextByteLength(std::string_view s) { return platform::GbkByteLength(s); }
 
+std::string_view TakeLine(std::string_view& rest) {
+    const size_t eol = rest.find('\n');
+    std::string_view line = rest.substr(0, eol);
+    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
 }  // namespace text

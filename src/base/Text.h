@@ -50,4 +50,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // Bytes the text takes in code page 936.
 int GetTextByteLength(std::string_view s);
 
+// Takes the first line off rest (up to LF, a CR before it dropped) and returns it.
+std::string_view TakeLine(std::string_view& rest);
+
 }  // namespace text

@@ -189,10 +189,7 @@ bool frmRegistForm::ReadFuckWords() {
     strFilterWords.clear();
     std::string_view rest(bytes);
     while (!rest.empty()) {
-        const size_t eol = rest.find('\n');
-        std::string_view line = rest.substr(0, eol);
-        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view line = text::TakeLine(rest);
         strFilterWords.append(1, '|').append(platform::GbkToUtf8(line));
     }
     return true;

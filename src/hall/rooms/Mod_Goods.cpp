@@ -107,10 +107,7 @@ struct Catalogue {
         bool goodsSeen = false, qualitySeen = false, numSeen = false;
         std::string_view rest(bytes);
         while (!rest.empty()) {
-            const size_t eol = rest.find('\n');
-            std::string_view line = rest.substr(0, eol);
-            rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            std::string_view line = text::TakeLine(rest);
             line = TrimBlanks(line);
             if (!line.empty() && line.front() == '[') {
                 const size_t close = line.find(']');
