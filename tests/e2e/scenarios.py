@@ -119,10 +119,23 @@ def show_login(h):
         h.login_id, origin = wait_for("the login window", find, timeout=3)
     except ScenarioFailed:
         raise ScenarioFailed("the login window is a plain %dx%d window, not the window of controls" % first[2:])
-    shot = h.screenshot("login")
-    if shot.distinct_colours(origin[0], origin[1], *LOGIN_SIZE) < 8:
+    # The window is mapped before its first frame is drawn; on a busy machine that frame can lag.
+    if not shot_until(h, "login", lambda shot: shot.distinct_colours(origin[0], origin[1], *LOGIN_SIZE) >= 8):
         raise ScenarioFailed("the login window shows no painted background yet (login window)")
     return origin
+
+
+def shot_until(h, label, seen, timeout=10):
+    """Screenshots until seen(shot) holds (a frame on a busy machine can lag its event); the last shot or None."""
+    last = []
+    def take():
+        last[:] = [h.screenshot(label)]
+        return seen(last[0])
+    try:
+        wait_for(label, take, timeout=timeout, interval=0.3)
+    except ScenarioFailed:
+        return None
+    return last[0]
 
 
 def hall_origin(h, timeout=15):
@@ -401,10 +414,9 @@ def hall_road(h):
     before = h.screenshot("hall")
     icon_x, icon_y = layout.point("大厅", "Pic", 9)
     h.click(hall, *layout.point("大厅", "Btn", 2))
-    time.sleep(0.4)
-    after = h.screenshot("category-2")
-    check(after.distinct_colours(hall[0] + icon_x - 30, hall[1] + icon_y - 30, 60, 60, 2) > 20,
-          "the second category shows no fifth icon")
+    after = shot_until(h, "category-2",
+                       lambda shot: shot.distinct_colours(hall[0] + icon_x - 30, hall[1] + icon_y - 30, 60, 60, 2) > 20)
+    check(after, "the second category shows no fifth icon")
     check(any(before.pixel(hall[0] + x, hall[1] + y) != after.pixel(hall[0] + x, hall[1] + y)
               for x, y in [layout.point("大厅", "Pic", 5)]), "the icons did not change with the category")
 
@@ -417,10 +429,9 @@ def hall_road(h):
     launcher_log = lambda: open(h.path("launch.demo.log")).read()
     wait_for("the launcher to be told to download", lambda: "got 0x507 25 1" in launcher_log(), 10)
     wait_for("the download's progress", lambda: "do progress 300" in launcher_log(), 10)
-    time.sleep(0.3)
-    shot = h.screenshot("download-progress")
     bar_x, bar_y = layout.point("下载框", "Pro", 1, dx=40, dy=6)
-    check(shot.distinct_colours(hall[0] + bar_x - 40, hall[1] + bar_y - 6, 120, 12, 2) > 2,
+    check(shot_until(h, "download-progress",
+                     lambda shot: shot.distinct_colours(hall[0] + bar_x - 40, hall[1] + bar_y - 6, 120, 12, 2) > 2),
           "no progress bar is drawn during the download")
 
     # Installed and entered: the game starts with its twelve fields.
@@ -521,10 +532,8 @@ def goods(h):
     asked = len([k for k, _ in h.requests() if k == "19/10/7"])
     h.click(hall, *layout.point("大厅", "Btn", 7))
     h.wait_request("19/10/7", count=asked + 1, timeout=5)
-    time.sleep(0.5)
-    shot = h.screenshot("warehouse")
     sx, sy = layout.point("仓库", "Pic", 1)
-    check(shot.distinct_colours(hall[0] + sx - 20, hall[1] + sy - 20, 40, 40, 2) > 8,
+    check(shot_until(h, "warehouse", lambda shot: shot.distinct_colours(hall[0] + sx - 20, hall[1] + sy - 20, 40, 40, 2) > 8),
           "the warehouse's first slot shows no goods")
     h.click(hall, sx, sy, button=3)
     synthesis = h.wait_request("19/10/15", timeout=5)[0]
