@@ -229,12 +229,16 @@ def registration(h):
     h.type(password)
     h.click(regist, *REGIST["confirm"])
     h.type(password)
-    shot = h.screenshot("registration-filled")
     # The two answers put a green tick beside the account and the nickname.
-    for mark in ("account_mark", "nickname_mark"):
+    def ticks(shot, mark):
         x, y = REGIST[mark]
-        ticks = shot.count(regist[0] + x - 15, regist[1] + y - 14, 30, 29, green)
-        check(ticks >= 20, "no tick beside the %s (%d green pixels)" % (mark.split("_")[0], ticks))
+        return shot.count(regist[0] + x - 15, regist[1] + y - 14, 30, 29, green)
+    marks = ("account_mark", "nickname_mark")
+    if not shot_until(h, "registration-filled", lambda shot: all(ticks(shot, m) >= 20 for m in marks)):
+        shot = h.screenshot("registration-filled")
+        for mark in marks:
+            check(ticks(shot, mark) >= 20, "no tick beside the %s (%d green pixels)"
+                  % (mark.split("_")[0], ticks(shot, mark)))
     h.click(regist, *REGIST["submit"])
 
     submit = wait_for("the registration request",
