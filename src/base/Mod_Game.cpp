@@ -308,9 +308,10 @@ void InitLogFolder(const std::tm& now, long pid) {
     }
 }
 
-void ResetErrorLogRepeats() {
+void ResetErrorLog() {
     Repeated.line.clear();
     Repeated.count = 0;
+    PendingLines().clear();
 }
 
 void AppendCappedLogLine(const std::filesystem::path& file, const std::string& bytes, uintmax_t maxBytes,

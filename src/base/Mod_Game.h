@@ -54,8 +54,9 @@ void WriteTrace(std::string_view text, bool flag = true);
 void InitLogFolder();
 void InitLogFolder(const std::tm& now, long pid);
 
-// Forgets a run of repeated error lines without writing its count (state reset).
-void ResetErrorLogRepeats();
+// Forgets a run of repeated error lines without writing its count, and the lines
+// waiting for a log folder (state reset).
+void ResetErrorLog();
 
 // Appends bytes (whole lines) to a log file kept at most maxBytes long: the
 // first line that would pass the bound is replaced by cutLine, and the file

@@ -31,7 +31,7 @@ void ResetBase() {
     ResetGameGlobals();
     bTrapError = false;
     bTraceOn = false;
-    ResetErrorLogRepeats();
+    ResetErrorLog();
     strLogDir.clear();
     strAppPath.clear();
     RemakeInPlace(objIni);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Mod_Game.h"
+#include "base/ProgramState.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +65,15 @@ TEST_F(LogFolderTest, LogErrorAppendsCodePageLinesAndHoldsEarlyOnes) {
     // The Chinese description is written in code page 936.
     EXPECT_NE(bytes.find(",53,\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE" "At Line0,Main,Mod_Game\r\n"),
               std::string::npos);
+}
+
+TEST_F(LogFolderTest, AStateResetForgetsLinesHeldForAFolder) {
+    // What one test logged without a folder must not reach the next test's log.
+    LogError(RuntimeError(9), "Early", "Mod_Game");
+    ResetProgramState();
+    strAppPath = dir.str();
+    InitLogFolder(Day(2026, 5, 10), 4242);
+    EXPECT_EQ(ReadFileBytes(fs::path(strLogDir) / "log.corvanalog"), "");
 }
 
 TEST_F(LogFolderTest, ARunOfOneLineIsWrittenOnceWithItsCount) {

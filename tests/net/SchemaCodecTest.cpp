@@ -79,7 +79,7 @@ TEST_F(SchemaCodec, FailedEncodingSendsNothingAndLogsOneLine) {
         MsgInfo info = Key(19, 10, 99);
         Bytes body{0xEE};
         // Lines that repeat the one before are counted, not written: each case starts afresh.
-        ResetErrorLogRepeats();
+        ResetErrorLog();
         const int before = Lines(ErrorLog());
         EXPECT_FALSE(EncodeMsg(c.schema, info, c.msg, body)) << c.schema;
         EXPECT_EQ(info.msgLength, 0) << c.schema;
