@@ -14,6 +14,7 @@
 #include "base/Mod_Game.h"
 #include "hall/login/Mod_FunctionAccounts.h"
 #include "hall/login/UserInfo.h"
+#include "hall/login/frmSplash.h"
 #include "platform/IniProfile.h"
 
 namespace {
@@ -40,6 +41,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     strUserDir = std::string(folder) + "/";
     strLogDir = folder;
     myinfo.MachineId = "FP";
+    // Each login refreshes the login window's account list. The window is loaded
+    // here, once: its first load decodes its pictures, which on a busy machine
+    // can take longer than one input's time limit.
+    frmSplash.Form();
     return 0;
 }
 
