@@ -12,8 +12,18 @@
 #include "app/frmMain.h"
 #include "base/Mod_Game.h"
 #include "base/ProgramState.h"
+#include "hall/login/frmSplash.h"
 #include "hall/windows/Mod_Form.h"
 #include "net/Mod_MsgFunc.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // An accepted login loads the login window. Its first load starts WebKit and
+    // its GL context, once for the process; on a busy machine under the
+    // sanitizers that took longer than one input's time limit, so it is done
+    // here, before the inputs.
+    frmSplash.Form();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
