@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include "app/Mod_EngineOperLoop.h"
 #include "app/Mod_GameHall.h"
@@ -162,16 +161,7 @@ void Main() {
     if (splash.Visible() && frmSplash.txt_username->Enabled()) frmSplash.txt_username->SetFocus();
     frmSplash.Tag.clear();
     frmSplash.ShowFace(*frmSplash.btn_login, 301);
-    // The engine's start holds this thread a while: the login window is let
-    // onto the screen and drawn first (bounded, for a display that is slow to map it).
-    auto& pump = platform::MessagePump::Current();
-    auto onScreen = std::make_shared<bool>(false);
-    splash.WhenFirstOnScreen([onScreen] { *onScreen = true; });
-    for (int i = 0; i < 50 && !*onScreen && splash.Visible(); ++i) {
-        pump.WaitMsg(10);
-        pump.DoEvents();
-    }
-    pump.DoEvents();
+    platform::MessagePump::Current().DoEvents();
     platform::StartupMark("login window shown");
     InitLogFolder();
     // Pictures refused for their size leave a line in the run's log.
