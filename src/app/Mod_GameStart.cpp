@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "app/Mod_EngineOperLoop.h"
 #include "app/Mod_GameHall.h"
@@ -162,6 +163,12 @@ void Main() {
     frmSplash.Tag.clear();
     frmSplash.ShowFace(*frmSplash.btn_login, 301);
     platform::MessagePump::Current().DoEvents();
+    // The engine's start holds this thread a while: the toolkit is let to put the
+    // login window on the screen first (bounded). Only its events are handled
+    // here; queued messages wait for the passes of the start and the frame loop.
+    auto onScreen = std::make_shared<bool>(false);
+    splash.WhenFirstOnScreen([onScreen] { *onScreen = true; });
+    for (int i = 0; i < 50 && !*onScreen && splash.Visible(); ++i) platform::MessagePump::Current().WaitMsg(10);
     platform::StartupMark("login window shown");
     InitLogFolder();
     // Pictures refused for their size leave a line in the run's log.
