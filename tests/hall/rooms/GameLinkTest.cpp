@@ -61,6 +61,18 @@ protected:
         myinfo.GameExe = "fish.exe";
     }
 
+    // A log folder of the test's own, and what was logged there.
+    void OwnLogFolder() {
+        strAppPath = logDir.str();
+        std::tm day{};
+        day.tm_year = 126, day.tm_mon = 4, day.tm_mday = 10;
+        InitLogFolder(day, 4242);
+    }
+    static std::string ErrorLog() {
+        return testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog");
+    }
+    testing_support::TempDir logDir;
+
     void From(const Bytes& d, int32_t port = 6000) { HandleGameDatagram(d, "127.0.0.1", port); }
     // Datagrams the hall sent: "port:hex".
     std::vector<std::string> Out() const {
@@ -296,11 +308,7 @@ TEST_F(GameLink, GameMessagesRegisterTheSchemaBeforeTheDollar) {
 }
 
 TEST_F(GameLink, RelayedSchemasAreReplacedBoundedInLengthAndInKeys) {
-    testing_support::TempDir dir;
-    strAppPath = dir.str();
-    std::tm day{};
-    day.tm_year = 126, day.tm_mon = 4, day.tm_mday = 10;
-    InitLogFolder(day, 4242);
+    OwnLogFolder();
     auto relay = [&](uint16_t type, uint16_t big, uint16_t small, const std::string& body) {
         From(Dg(big, small, type, Bytes(body.begin(), body.end())));
     };
@@ -328,7 +336,7 @@ TEST_F(GameLink, RelayedSchemasAreReplacedBoundedInLengthAndInKeys) {
     relay(26, 2, 3, tooLong + "$" + texts);
     EXPECT_FALSE(SendCmdTable.Has(26, 2, 3));
     EXPECT_TRUE(SentFrames().empty());
-    const std::string log = testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog");
+    const std::string log = ErrorLog();
     EXPECT_NE(log.find("relayed schema of " + std::to_string(tooLong.size()) + " bytes for 26/2/3 refused"),
               std::string::npos)
         << log;
@@ -564,11 +572,7 @@ TEST_F(GameLink, AFloodOfRelaysWhileReconnectingIsHandledOneAtATime) {
 }
 
 TEST_F(GameLink, AnotherUsersDatagramsAreDroppedWithOneLinePerSender) {
-    testing_support::TempDir dir;
-    strAppPath = dir.str();
-    std::tm day{};
-    day.tm_year = 126, day.tm_mon = 4, day.tm_mday = 10;
-    InitLogFolder(day, 4242);
+    OwnLogFolder();
     net->owners[7001] = 65534;        // another user's socket
     net->owners[7003] = std::nullopt;  // no listed socket
     const int32_t hall = WinsockGoldS.LocalPort();
@@ -583,7 +587,7 @@ TEST_F(GameLink, AnotherUsersDatagramsAreDroppedWithOneLinePerSender) {
     for (int i = 0; i < 20; ++i) platform::MessagePump::Current().DoEvents();
     EXPECT_TRUE(SentFrames().empty());
     EXPECT_EQ(List(), (std::vector<std::pair<int32_t, int32_t>>{{30, 7002}, {0, 0}}));
-    const std::string log = testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog");
+    const std::string log = ErrorLog();
     size_t lines = 0;
     for (size_t at = log.find("dropped: not the player's user"); at != std::string::npos;
          at = log.find("dropped: not the player's user", at + 1))
@@ -618,11 +622,7 @@ TEST_F(GameLink, AGameTypeNineteenRelayLeavesTheHallsOwnSchema) {
 }
 
 TEST_F(GameLink, AnOversizeNoticeIsRefusedWithOneLogLine) {
-    testing_support::TempDir dir;
-    strAppPath = dir.str();
-    std::tm day{};
-    day.tm_year = 126, day.tm_mon = 4, day.tm_mday = 10;
-    InitLogFolder(day, 4242);
+    OwnLogFolder();
     GameClientList = {{25, 7001}, {}};
     std::vector<std::string> fits{"1", "2", "3", "4", std::string(65535 - 15, 'x')};
     TellGame_ServerMsg("fish.exe", fits);
@@ -631,7 +631,7 @@ TEST_F(GameLink, AnOversizeNoticeIsRefusedWithOneLogLine) {
     std::vector<std::string> over{"1", "2", "3", "4", std::string(65535 - 14, 'x')};
     TellGame_ServerMsg("fish.exe", over);
     EXPECT_EQ(net->sent.size(), 1u);
-    const std::string log = testing_support::ReadFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog");
+    const std::string log = ErrorLog();
     EXPECT_NE(log.find("65536 bytes refused"), std::string::npos) << log;
     // A warehouse list whose count no byte holds is refused the same way.
     WarehouseGoods.assign(257, {});
