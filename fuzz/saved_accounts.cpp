@@ -2,11 +2,16 @@
 // login must neither crash nor raise, and the list must stay well formed:
 // accounts packed from entry 1, each under its own slot 1..10.
 //
+// The input's first line is also read directly as a stored login time: it
+// must give none, or a time within the years it can name that reads back the
+// same from the form the program writes.
+//
 // Input: the file's bytes.
 #include <stdlib.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -32,6 +37,22 @@ void CheckList() {
     }
 }
 
+void CheckLoginTime(const std::string& bytes) {
+    std::tm today{};
+    today.tm_year = 2026 - 1900;
+    today.tm_mday = 1;
+    int64_t seconds = 0;
+    const std::string line = bytes.substr(0, bytes.find_first_of("\r\n"));
+    if (!ReadLoginTime(line, seconds, today)) return;
+    // Years 100 to 9999, and the time reads back the same in the written form.
+    if (seconds < -59011459200LL || seconds > 253402300799LL) std::abort();
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm fields{};
+    int64_t again = 0;
+    if (!gmtime_r(&t, &fields) || !ReadLoginTime(FormatLogTime(fields), again, today) || again != seconds)
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -49,6 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CheckLoginTime(std::string(reinterpret_cast<const char*>(data), size));
     const std::string file = strUserDir + "userinfo.ini";
     if (!platform::ReplaceFileAtomically(file, std::string(reinterpret_cast<const char*>(data), size))) return 0;
     GetUserinfo();

@@ -26,6 +26,7 @@ double ParseLeading(std::string_view s, size_t& used) {
         int base = (s[i + 1] == 'H' || s[i + 1] == 'h') ? 16 : 8;
         i += 2;
         uint64_t v = 0;
+        double wide = 0;  // the value once it no longer fits 64 bits
         int count = 0;
         for (; i < s.size(); ++i) {
             if (IsSkipped(s[i])) continue;
@@ -34,10 +35,17 @@ double ParseLeading(std::string_view s, size_t& used) {
                         ? (std::tolower(static_cast<unsigned char>(s[i])) - 'a' + 10)
                         : -1;
             if (d < 0 || d >= base) break;
-            v = v * base + d;
+            if (wide == 0 && v > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base))
+                wide = static_cast<double>(v);
+            if (wide != 0)
+                wide = wide * base + d;
+            else
+                v = v * base + static_cast<uint64_t>(d);
             ++count;
         }
         used = count > 0 ? i : 0;
+        // Too many digits: the value is far past anything a conversion takes.
+        if (wide != 0) return wide;
         // Values that fit 16 or 32 bits are read as signed, as the runtime does.
         // A hexadecimal number is 16-bit by its digit count, leading zeros included
         // (&H0000FFFF is 65535, &HFFFF is -1); an octal one by its value.

@@ -420,6 +420,28 @@ int CreateTemporary(const std::string& file, mode_t mode, std::string& temp) {
     return -1;
 }
 
+// The file that `file` stands for: a symbolic link is followed, link by link,
+// to the file it names (a relative target counts from the link's folder), so
+// that a write replaces that file and keeps the link. A link whose target does
+// not exist yet gives that target. False for a loop of links.
+bool FollowLinks(const std::string& file, std::string& target) {
+    constexpr int kMaxLinks = 40;  // as many as the system follows in one path
+    target = file;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat st {};
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string next(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(target.c_str(), next.data(), next.size());
+        if (n < 0 || static_cast<size_t>(n) >= next.size()) return false;
+        next.resize(static_cast<size_t>(n));
+        if (next.empty()) return false;
+        const size_t slash = target.rfind('/');
+        if (next.front() != '/' && slash != std::string::npos) next.insert(0, target, 0, slash + 1);
+        target = std::move(next);
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- public calls ---------------------------------------------------------------------
@@ -453,8 +475,10 @@ bool WritePrivateProfileStringA(std::string_view section, std::optional<std::str
     return SetKey(file, section, *key, *value);
 }
 
-bool ReplaceFileAtomically(const std::string& file, std::string_view bytes) {
-    if (file.empty()) return false;
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+    if (path.empty()) return false;
+    std::string file;
+    if (!FollowLinks(path, file)) return false;
     size_t slash = file.rfind('/');
     std::string folder = slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
     if (slash + 1 == file.size()) return false;

@@ -6,7 +6,8 @@
 // double-byte character always match exactly). Values and names are trimmed
 // of blanks and tabs. Every write replaces the file atomically: the new
 // content goes to a temporary file in the same folder, which is then renamed
-// over the old one, so a crash never leaves a half-written file.
+// over the old one, so a crash never leaves a half-written file. A file that
+// is a symbolic link is written through it: the file it names is replaced.
 //
 // Reads keep the parse of each recently read file and reuse it while the file
 // is unchanged (same device, inode, size, modification and change times), so
@@ -46,6 +47,9 @@ bool WritePrivateProfileStringA(std::string_view section, std::optional<std::str
 // Replaces `file` by `bytes` through a temporary file in the same folder and a
 // rename. Returns false (leaving any old file untouched) when it cannot. A
 // replaced file keeps its permission bits; a new one gets 0666 less the umask.
+// When `file` is a symbolic link (or a chain of them), the file it names is
+// replaced, in that file's folder, and the link stays; a link to a file that
+// does not exist yet creates that file. A loop of links fails.
 bool ReplaceFileAtomically(const std::string& file, std::string_view bytes);
 
 // Removes from `folder` the temporary files that ReplaceFileAtomically leaves

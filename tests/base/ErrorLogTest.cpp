@@ -6,6 +6,7 @@
 
 #include "base/Mod_Game.h"
 #include "base/ProgramState.h"
+#include "support/DateFields.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -15,14 +16,7 @@ using testing_support::TempDir;
 namespace {
 
 std::tm Day(int y, int m, int d, int hh = 12, int mm = 0, int ss = 0) {
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = m - 1;
-    t.tm_mday = d;
-    t.tm_hour = hh;
-    t.tm_min = mm;
-    t.tm_sec = ss;
-    return t;
+    return testing_support::DateFields(y, m, d, hh, mm, ss);
 }
 
 class LogFolderTest : public ::testing::Test {

@@ -16,6 +16,9 @@ TEST(Numbers, ValTakesTheLeadingNumber) {
         {"&H1F", 31},   {"&HFFFF", -1},   {"&O17", 15},     {".5", 0.5},
         {"+7", 7},      {"\t9\n", 9},     {"3.", 3},        {"-", 0},
         {"&H0000FFFF", 65535}, {"&H0FFFF", 65535}, {"&O177777", -1},
+        // Past 64 bits the value stays as large as its digits say; leading zeros add nothing.
+        {"&H10000000000000000", 18446744073709551616.0}, {"&H100000000000000FF", 18446744073709551871.0},
+        {"&O2000000000000000000000", 18446744073709551616.0}, {"&H000000000000000000FF", 255},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(num::Val(c.in), c.want) << c.in;
 }
@@ -49,6 +52,9 @@ TEST(Numbers, OverflowAndTypeMismatchRaise) {
     EXPECT_EQ(number_of([] { num::CByte(-0.6); }), kErrOverflow);
     EXPECT_EQ(number_of([] { num::CByte(255.5); }), kErrOverflow);
     EXPECT_EQ(number_of([] { num::CLng(2147483647.5); }), kErrOverflow);
+    EXPECT_EQ(number_of([] { num::CLng(std::string_view("&H100000000000000FF")); }), kErrOverflow);
+    EXPECT_EQ(number_of([] { num::CInt(std::string_view("&O2000000000000000000000")); }), kErrOverflow);
+    EXPECT_EQ(num::ValLong("&H100000000000000FF"), 0);
     EXPECT_EQ(number_of([] { num::CLng(std::string_view("12x")); }), kErrTypeMismatch);
     EXPECT_EQ(number_of([] { num::CLng(std::string_view("")); }), kErrTypeMismatch);
     EXPECT_EQ(num::CLng(std::string_view(" 42 ")), 42);

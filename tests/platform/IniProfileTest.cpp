@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -162,6 +164,56 @@ TEST(IniProfile, ReplacingKeepsTheFileMode) {
     std::filesystem::permissions(file, std::filesystem::perms(0600));
     ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "2", file.string()));
     EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
+}
+
+// A configuration file may be a link to a file kept elsewhere: a write goes to
+// the file the link names, atomically in that file's folder, and the link stays.
+TEST(IniProfile, WritesThroughASymbolicLinkReplaceTheFileItNames) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directory(dir / "cfg");
+    fs::create_directory(dir / "real");
+    const fs::path target = dir / "real" / "a.ini";
+    WriteFileBytes(target, "[s]\r\nk=old\r\n");
+    fs::permissions(target, fs::perms(0640));
+    fs::create_symlink(target, dir / "cfg" / "absolute.ini");
+    fs::create_symlink("../real/a.ini", dir / "cfg" / "relative.ini");  // from the link's folder
+    fs::create_symlink("relative.ini", dir / "cfg" / "chain.ini");
+    fs::create_symlink("../real/new.ini", dir / "cfg" / "dangling.ini");
+    struct Case {
+        const char* link;
+        const char* value;
+        fs::path named;  // the file the write must change
+    } cases[] = {
+        {"absolute.ini", "1", target},
+        {"relative.ini", "2", target},
+        {"chain.ini", "3", target},
+        {"dangling.ini", "4", dir / "real" / "new.ini"},
+    };
+    for (const Case& c : cases) {
+        const fs::path link = dir / "cfg" / c.link;
+        ASSERT_TRUE(WritePrivateProfileStringA("s", "k", c.value, link.string())) << c.link;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.link;
+        EXPECT_EQ(GetPrivateProfileStringA("s", "k", "", 2048, c.named.string()), c.value) << c.link;
+        EXPECT_EQ(GetPrivateProfileStringA("s", "k", "", 2048, link.string()), c.value) << c.link;
+    }
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+
+    // A loop of links writes nothing.
+    fs::create_symlink("loop2.ini", dir / "cfg" / "loop1.ini");
+    fs::create_symlink("loop1.ini", dir / "cfg" / "loop2.ini");
+    EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "5", (dir / "cfg" / "loop1.ini").string()));
+    EXPECT_TRUE(fs::is_symlink(dir / "cfg" / "loop1.ini"));
+
+    // Only the links and the two named files are left: no temporary beside either.
+    std::vector<std::string> names;
+    for (const char* folder : {"cfg", "real"})
+        for (const auto& e : fs::directory_iterator(dir / folder))
+            names.push_back(std::string(folder) + "/" + e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"cfg/absolute.ini", "cfg/chain.ini", "cfg/dangling.ini",
+                                               "cfg/loop1.ini", "cfg/loop2.ini", "cfg/relative.ini",
+                                               "real/a.ini", "real/new.ini"}));
 }
 
 // Waits until a change to the file would get a later change time than the

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -225,33 +225,119 @@ bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 std::string NowText() { return FormatLogTime(LocalTimeNow()); }
 
+// Pieces of a stored login time, each read from s[i] on; `i` moves past what was read.
+
+bool IsBlankAt(std::string_view s, size_t i) { return i < s.size() && (s[i] == ' ' || s[i] == '\t'); }
+
+size_t SkipBlanks(std::string_view s, size_t i) {
+    while (IsBlankAt(s, i)) ++i;
+    return i;
+}
+
+// A run of 1 to `most` digits; false for none or more.
+bool ReadDigits(std::string_view s, size_t& i, size_t most, int& value, size_t& count) {
+    count = 0;
+    value = 0;
+    while (i + count < s.size() && s[i + count] >= '0' && s[i + count] <= '9') {
+        if (++count > most) return false;
+        value = value * 10 + (s[i + count - 1] - '0');
+    }
+    i += count;
+    return count > 0;
+}
+
+// Year first ("2009-03-05", "2009/3/5") or month, day, year ("3/5/2009",
+// "03-05-2009"): "-" or "/", the same both times, and a year of 3 or 4 digits.
+bool ReadDate(std::string_view s, size_t& i, int& y, int& mo, int& d) {
+    int n[3] = {};
+    size_t count[3] = {};
+    char sep = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            if (i >= s.size() || (s[i] != '-' && s[i] != '/') || (sep && s[i] != sep)) return false;
+            sep = s[i++];
+        }
+        if (!ReadDigits(s, i, 4, n[k], count[k])) return false;
+    }
+    if (count[0] >= 3 && count[1] <= 2 && count[2] <= 2) {
+        y = n[0], mo = n[1], d = n[2];
+        return true;
+    }
+    if (count[0] <= 2 && count[1] <= 2 && count[2] >= 3) {
+        mo = n[0], d = n[1], y = n[2];
+        return true;
+    }
+    return false;
+}
+
+// "AM"/"PM" in any case, or "上午"/"下午": 1 for the morning, 2 for the afternoon, 0 for none.
+int ReadHalfDay(std::string_view s, size_t& i) {
+    struct Word {
+        std::string_view text;
+        int half;
+    };
+    static constexpr Word kWords[] = {{"AM", 1}, {"PM", 2}, {"上午", 1}, {"下午", 2}};
+    for (const Word& w : kWords)
+        if (SameAscii(s.substr(i, w.text.size()), w.text)) {
+            i += w.text.size();
+            return w.half;
+        }
+    return 0;
+}
+
+// "H:MM" or "H:MM:SS", with the half of the day before or after it or not at
+// all; a 12-hour time (1 to 12) when it is given, else 0 to 23.
+bool ReadClock(std::string_view s, size_t& i, int& h, int& mi, int& sec) {
+    size_t count = 0;
+    const int before = ReadHalfDay(s, i);
+    i = SkipBlanks(s, i);
+    if (!ReadDigits(s, i, 2, h, count)) return false;
+    if (i >= s.size() || s[i++] != ':' || !ReadDigits(s, i, 2, mi, count)) return false;
+    sec = 0;
+    if (i < s.size() && s[i] == ':' && !ReadDigits(s, ++i, 2, sec, count)) return false;
+    const size_t clockEnd = i;
+    i = SkipBlanks(s, i);
+    const int after = ReadHalfDay(s, i);
+    if (!after) i = clockEnd;
+    if (before && after) return false;
+    if (mi > 59 || sec > 59) return false;
+    if (const int half = before ? before : after) {
+        if (h < 1 || h > 12) return false;
+        h = h % 12 + (half == 2 ? 12 : 0);
+    }
+    return h <= 23;
+}
+
 }  // namespace
 
-bool ReadLoginTime(const std::string& text, int64_t& seconds) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
-    char sep1 = 0, sep2 = 0;
-    const char* p = text.c_str();
-    if (std::sscanf(p, "%4d%c%2d%c%2d%n", &y, &sep1, &mo, &sep2, &d, &used) != 5) return false;
-    if (sep1 != sep2 || (sep1 != '-' && sep1 != '/')) return false;
-    std::string_view rest = TrimBlanks(std::string_view(text).substr(static_cast<size_t>(used)));
-    if (!rest.empty()) {
-        std::string tail(rest);
-        int tailUsed = 0;
-        if (std::sscanf(tail.c_str(), "%2d:%2d%n", &h, &mi, &tailUsed) != 2) return false;
-        std::string_view more = std::string_view(tail).substr(static_cast<size_t>(tailUsed));
-        if (!more.empty()) {
-            int secUsed = 0;
-            std::string sec(more);
-            if (std::sscanf(sec.c_str(), ":%2d%n", &s, &secUsed) != 1 || static_cast<size_t>(secUsed) != sec.size())
-                return false;
+bool ReadLoginTime(const std::string& text, int64_t& seconds, const std::tm& today) {
+    const std::string_view s = TrimBlanks(text);
+    size_t i = 0;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    if (ReadDate(s, i, y, mo, d)) {
+        // A date alone, or a date, blanks and a time.
+        if (i < s.size()) {
+            if (!IsBlankAt(s, i)) return false;
+            i = SkipBlanks(s, i);
+            if (!ReadClock(s, i, h, mi, sec)) return false;
         }
+    } else {
+        // A time alone is a time of today.
+        i = 0;
+        y = today.tm_year + 1900;
+        mo = today.tm_mon + 1;
+        d = today.tm_mday;
+        if (!ReadClock(s, i, h, mi, sec)) return false;
     }
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 100 || mo < 1 || mo > 12 || d < 1) return false;
+    if (i != s.size() || y < 100 || mo < 1 || mo > 12 || d < 1) return false;
     if (d > kDays[mo - 1] + (mo == 2 && LeapYear(y) ? 1 : 0)) return false;
-    if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return false;
-    seconds = DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
+    seconds = DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + sec;
     return true;
+}
+
+bool ReadLoginTime(const std::string& text, int64_t& seconds) {
+    return ReadLoginTime(text, seconds, LocalTimeNow());
 }
 
 // ---- load --------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 struct SavedUserInfo {
@@ -25,7 +26,13 @@ struct SavedUserInfo {
 extern std::array<SavedUserInfo, 11> SavedUsers;
 
 // Seconds since 1970-01-01 of a stored login time, or false when the text is
-// not a date ("YYYY-MM-DD" or "YYYY/M/D", optionally followed by "H:MM[:SS]").
+// not a date. Read are the forms a date is commonly written in: year first
+// ("2009-03-05", "2009/3/5") or month, day, year ("3/5/2009"), with "-" or
+// "/"; then, after blanks, a time "H:MM" or "H:MM:SS", 24-hour or 12-hour
+// with "AM"/"PM" or "上午"/"下午" before or after it. A time alone is a time
+// of `today` (the local date unless given). The program itself writes
+// "YYYY-MM-DD HH:MM:SS".
+bool ReadLoginTime(const std::string& text, int64_t& seconds, const std::tm& today);
 bool ReadLoginTime(const std::string& text, int64_t& seconds);
 
 // Rebuilds SavedUsers from the file, dropping invalid slots and rewriting the

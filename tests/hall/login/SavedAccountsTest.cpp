@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "platform/CodePage.h"
 #include "platform/IniProfile.h"
 #include "platform/forms/FormsFixture.h"
+#include "support/DateFields.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -87,24 +90,66 @@ protected:
     testing_support::TempDir dir_;
 };
 
-TEST(LoginTime, ReadsTheWrittenFormAndRefusesWhatIsNoDate) {
+// Seconds of a date and time as the reader counts them (the clock's fields
+// taken as they stand, with no time zone).
+int64_t At(int y, int mo, int d, int h = 0, int mi = 0, int sec = 0) {
+    std::tm t = testing_support::DateFields(y, mo, d, h, mi, sec);
+    return static_cast<int64_t>(timegm(&t));
+}
+
+TEST(LoginTime, ReadsTheCommonDateFormsAndRefusesWhatIsNoDate) {
+    const std::tm today = testing_support::DateFields(2026, 12, 13);
+    constexpr int64_t kNoDate = INT64_MIN;
     struct Case {
         const char* text;
-        bool valid;
+        int64_t want;
     };
     const Case cases[] = {
-        {"2024-03-05 17:04:09", true}, {"2024/3/5 7:04:09", true}, {"2024-03-05", true}, {"2024-03-05 17:04", true},
-        {"2024-02-30 10:00:00", false}, {"2023-02-29", false},     {"2024-13-01", false}, {"yesterday", false},
-        {"2024-03-05 25:00:00", false}, {"2024-03-05 10:00:00x", false}, {"2024-03/05", false},
+        // The form the program writes, and its shorter kin.
+        {"2024-03-05 17:04:09", At(2024, 3, 5, 17, 4, 9)},
+        {"2024/3/5 7:04:09", At(2024, 3, 5, 7, 4, 9)},
+        {"2024-03-05", At(2024, 3, 5)},
+        {"2024-03-05  17:04", At(2024, 3, 5, 17, 4)},
+        // Month, day, year; 12-hour times with the half of the day before or after.
+        {"3/5/2009 2:03:07 PM", At(2009, 3, 5, 14, 3, 7)},
+        {"03-05-2009 2:03 am", At(2009, 3, 5, 2, 3)},
+        {"12/31/2009 11:59:59 PM", At(2009, 12, 31, 23, 59, 59)},
+        {"2/29/2024", At(2024, 2, 29)},
+        {"2009-3-5 下午 02:03:07", At(2009, 3, 5, 14, 3, 7)},
+        {"2009/3/5 上午 12:30:00", At(2009, 3, 5, 0, 30)},
+        {"2009/3/5 12:00:00下午", At(2009, 3, 5, 12)},
+        {"3/5/2009 12:00 AM", At(2009, 3, 5)},
+        // A time alone is a time of today.
+        {"14:03:07", At(2026, 12, 13, 14, 3, 7)},
+        {"下午 2:03", At(2026, 12, 13, 14, 3)},
+        {"9:15:00 AM", At(2026, 12, 13, 9, 15)},
+        // Not dates.
+        {"2024-02-30 10:00:00", kNoDate},
+        {"2023-02-29", kNoDate},
+        {"2024-13-01", kNoDate},
+        {"13/5/2009", kNoDate},
+        {"2/30/2024", kNoDate},
+        {"yesterday", kNoDate},
+        {"", kNoDate},
+        {"2024-03-05 25:00:00", kNoDate},
+        {"2024-03-05 10:60", kNoDate},
+        {"24:00", kNoDate},
+        {"2024-03-05 10:00:00x", kNoDate},
+        {"2024-03/05", kNoDate},
+        {"2024-03-0517:04", kNoDate},
+        {"3/5/09", kNoDate},
+        {"3/5/2009/1", kNoDate},
+        {"+3/5/2009", kNoDate},
+        {"2009-3-5 13:00 PM", kNoDate},
+        {"0:30 AM", kNoDate},
+        {"下午 2:03 PM", kNoDate},
+        {"2009-3-5 PM", kNoDate},
     };
     for (const auto& c : cases) {
-        int64_t s = 0;
-        EXPECT_EQ(ReadLoginTime(c.text, s), c.valid) << c.text;
+        int64_t s = kNoDate;
+        EXPECT_EQ(ReadLoginTime(c.text, s, today), c.want != kNoDate) << c.text;
+        EXPECT_EQ(s, c.want) << c.text;
     }
-    int64_t a = 0, b = 0;
-    ASSERT_TRUE(ReadLoginTime("2024-03-05 23:59:59", a));
-    ASSERT_TRUE(ReadLoginTime("2024/3/6 0:00:00", b));
-    EXPECT_EQ(b - a, 1);
 }
 
 TEST_F(SavedAccounts, LoadDropsInvalidSlotsAndRewritesNewestFirst) {
@@ -155,6 +200,20 @@ TEST_F(SavedAccounts, ADamagedCountAmongManyKeysReadsInLinearTime) {
     EXPECT_EQ(Value("num"), "2");  // the section is rewritten with its two slots
     EXPECT_EQ(lastGame, 42);
     myinfo.UserName.clear();
+}
+
+// Times written by another program in its own date form keep their accounts,
+// ordered by what the times say (a time alone being today's).
+TEST_F(SavedAccounts, AccountsSavedInOtherDateFormsAreKept) {
+    const std::string file = "[user]\nnum=4\n"
+                             "username1=morning\ntime1=2009-3-5 上午 02:03:07\n"
+                             "username2=afternoon\ntime2=3/5/2009 2:03:07 PM\n"
+                             "username3=today\ntime3=14:03:07\n"
+                             "username4=written\ntime4=2024-01-01 10:00:00\n";
+    Write(file);
+    GetUserinfo();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"today", "written", "afternoon", "morning"}));
+    EXPECT_EQ(Bytes(), platform::Utf8ToGbk(file));  // nothing to clean
 }
 
 TEST_F(SavedAccounts, ASectionWithoutValidSlotsIsDeleted) {
