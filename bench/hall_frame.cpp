@@ -1,7 +1,8 @@
 // Whole hall frames of the shipped data set on the software renderer, beside
 // the plain copy of one 1024 × 728 ARGB frame: the hall after login with the
 // first category's rooms, the shop and the warehouse shown; then every hall
-// window and every control shown at once.
+// window and every control shown at once. Beside them, the cost of one server
+// pop-up of 8 KB text shown in the hall's message box.
 //
 // The hall is started as the program starts it (engine, toolkit, skin, layout,
 // the hall's windows and every pop-up) in a temporary program folder that
@@ -24,10 +25,12 @@
 #include "base/Mod_Game.h"
 #include "base/mod_RAzozodOz.h"
 #include "engine/RAzozodOz.h"
+#include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/rooms/Mod_RoomList.h"
 #include "hall/windows/Mod_CreateForm.h"
 #include "hall/windows/Mod_Form.h"
+#include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -162,5 +165,19 @@ void BM_EveryWindowAndControlShown(benchmark::State& state) {
     RunFrames(state);
 }
 BENCHMARK(BM_EveryWindowAndControlShown)->Unit(benchmark::kMillisecond);
+
+// A server pop-up of 8 KB (on the wire) of mixed text, far more than the box
+// holds; two texts taken in turn, so that every pop-up shows a new text.
+void BM_MessageBoxPopUp8KB(benchmark::State& state) {
+    if (!Hall()) return state.SkipWithError("the hall could not be built");
+    std::string texts[2];
+    for (int k = 0; k < 2; ++k) {
+        texts[k] = k ? "第二条：" : "第一条：";
+        while (platform::GbkByteLength(texts[k]) < 8192) texts[k] += "系统公告 Notice 2026，欢迎来到游戏大厅！";
+    }
+    size_t i = 0;
+    for (auto _ : state) ShowRoomMsg(texts[i++ % 2]);
+}
+BENCHMARK(BM_MessageBoxPopUp8KB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The whole hall built from the shipped data set in a temporary program folder
 // laid out as the demo run lays it out: start-up, the hall and every pop-up
 // window, the controls the hall code addresses, the skin styles and pictures
-// the layout and the code name, the stored files, and one frame.
+// the layout and the code name, the stored files, and one frame; the message
+// box's text within its borders.
 //
-// Sections: fixture | build | layout document | skin and pictures | frame
+// Sections: fixture | build | layout document | skin and pictures | frame | message box
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -22,7 +23,9 @@
 #include "base/GameGlobals.h"
 #include "base/Text.h"
 #include "base/mod_RAzozodOz.h"
+#include "engine/D3D8.h"
 #include "engine/RAzozodOz.h"
+#include "hall/login/Mod_RoomMsg.h"
 #include "hall/login/Mod_RoomSession.h"
 #include "hall/rooms/Mod_RoomList.h"
 #include "hall/rooms/Mod_SingleGame.h"
@@ -30,11 +33,13 @@
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "support/FrameCompare.h"
 #include "ui/core/AllocationCounter.h"
 #include "support/ShippedData.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/core/UI_modSkin.h"
+#include "ui/richtext/UI_clsLabel.h"
 
 namespace {
 
@@ -90,6 +95,14 @@ protected:
         for (const auto& [name, build] : kPopupBuilders) build();
         EXPECT_EQ(Messages(), std::vector<std::string>{});
         EXPECT_EQ(ErrorLog(), "");
+    }
+
+    // The hall shown after the build, the pointer resting on the background over no control.
+    void HallAtRest() {
+        BuildEverything();
+        ShowRoom();
+        lngMouseX = 260;
+        lngMouseY = 712;
     }
 
     std::vector<std::string> Messages() const {
@@ -379,6 +392,12 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
+// One frame drawn, as its pixels.
+std::vector<uint32_t> Frame() {
+    UIRender();
+    return UIDevice->ReadPixels();
+}
+
 // Pixels that differ between two frames, inside and outside a rectangle.
 struct Difference {
     int inside = 0, outside = 0;
@@ -395,16 +414,8 @@ Difference Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
 }
 
 TEST_F(ShippedHall, OneFrameShowsTheHallAndNothingOfTheHiddenPopups) {
-    BuildEverything();
-    ShowRoom();
-    // The pointer rests on the background, over no control.
-    lngMouseX = 260;
-    lngMouseY = 712;
-    const auto frame = [] {
-        UIRender();
-        return UIDevice->ReadPixels();
-    };
-    const std::vector<uint32_t> shown = frame();
+    HallAtRest();
+    const std::vector<uint32_t> shown = Frame();
     ASSERT_EQ(shown.size(), 1024u * 728u);
     const auto at = [&](const std::vector<uint32_t>& f, int x, int y) { return f[static_cast<size_t>(y) * 1024 + x]; };
 
@@ -427,7 +438,7 @@ TEST_F(ShippedHall, OneFrameShowsTheHallAndNothingOfTheHiddenPopups) {
     UI_clsLabel& nick = *Window(FormIndexHall).Labels[2];
     ASSERT_EQ(nick.caption(), "昵称：");
     nick.Visible = false;
-    const std::vector<uint32_t> noLabel = frame();
+    const std::vector<uint32_t> noLabel = Frame();
     nick.Visible = true;
     const Difference text = Compare(shown, noLabel, static_cast<int>(nick.Left()), static_cast<int>(nick.Top()),
                                     static_cast<int>(nick.Width()), static_cast<int>(nick.Height()));
@@ -443,14 +454,14 @@ TEST_F(ShippedHall, OneFrameShowsTheHallAndNothingOfTheHiddenPopups) {
         if (kept.count(w)) bare.push_back(w);
     ASSERT_EQ(bare.size(), kept.size());
     FormZOrder = bare;
-    const std::vector<uint32_t> withoutPopups = frame();
+    const std::vector<uint32_t> withoutPopups = Frame();
     FormZOrder = stack;
     EXPECT_EQ(Compare(shown, withoutPopups, 0, 0, 0, 0).outside, 0);
 
     // ... which the comparison would see: the shop shown draws over its own rectangle only.
     UI_clsForm& shop = *Window(FormIndexShop).Form;
     shop.Visible(true);
-    const std::vector<uint32_t> withShop = frame();
+    const std::vector<uint32_t> withShop = Frame();
     const Difference d = Compare(shown, withShop, shop.Left(), shop.Top(), shop.Width(), shop.Height());
     EXPECT_GT(d.inside, shop.Width() * shop.Height() / 2);
     EXPECT_EQ(d.outside, 0);
@@ -460,10 +471,7 @@ TEST_F(ShippedHall, OneFrameShowsTheHallAndNothingOfTheHiddenPopups) {
 // The whole hall frame with the shop shown, against its reference picture:
 // what the probes above leave out (panels, icons, texts, the shop's cells).
 TEST_F(ShippedHall, TheHallWithTheShopMatchesItsReference) {
-    BuildEverything();
-    ShowRoom();
-    lngMouseX = 260;
-    lngMouseY = 712;
+    HallAtRest();
     Window(FormIndexShop).Form->Visible(true);
     UIRender();
     EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "app/references/hall_shop.png", 3));
@@ -474,16 +482,98 @@ TEST_F(ShippedHall, TheHallWithTheShopMatchesItsReference) {
 // the timers, the connection duty, the render and the present allocate
 // nothing while nothing changes, with the shop and the warehouse shown too.
 TEST_F(ShippedHall, AnUnchangedHallFrameAllocatesNothing) {
-    BuildEverything();
-    ShowRoom();
-    lngMouseX = 260;
-    lngMouseY = 712;
+    HallAtRest();
     Window(FormIndexShop).Form->Visible(true);
     Window(FormIndexWarehouse).Form->Visible(true);
     for (int i = 0; i < 3; ++i) HallFrame();
     const long before = AllocationCount();
     HallFrame();
     EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+// ---- message box ------------------------------------------------------------------------------
+
+// A server text of about `bytes` bytes on the wire (GBK), mixing Chinese,
+// Latin letters and digits; `lead` starts it.
+std::string ServerText(const std::string& lead, int bytes) {
+    std::string text = lead;
+    while (platform::GbkByteLength(text) < bytes) text += "系统公告 Notice 2026，欢迎来到游戏大厅！";
+    return text;
+}
+
+// Every pixel the box's text draws lies inside the frame's edge pieces (its
+// gold borders): a notice of one long sentence, a server text cut to the six
+// lines the box holds, and narrow Latin text, which takes more characters to
+// a line. The whole frame with the first notice matches its reference.
+TEST_F(ShippedHall, TheMessageBoxDrawsItsTextInsideItsBorders) {
+    HallAtRest();
+    const SkinStyle* edges = FindSkinStyle("Lumvex", SkinKind::Forms, "窗口");
+    ASSERT_NE(edges, nullptr);
+    const UI_clsForm& box = *Window(FormIndexMsg).Form;
+    UI_clsLabel& label = *Window(FormIndexMsg).Labels[1];
+    std::string latin;
+    while (latin.size() < 3000) latin += "little lilies fill 1111 ";
+    const struct {
+        const char* name;
+        std::string text;
+        int16_t lineBreaks;
+    } cases[] = {
+        {"in a game", "您已经在游戏中，请先退出正在进行的游戏，再开始新游戏！", 1},
+        {"3,000 bytes", ServerText("", 3000), 5},
+        {"narrow Latin", latin, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowRoomMsg(c.text);
+        ASSERT_TRUE(box.Visible());
+        EXPECT_EQ(label.iLineNum(), c.lineBreaks);
+        const std::vector<uint32_t> shown = Frame();
+        label.Visible = false;
+        const std::vector<uint32_t> bare = Frame();
+        label.Visible = true;
+        const int left = box.Left() + edges->Width[4], top = box.Top() + edges->Height[2];
+        const int right = box.Left() + box.Width() - edges->Width[6];
+        const int bottom = box.Top() + box.Height() - edges->Height[8];
+        const Difference d = Compare(shown, bare, left, top, right - left, bottom - top);
+        EXPECT_GT(d.inside, 100 * (c.lineBreaks + 1));
+        EXPECT_EQ(d.outside, 0);
+    }
+    ShowRoomMsg(cases[0].text);
+    UIRender();
+    EXPECT_TRUE(testing_support::FrameMatchesReference(*UIDevice, "app/references/hall_message_box.png", 3));
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+// A burst of server pop-ups of 8 KB each: every pop-up builds no more textures
+// than the six lines the box shows, and no textures pile up: those of the
+// pop-up before are gone once the next one has been drawn.
+TEST_F(ShippedHall, EachLongPopUpBuildsOnlyTheLinesTheBoxShows) {
+    BuildEverything();
+    ShowRoom();
+    const UI_clsLabel& label = *Window(FormIndexMsg).Labels[1];
+    const std::string texts[] = {ServerText("第一条：", 8192), ServerText("第二条：", 8192)};
+    // Textures are numbered as they are made: a probe's number tells how many came before it.
+    const auto serial = [] {
+        return D3DXCreateTexture(UIDevice, 1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED)->Serial();
+    };
+    std::vector<std::weak_ptr<Direct3DTexture8>> previous;
+    for (int i = 0; i < 200; ++i) {
+        const uint64_t before = serial();
+        std::vector<std::string> pop{texts[i % 2]};
+        HallPopForm(pop);
+        const uint64_t built = serial() - before - 1;
+        UIRender();
+        JE_EndRender();
+        std::vector<std::weak_ptr<Direct3DTexture8>> held;
+        for (const LabelRun& r : label.Runs())
+            if (r.Texture) held.push_back(r.Texture);
+        ASSERT_EQ(label.iLineNum(), 5) << i;
+        ASSERT_LE(built, 6u) << i;
+        ASSERT_LE(held.size(), 6u) << i;
+        for (const auto& t : previous) ASSERT_TRUE(t.expired()) << i;
+        previous = std::move(held);
+    }
     EXPECT_EQ(ErrorLog(), "");
 }
 

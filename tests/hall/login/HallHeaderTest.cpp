@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/Text.h"
 #include "base/mod_RAzozodOz.h"
 #include "support/EngineSupport.h"
 #include "support/TempDir.h"
@@ -43,6 +44,18 @@ protected:
     }
     std::string HallLabel(size_t i) const { return FormTable[1].Labels[i]->caption(); }
     UI_clsLabel& BoxLabel() { return *FormTable[2].Labels[1]; }
+    // The lines of the box's caption, which holds one yellow span per line.
+    std::vector<std::string> BoxLines() {
+        const std::string open = "<c:255,255,255,0>", close = "</c>";
+        std::vector<std::string> lines;
+        for (const std::string& span : text::Split(BoxLabel().caption(), "<n>")) {
+            EXPECT_EQ(span.rfind(open, 0), 0u) << span;
+            EXPECT_GE(span.size(), open.size() + close.size()) << span;
+            EXPECT_EQ(span.substr(span.size() - close.size()), close) << span;
+            lines.push_back(span.substr(open.size(), span.size() - open.size() - close.size()));
+        }
+        return lines;
+    }
     UI_clsListBox& Ranking() { return *FormTable[1].ListBoxs[1]; }
 };
 
@@ -140,22 +153,26 @@ TEST_F(HallHeader, AFatalBoxKeepsItsText) {
     EXPECT_EQ(BoxLabel().caption(), "<c:255,255,255,0>欢迎光临</c>");
 }
 
-TEST_F(HallHeader, ANoticeLongerThanTheBoxIsCutToTheLinesItHolds) {
+// Lines are broken within the label's width (24 characters of 10 pixels in
+// 248): the label itself would let a line run 2 pixels a character past it.
+TEST_F(HallHeader, ANoticeIsBrokenWithinTheBoxAndCutToTheLinesItHolds) {
     BoxLabel().Width(248);
     std::string huge;
     for (int i = 0; i < 1500; ++i) huge += "长";  // 3,000 bytes on the wire
+    const std::string line = huge.substr(0, 3 * 24);
     std::vector<std::string> pop{huge};
     HallPopForm(pop);
-    const std::string shown = BoxLabel().caption();
-    EXPECT_EQ(BoxLabel().iLineNum(), 5);  // six full lines, no more
-    EXPECT_EQ(shown.rfind("<c:255,255,255,0>长长", 0), 0u);
-    EXPECT_EQ(shown.substr(shown.size() - std::string("长…</c>").size()), "长…</c>");
+    // Six full lines, the last one making room for "…".
+    EXPECT_EQ(BoxLines(), (std::vector<std::string>{line, line, line, line, line, line.substr(3) + "…"}));
+    EXPECT_EQ(BoxLabel().iLineNum(), 5);
     // Placed as any six-line text: within the box.
     EXPECT_EQ(BoxLabel().Top(), Box().Top() + 32);
-    // A text the box holds is shown whole.
-    const std::string five = huge.substr(0, 3 * 24 * 5);
-    ShowRoomMsg(five);
-    EXPECT_EQ(BoxLabel().caption(), "<c:255,255,255,0>" + five + "</c>");
+    // A text the box holds is shown whole; the label's line breaks are the box's.
+    ShowRoomMsg(huge.substr(0, 3 * 24 * 5) + "长长\r\nab");
+    EXPECT_EQ(BoxLines(), (std::vector<std::string>{line, line, line, line, line, "长长ab"}));
+    EXPECT_EQ(BoxLabel().iLineNum(), 5);
+    ShowRoomMsg(huge.substr(0, 3 * 23));
+    EXPECT_EQ(BoxLabel().caption(), "<c:255,255,255,0>" + huge.substr(0, 3 * 23) + "</c>");
 }
 
 TEST_F(HallHeader, LabelsArePlacedByTheirLineCount) {
