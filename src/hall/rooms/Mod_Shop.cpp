@@ -301,24 +301,20 @@ void BugRoomShopGoods(std::vector<std::string>& fields) {
         GoodsInfo* entry = nullptr;
         for (size_t i = 1; i <= held && !entry; ++i)
             if (WarehouseGoods[i].GoodsID == id) entry = &WarehouseGoods[i];
+        bool added = false;
         if (buy && entry) {
             const int64_t sum = int64_t{entry->GoodsNum} + quantity;
             if (sum > INT32_MAX) throw RuntimeError(kErrOverflow);
             entry->GoodsNum = static_cast<int32_t>(sum);
         } else if (buy) {
-            WarehouseGoods.resize(held + 1);
-            GoodsInfo g;
-            g.GoodsID = id;
-            g.GoodsNum = quantity;
-            DescribeHeldGoods(g);
-            WarehouseGoods.push_back(std::move(g));
-            WarehouseGoodsNum = static_cast<int16_t>(held + 1);
+            added = HoldNewGoods(id, quantity);
         } else if (entry) {
             entry->GoodsNum = std::max(0, entry->GoodsNum - quantity);
         }
-        // A new goods adds its stacks behind the others; a changed count cuts them all again.
-        if (buy && !entry) AddLastGoodsStacks();
-        else SplitGoodsStacks();
+        // A new goods adds its stacks behind the others; a changed count cuts
+        // them all again; a goods not held or not kept changes none.
+        if (added) AddLastGoodsStacks();
+        else if (entry) SplitGoodsStacks();
         ShowRoomGoodsList(1);
         const std::string name = GetGoodsName(id);
         if (buy) Banner(Shop(), "购买" + name + "成功");
