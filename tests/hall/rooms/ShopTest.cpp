@@ -143,6 +143,37 @@ TEST_F(ShopPages, TradeResultsChangeTheWarehouse) {
     EXPECT_FALSE(Win(FormIndexWarehouse).Pictures[2]->Visible);
 }
 
+TEST_F(ShopPages, AFailingStepOfATradeReplyLeavesTheRestToTakeEffect) {
+    const struct {
+        std::vector<std::string> reply;
+        std::vector<std::pair<int32_t, int32_t>> held;
+        int16_t window;
+        std::string banner;
+    } cases[] = {
+        // An id past 32 bits reads as 0; the goods is still bought.
+        {{"1", "2147483648", "3", "0"}, {{21, 5}, {11, INT32_MAX}, {0, 3}}, FormIndexShop, "购买未知成功"},
+        // A count that would pass 2^31 - 1 stays as it was.
+        {{"1", "11", "1", "0"}, {{21, 5}, {11, INT32_MAX}}, FormIndexShop, "购买剑成功"},
+        // A quantity past 32 bits reads as 0.
+        {{"1", "21", "4294967295", "0"}, {{21, 5}, {11, INT32_MAX}}, FormIndexShop, "购买盾成功"},
+        {{"2", "21", "4294967295", "0"}, {{21, 5}, {11, INT32_MAX}}, FormIndexReclaim, "卖出盾成功"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply[1] + " " + c.reply[2]);
+        Holdings({{21, 5}, {11, INT32_MAX}});
+        const int before = LogLinesWith("BugRoomShopGoods");
+        std::vector<std::string> f = c.reply;
+        BugRoomShopGoods(f);
+        EXPECT_EQ(Held(), c.held);
+        EXPECT_EQ(LastBanner(c.window), c.banner);
+        EXPECT_EQ(LogLinesWith("BugRoomShopGoods"), before + 1);
+        // The stacks follow the goods held.
+        size_t stacks = 0;
+        for (const auto& [id, n] : c.held) stacks += static_cast<size_t>((int64_t{n} + kStackSize - 1) / kStackSize);
+        EXPECT_EQ(WarehouseStacks.size(), stacks + 1);
+    }
+}
+
 TEST_F(ShopPages, ABurstOfTheLargestPurchasesIsBoundedAndCostsTheSameEveryReply) {
     // Every goods of the burst has a tooltip too long to copy without allocating.
     const int burst = static_cast<int>(kHeldGoodsLimit) + 200;
