@@ -4,7 +4,9 @@
 // picture, beside one plain read of that file.
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -194,47 +196,104 @@ void BM_GoodsListReplyHandled(benchmark::State& state) {
 }
 BENCHMARK(BM_GoodsListReplyHandled)->Unit(benchmark::kMillisecond);
 
-// A burst of unsolicited replies from the server: "bought" 7 of a new goods
-// each, or a one-entry goods list each. The time per reply must not grow
-// with the burst's length.
+// Kilobytes of a /proc/self/status field (VmRSS, VmHWM); -1 when unreadable.
+long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+// Resets the peak mark; false when the system cannot.
+bool ResetPeak() {
+    std::ofstream reset("/proc/self/clear_refs");
+    return static_cast<bool>(reset << "5" << std::flush);
+}
+
+// Runs a burst of replies once per iteration, each from empty holdings, and
+// reports the time per reply, what is held after it, and how far the
+// resident size rose: its peak during the burst and what the burst kept.
+template <typename Reply>
+void RunBurst(benchmark::State& state, int replies, Reply reply) {
+    double peakMb = 0, keptMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WarehouseGoodsNum = 0;
+        WarehouseGoods.assign(1, GoodsInfo{});
+        WarehouseStacks.assign(1, GoodsInfo{});
+        WarehouseGoods.shrink_to_fit();
+        WarehouseStacks.shrink_to_fit();
+        // Memory an earlier burst freed goes back to the system, so this one's shows.
+        malloc_trim(0);
+        const bool peakKnown = ResetPeak();
+        const long before = StatusKb("VmRSS");
+        state.ResumeTiming();
+        for (int i = 0; i < replies; ++i) reply(i);
+        state.PauseTiming();
+        const long after = StatusKb("VmRSS"), peak = StatusKb("VmHWM");
+        peakMb = std::max(peakMb, peakKnown ? double(peak - before) / 1024 : -1.0);
+        keptMb = std::max(keptMb, double(after - before) / 1024);
+        state.ResumeTiming();
+    }
+    state.counters["per_reply_ms"] = benchmark::Counter(static_cast<double>(replies) * 1e-3,
+                                                        benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+    state.counters["held"] = WarehouseGoodsNum;
+    state.counters["stacks"] = static_cast<double>(WarehouseStacks.size() - 1);
+    state.counters["peak_mb"] = peakMb;
+    state.counters["kept_mb"] = keptMb;
+}
+
+// A burst of unsolicited replies from the server: "bought" the largest count
+// (2^31 - 1) of a new goods each, or a one-entry goods list each. The time
+// per reply must not grow with the burst's length.
 void BM_BurstOfBuyRepliesForNewGoods(benchmark::State& state) {
     if (!GoodsPages()) {
         state.SkipWithError("no off-screen device");
         return;
     }
-    const int replies = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        WarehouseGoodsNum = 0;
-        WarehouseGoods.assign(1, GoodsInfo{});
-        WarehouseStacks.assign(1, GoodsInfo{});
-        for (int i = 0; i < replies; ++i) {
-            std::vector<std::string> fields{"1", std::to_string(100000 + i), "7", "0"};
-            BugRoomShopGoods(fields);
-        }
-    }
-    if (WarehouseGoodsNum != replies) state.SkipWithError("the goods bought were not all held");
-    state.counters["per_reply_ms"] =
-        benchmark::Counter(static_cast<double>(replies) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    RunBurst(state, static_cast<int>(state.range(0)), [](int i) {
+        std::vector<std::string> fields{"1", std::to_string(100000 + i), "2147483647", "0"};
+        BugRoomShopGoods(fields);
+    });
     ReleaseDevice();
 }
-BENCHMARK(BM_BurstOfBuyRepliesForNewGoods)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurstOfBuyRepliesForNewGoods)->Arg(250)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Purchases of 1 of a goods held behind six goods of the largest count
+// (12,888 stacks, or as many as are kept): each one cuts the stacks again.
+void BM_BurstOfBuyRepliesForAGoodsHeld(benchmark::State& state) {
+    if (!GoodsPages()) {
+        state.SkipWithError("no off-screen device");
+        return;
+    }
+    RunBurst(state, static_cast<int>(state.range(0)), [](int i) {
+        if (i == 0) {
+            std::vector<std::string> list{"7"};
+            for (int k = 1; k <= 7; ++k)
+                list.insert(list.end(), {std::to_string(1000 + 245 + k), k < 7 ? "2147483647" : "1"});
+            RoomGoodsList(list);
+        }
+        std::vector<std::string> fields{"1", std::to_string(1000 + 245 + 7), "1", "0"};
+        BugRoomShopGoods(fields);
+    });
+    ReleaseDevice();
+}
+BENCHMARK(BM_BurstOfBuyRepliesForAGoodsHeld)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_BurstOfOneEntryGoodsLists(benchmark::State& state) {
     if (!GoodsPages()) {
         state.SkipWithError("no off-screen device");
         return;
     }
-    const int replies = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        for (int i = 0; i < replies; ++i) {
-            std::vector<std::string> fields{"1", std::to_string(1000 + 1 + i % 500), "3"};
-            RoomGoodsList(fields);
-        }
-    }
-    state.counters["per_reply_ms"] =
-        benchmark::Counter(static_cast<double>(replies) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    RunBurst(state, static_cast<int>(state.range(0)), [](int i) {
+        std::vector<std::string> fields{"1", std::to_string(1000 + 1 + i % 500), "3"};
+        RoomGoodsList(fields);
+    });
     ReleaseDevice();
 }
-BENCHMARK(BM_BurstOfOneEntryGoodsLists)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurstOfOneEntryGoodsLists)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

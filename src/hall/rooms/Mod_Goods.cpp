@@ -186,14 +186,37 @@ size_t StackCount(int32_t goodsNum) {
     return goodsNum <= 0 ? 0 : static_cast<size_t>((int64_t{goodsNum} + kStackSize - 1) / kStackSize);
 }
 
-void AppendStacks(const GoodsInfo& goods) {
+// Whether a cut of the holdings was logged since a goods list last fitted.
+bool cutLogged = false;
+
+const bool kCutReset = RegisterStateReset(StateLayer::HallSession, [] { cutLogged = false; });
+
+// The texts are fixed, so that even repeated episodes collapse in the log.
+void LogCut(std::string_view procedure, const std::string& what) {
+    if (cutLogged) return;
+    cutLogged = true;
+    LogError(RuntimeError(kErrSubscript, what + "; later cuts are not logged until a goods list fits"), procedure,
+             kModule);
+}
+
+const std::string& StacksCutText() {
+    static const std::string text = "goods held beyond " + std::to_string(kStackLimit) + " stacks are not shown";
+    return text;
+}
+
+// Appends the stacks of a held goods, up to kStackLimit stacks in all; false
+// when some did not fit.
+bool AppendStacks(const GoodsInfo& goods) {
     int32_t left = goods.GoodsNum;
-    while (left > 0) {
+    while (left > 0 && WarehouseStacks.size() <= kStackLimit) {
         GoodsInfo stack = goods;
         stack.GoodsNum = left > kStackSize ? kStackSize : left;
         left -= stack.GoodsNum;
         WarehouseStacks.push_back(std::move(stack));
     }
+    if (left <= 0) return true;
+    LogCut("SplitGoodsStacks", StacksCutText());
+    return false;
 }
 
 }  // namespace
@@ -251,10 +274,26 @@ void SplitGoodsStacks() {
 
 void AddLastGoodsStacks() {
     const size_t n = HeldEntries();
-    size_t others = 1;
+    size_t others = 0;
     for (size_t i = 1; i < n; ++i) others += StackCount(WarehouseGoods[i].GoodsNum);
-    if (n == 0 || WarehouseStacks.size() != others) return SplitGoodsStacks();
+    if (n == 0 || WarehouseStacks.size() != std::min(others, kStackLimit) + 1) return SplitGoodsStacks();
     AppendStacks(WarehouseGoods[n]);
+}
+
+bool HoldNewGoods(int32_t goodsId, int32_t count) {
+    const size_t held = HeldEntries();
+    if (held >= kHeldGoodsLimit) {
+        LogCut("HoldNewGoods", "goods bought beyond " + std::to_string(kHeldGoodsLimit) + " held goods are not kept");
+        return false;
+    }
+    WarehouseGoods.resize(held + 1);
+    GoodsInfo g;
+    g.GoodsID = goodsId;
+    g.GoodsNum = count;
+    DescribeHeldGoods(g);
+    WarehouseGoods.push_back(std::move(g));
+    WarehouseGoodsNum = static_cast<int16_t>(held + 1);
+    return true;
 }
 
 void SendGoodsListRequest(int32_t userId) {
@@ -269,17 +308,21 @@ void RoomGoodsList(std::vector<std::string>& fields) {
         // The count comes from one byte; entries the body does not hold stay empty.
         const int16_t n = num::CInt(num::Val(At(fields, 0)));
         if (n < 0) return;
-        WarehouseGoodsNum = n;
-        WarehouseGoods.assign(static_cast<size_t>(n) + 1, GoodsInfo{});
+        const int16_t kept = static_cast<int16_t>(std::min<size_t>(static_cast<size_t>(n), kHeldGoodsLimit));
+        bool fits = kept == n;
+        if (!fits) LogCut("RoomGoodsList", "goods listed beyond " + std::to_string(kHeldGoodsLimit) + " are not kept");
+        WarehouseGoodsNum = kept;
+        WarehouseGoods.assign(static_cast<size_t>(kept) + 1, GoodsInfo{});
         WarehouseStacks.assign(1, GoodsInfo{});
-        for (int16_t i = 1; i <= n; ++i) {
+        for (int16_t i = 1; i <= kept; ++i) {
             GoodsInfo& g = WarehouseGoods[static_cast<size_t>(i)];
             // Each field is its own step: a bad id keeps the count, and the reverse.
             TrapStep("RoomGoodsList", kModule, [&] { g.GoodsID = FieldLong(fields, 2 * static_cast<size_t>(i) - 1); });
             TrapStep("RoomGoodsList", kModule, [&] { g.GoodsNum = FieldLong(fields, 2 * static_cast<size_t>(i)); });
             DescribeHeldGoods(g);
-            AppendStacks(g);
+            fits = AppendStacks(g) && fits;
         }
+        if (fits) cutLogged = false;
     });
     TrapStep("RoomGoodsList", kModule, [] { ShowRoomGoodsList(1); });
 }

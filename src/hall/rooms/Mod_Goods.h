@@ -25,6 +25,9 @@ void SplitGoodsStacks();
 // Adds the stacks of the last held goods behind those of the others (all
 // stacks are cut again when they are not the others' stacks).
 void AddLastGoodsStacks();
+// Holds a new goods as the last entry of WarehouseGoods, described from the
+// catalogue; false (and nothing held) when kHeldGoodsLimit goods are held.
+bool HoldNewGoods(int32_t goodsId, int32_t count);
 // Asks the server for the user's goods (19/10/7).
 void SendGoodsListRequest(int32_t userId);
 // Reply 19/10/7: the goods the user holds.
@@ -34,6 +37,17 @@ void RoomShopGoodsList(std::vector<std::string>& fields);
 
 // Largest count one display stack holds.
 constexpr int32_t kStackSize = 999999;
+
+// What is kept of the goods held is bounded far above any real holding: a
+// goods list names at most 255 goods, a shop list offers at most 255, and a
+// goods of the largest count (2^31 - 1) makes 2,148 stacks. A goods bought
+// beyond kHeldGoodsLimit held goods is not kept, and no stack is cut beyond
+// kStackLimit (1,000 warehouse pages of 12), so a burst of unsolicited
+// purchases costs the same for every reply. The first cut writes one log
+// line; later cuts write none until a goods list that fits replaces the
+// holdings.
+constexpr size_t kHeldGoodsLimit = 1000;
+constexpr size_t kStackLimit = 12000;
 
 struct EnginePicture;
 class UI_clsPicture;

@@ -285,10 +285,15 @@ void SendTradeGoods(int32_t goodsId, int32_t quantity, const std::string& kind) 
 
 void BugRoomShopGoods(std::vector<std::string>& fields) {
     TrapStep("BugRoomShopGoods", kModule, [&] {
-        const std::string kind = At(fields, 0);
-        const int32_t id = num::CLng(num::Val(At(fields, 1)));
-        const int32_t quantity = num::CLng(num::Val(At(fields, 2)));
-        const std::string result = At(fields, 3);
+        // Each field and each change is its own step: a failing one is logged
+        // and the rest of the reply still takes effect, its banner too.
+        const auto step = [](FunctionRef<void()> f) { TrapStep("BugRoomShopGoods", kModule, f); };
+        std::string kind, result;
+        int32_t id = 0, quantity = 0;
+        step([&] { kind = At(fields, 0); });
+        step([&] { id = num::CLng(num::Val(At(fields, 1))); });
+        step([&] { quantity = num::CLng(num::Val(At(fields, 2))); });
+        step([&] { result = At(fields, 3); });
         const bool buy = kind == "1";
         if (!buy && kind != "2") return;
         if (result != "0") {
@@ -301,28 +306,24 @@ void BugRoomShopGoods(std::vector<std::string>& fields) {
         GoodsInfo* entry = nullptr;
         for (size_t i = 1; i <= held && !entry; ++i)
             if (WarehouseGoods[i].GoodsID == id) entry = &WarehouseGoods[i];
-        if (buy && entry) {
-            const int64_t sum = int64_t{entry->GoodsNum} + quantity;
-            if (sum > INT32_MAX) throw RuntimeError(kErrOverflow);
-            entry->GoodsNum = static_cast<int32_t>(sum);
-        } else if (buy) {
-            WarehouseGoods.resize(held + 1);
-            GoodsInfo g;
-            g.GoodsID = id;
-            g.GoodsNum = quantity;
-            DescribeHeldGoods(g);
-            WarehouseGoods.push_back(std::move(g));
-            WarehouseGoodsNum = static_cast<int16_t>(held + 1);
-        } else if (entry) {
-            entry->GoodsNum = std::max(0, entry->GoodsNum - quantity);
-        }
-        // A new goods adds its stacks behind the others; a changed count cuts them all again.
-        if (buy && !entry) AddLastGoodsStacks();
-        else SplitGoodsStacks();
+        bool added = false;
+        step([&] {
+            if (buy && entry) entry->GoodsNum = num::CLng(static_cast<double>(entry->GoodsNum) + quantity);
+            else if (buy) added = HoldNewGoods(id, quantity);
+            else if (entry) entry->GoodsNum = num::CLng(std::max(0.0, static_cast<double>(entry->GoodsNum) - quantity));
+        });
+        // A new goods adds its stacks behind the others; a changed count cuts
+        // them all again; a goods not held or not kept changes none.
+        step([&] {
+            if (added) AddLastGoodsStacks();
+            else if (entry) SplitGoodsStacks();
+        });
         ShowRoomGoodsList(1);
-        const std::string name = GetGoodsName(id);
-        if (buy) Banner(Shop(), "购买" + name + "成功");
-        else Banner(Reclaim(), "卖出" + name + "成功");
+        step([&] {
+            const std::string name = GetGoodsName(id);
+            if (buy) Banner(Shop(), "购买" + name + "成功");
+            else Banner(Reclaim(), "卖出" + name + "成功");
+        });
     });
 }
 

@@ -83,6 +83,31 @@ TEST_F(GoodsCatalogue, HoldingsAreCutIntoStacksOfAtMost999999) {
     EXPECT_EQ(Win(FormIndexWarehouse).Labels[1]->caption(), "1/0");
 }
 
+TEST_F(GoodsCatalogue, ListsOfTheLargestCountsStopAtTheStackBoundWithOneLogLine) {
+    Catalogue("[道具]\nnum=1\n1=1|金|2|q|x|d\n");
+    // 255 goods of 2^31 - 1 would make 547,740 stacks.
+    std::vector<std::pair<int32_t, int32_t>> largest;
+    for (int32_t id = 1; id <= 255; ++id) largest.emplace_back(id, INT32_MAX);
+    Holdings(largest);
+    Holdings(largest);
+    EXPECT_EQ(WarehouseGoodsNum, 255);
+    EXPECT_EQ(getMyNum(255), INT32_MAX);
+    ASSERT_EQ(WarehouseStacks.size(), kStackLimit + 1);
+    // Whole goods first: the first goods keeps its 2,148 stacks, the last one its remainder.
+    EXPECT_EQ(WarehouseStacks[2147].GoodsNum, kStackSize);
+    EXPECT_EQ(WarehouseStacks[2148].GoodsID, 1);
+    EXPECT_EQ(WarehouseStacks[2148].GoodsNum, INT32_MAX % kStackSize);
+    EXPECT_EQ(WarehouseStacks[kStackLimit].GoodsID, 6);
+    EXPECT_EQ(Win(FormIndexWarehouse).Labels[1]->caption(), "1/1000");
+    EXPECT_EQ(LogLinesWith("are not shown"), 1);
+
+    // A list that fits ends the cut: the next one is logged again.
+    Holdings({{1, 5}});
+    EXPECT_EQ(WarehouseStacks.size(), 2u);
+    Holdings(largest);
+    EXPECT_EQ(LogLinesWith("are not shown"), 2);
+}
+
 TEST_F(GoodsCatalogue, AnIdBeyond32BitsKeepsTheRestOfItsEntry) {
     std::vector<std::string> held{"2", "2147483648", "7", "5", "9"};
     RoomGoodsList(held);

@@ -1,6 +1,7 @@
 // The hall, shop, warehouse and reclaim windows with the controls the goods
 // pages use, a catalogue in a temporary ini folder, the goods hooks filled,
-// and a fake socket to read the requests sent.
+// the error log in a temporary folder, and a fake socket to read the requests
+// sent.
 #pragma once
 
 #include <string>
@@ -23,6 +24,7 @@ protected:
         SessionFixture::SetUp();
         bTrapError = true;
         strIniDir = dir.str() + "/";
+        strLogDir = logDir.str();
         FormTable.resize(1);
         FormCount = 0;
         FormIndexHall = Window(0, 0, 8, 0, 0);
@@ -34,6 +36,21 @@ protected:
         At(FormTable, FormIndexReclaim).Form->Tag = "1";
         InstallGoodsHooks();
         Connect();
+    }
+
+    void TearDown() override {
+        strLogDir.clear();
+        SessionFixture::TearDown();
+    }
+
+    // How often the text occurs in the error log; a line repeated right after
+    // itself reaches the log only when another line comes, so one comes first.
+    int LogLinesWith(const std::string& text) const {
+        LogError(RuntimeError(kErrSubscript, "end of a run of repeats"), "LogLinesWith", "GoodsFixture");
+        const std::string log = testing_support::ReadFileBytes(logDir / "log.corvanalog");
+        int n = 0;
+        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + text.size())) ++n;
+        return n;
     }
 
     // A window with that many pictures, text boxes, buttons and labels, and banners.
@@ -82,4 +99,5 @@ protected:
     static FormInfo& Win(int16_t w) { return At(FormTable, w); }
 
     testing_support::TempDir dir;
+    testing_support::TempDir logDir;
 };

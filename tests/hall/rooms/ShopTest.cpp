@@ -4,6 +4,8 @@
 #include "hall/rooms/GoodsFixture.h"
 #include "hall/windows/Mod_Function.h"
 #include "hall/windows/clsInterFace.h"
+#include "support/MemoryPeak.h"
+#include "ui/core/AllocationCounter.h"
 
 namespace {
 
@@ -19,6 +21,12 @@ protected:
     }
     static UI_clsTextBox& Box(int16_t w, int16_t k) { return *Win(w).TextBoxs[static_cast<size_t>(k)]; }
     static std::string Label(int16_t w, int16_t k) { return Win(w).Labels[static_cast<size_t>(k)]->caption(); }
+    // The goods held, as (id, count).
+    static std::vector<std::pair<int32_t, int32_t>> Held() {
+        std::vector<std::pair<int32_t, int32_t>> held;
+        for (size_t i = 1; i <= HeldEntries(); ++i) held.emplace_back(WarehouseGoods[i].GoodsID, WarehouseGoods[i].GoodsNum);
+        return held;
+    }
 };
 
 TEST_F(ShopPages, PlusAndMinusKeepTheShopBoxWithinGoldAnd999) {
@@ -126,15 +134,87 @@ TEST_F(ShopPages, TradeResultsChangeTheWarehouse) {
         SCOPED_TRACE(c.reply[0] + "/" + c.reply[1] + "/" + c.reply[3]);
         std::vector<std::string> f = c.reply;
         BugRoomShopGoods(f);
-        std::vector<std::pair<int32_t, int32_t>> held;
-        for (int i = 1; i <= WarehouseGoodsNum; ++i) held.emplace_back(WarehouseGoods[i].GoodsID, WarehouseGoods[i].GoodsNum);
-        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(Held(), c.held);
         EXPECT_EQ(LastBanner(c.window), c.banner);
     }
     // The goods sold out is no longer shown; the one bought is, on page 1.
     EXPECT_EQ(Win(FormIndexWarehouse).Pictures[1]->Goods_ID, 11);
     EXPECT_EQ(Win(FormIndexWarehouse).Pictures[1]->tooltiptext, "</c:255,255,255,255><s:10>剑</s></c>d");
     EXPECT_FALSE(Win(FormIndexWarehouse).Pictures[2]->Visible);
+}
+
+TEST_F(ShopPages, AFailingStepOfATradeReplyLeavesTheRestToTakeEffect) {
+    const struct {
+        std::vector<std::string> reply;
+        std::vector<std::pair<int32_t, int32_t>> held;
+        int16_t window;
+        std::string banner;
+    } cases[] = {
+        // An id past 32 bits reads as 0; the goods is still bought.
+        {{"1", "2147483648", "3", "0"}, {{21, 5}, {11, INT32_MAX}, {0, 3}}, FormIndexShop, "购买未知成功"},
+        // A count that would pass 2^31 - 1 stays as it was.
+        {{"1", "11", "1", "0"}, {{21, 5}, {11, INT32_MAX}}, FormIndexShop, "购买剑成功"},
+        // A quantity past 32 bits reads as 0.
+        {{"1", "21", "4294967295", "0"}, {{21, 5}, {11, INT32_MAX}}, FormIndexShop, "购买盾成功"},
+        {{"2", "21", "4294967295", "0"}, {{21, 5}, {11, INT32_MAX}}, FormIndexReclaim, "卖出盾成功"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply[1] + " " + c.reply[2]);
+        Holdings({{21, 5}, {11, INT32_MAX}});
+        const int before = LogLinesWith("BugRoomShopGoods");
+        std::vector<std::string> f = c.reply;
+        BugRoomShopGoods(f);
+        EXPECT_EQ(Held(), c.held);
+        EXPECT_EQ(LastBanner(c.window), c.banner);
+        EXPECT_EQ(LogLinesWith("BugRoomShopGoods"), before + 1);
+        // The stacks follow the goods held.
+        size_t stacks = 0;
+        for (const auto& [id, n] : c.held) stacks += static_cast<size_t>((int64_t{n} + kStackSize - 1) / kStackSize);
+        EXPECT_EQ(WarehouseStacks.size(), stacks + 1);
+    }
+}
+
+TEST_F(ShopPages, ABurstOfTheLargestPurchasesIsBoundedAndCostsTheSameEveryReply) {
+    // Every goods of the burst has a tooltip too long to copy without allocating.
+    const int burst = static_cast<int>(kHeldGoodsLimit) + 200;
+    std::string items = "[道具]\nnum=" + std::to_string(burst + 1) + "\n";
+    for (int k = 0; k <= burst; ++k)
+        items += std::to_string(k + 1) + "=" + std::to_string(99999 + k) + "|道具|1|q|x|一件说明很长的道具\n";
+    Catalogue(items);
+    // What one purchase of 7 of a new goods allocates, pages and banner included.
+    auto ordinaryReply = Fields({"1", "99999", "7", "0"});
+    const long start = AllocationCount();
+    BugRoomShopGoods(ordinaryReply);
+    const long ordinary = AllocationCount() - start;
+
+    // Each reply alone would make 2,148 stacks of a new goods.
+    long most = 0;
+    const long growthKb = testing_support::PeakGrowthKb([&] {
+        for (int i = 0; i < burst; ++i) {
+            auto f = Fields({"1", std::to_string(100000 + i), "2147483647", "0"});
+            const bool full = WarehouseStacks.size() > kStackLimit;
+            const long before = AllocationCount();
+            BugRoomShopGoods(f);
+            if (full) most = std::max(most, AllocationCount() - before);
+        }
+    });
+    EXPECT_EQ(static_cast<size_t>(WarehouseGoodsNum), kHeldGoodsLimit);
+    EXPECT_EQ(WarehouseStacks.size(), kStackLimit + 1);
+    const int32_t lastKept = 100000 + static_cast<int32_t>(kHeldGoodsLimit) - 2;
+    EXPECT_EQ(getMyNum(lastKept), INT32_MAX);
+    EXPECT_EQ(getMyNum(lastKept + 1), 0);
+    EXPECT_EQ(LastBanner(FormIndexShop), "购买道具成功");
+    EXPECT_EQ(Win(FormIndexWarehouse).Labels[1]->caption(), "1/1000");
+    // Once the stacks are full, a reply costs about what the ordinary one
+    // did, far below the thousands of stack copies it would otherwise make.
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, 2 * ordinary);
+    EXPECT_EQ(LogLinesWith("are not shown"), 1);
+    EXPECT_EQ(LogLinesWith("are not kept"), 0);
+#ifndef HALL_ADDRESS_SANITIZER
+    ASSERT_GE(growthKb, 0) << "the resident peak cannot be reset here";
+    EXPECT_LT(growthKb, 50 * 1024);
+#endif
 }
 
 TEST_F(ShopPages, ABurstOfGoodsRepliesLoadsTheIconsOnceAndAddsStacksInPlace) {
