@@ -161,7 +161,8 @@ if [ -n "$checkout_before" ]; then
   if [ "$checkout_after" != "$checkout_before" ]; then
     checkout_changed=1 status=1
     echo "The run changed the checkout (status, path, content digest; outside build/):"
-    diff <(printf '%s' "$checkout_before") <(printf '%s' "$checkout_after") | sed -n 's/^< /  before: /p; s/^> /  after:  /p'
+    diff <(printf '%s' "$checkout_before") <(printf '%s' "$checkout_after") |
+      sed -n 's/^< \(..*\)/  before: \1/p; s/^> \(..*\)/  after:  \1/p' || true
   fi
 fi
 
