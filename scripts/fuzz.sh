@@ -14,7 +14,7 @@ if [ "$tree" = build/fuzz ]; then
     -DHALL_BUILD_TESTS=OFF -DHALL_BUILD_FUZZ=ON >/dev/null
 fi
 cmake --build "$tree" -j "$(nproc)" --target fuzz_all
-export FUZZ_TREE=$tree
+export FUZZ_TREE=$PWD/$tree
 # Some targets reach the login window's controls, which need a display.
 if [ -z "${DISPLAY:-}" ]; then
   dfile=$(mktemp)
@@ -28,14 +28,22 @@ mkdir -p "$tree/logs"
 # Leaks inside system libraries (D-Bus at SDL's start-up, ...) are the same
 # ones the sanitized test run suppresses; a leak in our code still fails.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0"
+# Each target runs in an empty working folder of its own; an input that fails
+# is kept beside its log, and a file the target leaves in the folder fails it.
 run_one() {
   local name=$1 seconds=$2
-  local corpus="$FUZZ_TREE/corpus/$name" log="$FUZZ_TREE/logs/$name.log"
+  local corpus="$FUZZ_TREE/corpus/$name" log="$FUZZ_TREE/logs/$name.log" work left rc=0
   mkdir -p "$corpus"
-  if "$FUZZ_TREE/fuzz/$name" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 "$corpus" >"$log" 2>&1; then
+  work=$(mktemp -d "${TMPDIR:-/tmp}/hall-fuzz-XXXXXX")
+  (cd "$work" && exec "$FUZZ_TREE/fuzz/$name" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+    -artifact_prefix="$FUZZ_TREE/logs/$name-" "$corpus") >"$log" 2>&1 || rc=1
+  left=$(cd "$work" && find . -mindepth 1 | sed 's|^\./||' | sort | head -n 20)
+  rm -rf "$work"
+  if [ "$rc" = 0 ] && [ -z "$left" ]; then
     echo "== $name: $(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1)"
   else
     echo "== $name FAILED (log: $log)"
+    [ -z "$left" ] || while IFS= read -r f; do echo "left in its working folder: $f"; done <<<"$left"
     tail -n 30 "$log"
     return 1
   fi

@@ -20,6 +20,7 @@ import sys
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no caches in the checkout
 sys.path.insert(0, os.path.join(here, "..", "tests", "e2e"))
 
 from harness import Harness, wait_for  # noqa: E402

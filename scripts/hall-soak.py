@@ -18,6 +18,7 @@ import sys
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no caches in the checkout
 sys.path.insert(0, os.path.join(here, "..", "tests", "e2e"))
 
 from harness import Harness  # noqa: E402
@@ -47,7 +48,7 @@ def main():
         h.assemble()
         h.start_display()
         layout = Layout(h.path("data", "UI"))
-        scenarios.install_game(h, "demo")
+        demo = scenarios.install_game(h, "demo")
         h.start_server("\n".join([
             "on 19/10/1",
             "  " + scenarios.LOGIN_OK % scenarios.TOKEN_1,
@@ -66,7 +67,7 @@ def main():
         hall = scenarios.enter_hall(h, "soaker01", "pass1234")
         time.sleep(0.5)
         h.click(hall, *layout.point("大厅", "Pic", 5))
-        h.wait_game_got("demo", "00 09 00 09 0f ff 00 0a 00 00", timeout=30)
+        h.wait_game_got(demo, "00 09 00 09 0f ff 00 0a 00 00", timeout=30)
         pid = h.hall_pid()
         start = time.monotonic()
         next_sample = start
@@ -85,7 +86,7 @@ def main():
                     out.flush()
                 next_sample += args.every
             time.sleep(0.2)
-        replies = len(h.game_log("demo"))
+        replies = len(h.game_log(demo))
         print("game datagrams received: %d; hall still running: %s" % (replies, h.hall_pid() == pid))
     finally:
         h.close(False)

@@ -2,18 +2,23 @@
 # Installs what is missing, builds the hall client, assembles a program folder
 # under build/demo/run and starts the hall through the launcher hand-off
 # against the scripted hall server on loopback. Closing the window quits.
+# The programs and data are refreshed at each run; the player's files (user/:
+# saved accounts; games/: installed games; log/: earlier runs' logs) are kept.
+# To start clean, delete build/demo/run first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALL_BUILD_TESTS=OFF >/dev/null
-cmake --build build/demo -j "$(nproc)"
+# The test command's build tree: one build serves both.
+bash scripts/configure.sh
+tree=build/test
+cmake --build "$tree" -j "$(nproc)" --target hall launch_double gameclient hallserver
 
 # The program folder: executable, launch.exe double, ver.ini, configuration, data/, ini/.
 run=build/demo/run
-rm -rf "$run"
 mkdir -p "$run"
+find "$run" -mindepth 1 -maxdepth 1 ! -name user ! -name games ! -name log -exec rm -rf {} +
 # The launcher double installs a game as a copy of the game-client double beside it.
-cp build/demo/hall build/demo/tools/launch/launch.exe build/demo/tools/gameclient/gameclient "$run/"
+cp "$tree/hall" "$tree/tools/launch/launch.exe" "$tree/tools/gameclient/gameclient" "$run/"
 cp -r data "$run/data"
 # The configuration files of the data set belong in the program's ini/ folder.
 mv "$run/data/ini" "$run/ini"
@@ -30,7 +35,8 @@ mkdir -p "$run/data/fonts"
 # The scripted hall server on the hall's port; the hall starts only once it listens.
 port=9527
 serverlog="$run/hallserver.log"
-build/demo/tools/hallserver/hallserver --port "$port" >"$serverlog" 2>&1 &
+: >"$serverlog"
+"$tree/tools/hallserver/hallserver" --port "$port" >"$serverlog" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do

@@ -3,11 +3,26 @@
 # every test program again in three shuffled orders, the whole suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
 # Each stage prints its wall and processor time; the run ends on one line
-# "tests: N passed, N failed, N skipped".
+# "tests: N passed, N failed, N skipped". A run that leaves the checkout
+# changed outside build/ fails and names what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 status=0
+
+# ---- the checkout before the run ----------------------------------------------------------------
+# What git sees outside build/: changed, deleted, new and ignored paths, each
+# with a digest of its content. The run must end with the same.
+checkout_state() {
+  local entry
+  git status --porcelain=v1 -z --ignored=matching --untracked-files=all |
+    while IFS= read -r -d '' entry; do
+      case ${entry:3} in build/*) continue ;; esac
+      printf '%s  %s\n' "$entry" "$(git hash-object -- "${entry:3}" 2>/dev/null || echo -)"
+    done | sort
+}
+checkout_before=""
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 && checkout_before=$(checkout_state)$'\n'
 
 # ---- stage timing -------------------------------------------------------------------------------
 # Processor time of this shell's finished children, in clock ticks.
@@ -36,11 +51,10 @@ stage install
 bash scripts/install-deps.sh
 bash scripts/check-layers.sh
 
-# The tests need optimised code, not debug information nor every optimisation:
-# -O1 without debug information builds in half the time of -O2 -g.
+# The tests need optimised code, not debug information nor every optimisation;
+# the demo run builds in the same tree (scripts/configure.sh).
 stage build
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
-  -DHALL_BUILD_BENCH=ON >/dev/null
+bash scripts/configure.sh
 cmake --build build/test -j "$jobs"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 
@@ -140,6 +154,18 @@ if [ -d fuzz ] && [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
 fi
 stage
 
+# ---- the checkout after the run -----------------------------------------------------------------
+checkout_changed=0
+if [ -n "$checkout_before" ]; then
+  checkout_after=$(checkout_state)$'\n'
+  if [ "$checkout_after" != "$checkout_before" ]; then
+    checkout_changed=1 status=1
+    echo "The run changed the checkout (status, path, content digest; outside build/):"
+    diff <(printf '%s' "$checkout_before") <(printf '%s' "$checkout_after") |
+      sed -n 's/^< \(..*\)/  before: \1/p; s/^> \(..*\)/  after:  \1/p' || true
+  fi
+fi
+
 # ---- one closing line ---------------------------------------------------------------------------
 total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
 failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
@@ -150,5 +176,7 @@ echo "normal build: $((total - failed - skipped)) passed, ${failed} failed, ${sk
   "shuffled runs (seeds ${seeds}): $((shuffled_runs - shuffled_failed)) passed, ${shuffled_failed} failed;" \
   "under sanitizers: ${asan_passed} passed, ${asan_failed} failed, ${asan_skipped} skipped"
 echo "fuzz targets: $([ "$fuzz_failed" = 1 ] && echo "at least one failed (see above)" || echo "all clean")"
-echo "tests: $((total - failed - skipped)) passed, $((failed + shuffled_failed + asan_failed + fuzz_failed)) failed, ${skipped} skipped"
+echo "checkout: $([ -z "$checkout_before" ] && echo "not checked (not a git work tree)" ||
+  { [ "$checkout_changed" = 1 ] && echo "changed by the run (see above)" || echo "left unchanged"; })"
+echo "tests: $((total - failed - skipped)) passed, $((failed + shuffled_failed + asan_failed + fuzz_failed + checkout_changed)) failed, ${skipped} skipped"
 exit "$status"

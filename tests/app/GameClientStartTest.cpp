@@ -68,6 +68,9 @@ TEST_F(GameClientStart, TheReplyStartsTheGameWithItsTwelveFields) {
                   game / "gameclient.exe");
     testing_support::WriteFileBytes(game / "gameclient.txt", "type 25\n");
     strGamesDir = (folder / "games").string() + "/";
+    // The start records the game in the player's own user folder.
+    strUserDir = (folder / "user").string() + "/";
+    testing_support::WriteFileBytes(folder / "user" / "userinfo.ini", "[user]\r\nnum=1\r\nusername1=player\r\n");
     LoadRoomCatalogue("<x><room n=\"2\"><r id=\"1\" na=\"Cards\"/>"
                       "<r id=\"2\" pid=\"1\" rid=\"88\" na=\"Room\" exe=\"gameclient\" gid=\"7\"/></room></x>");
     SelectCurrentGame(2);
@@ -89,6 +92,8 @@ TEST_F(GameClientStart, TheReplyStartsTheGameWithItsTwelveFields) {
               "127.0.0.1-9000-88-0123456789abcdef0123456789abcdef-501-300-" + hall + "-" +
                   std::to_string(WinsockGoldS.LocalPort()) + "-Cards-Room-player-2\n");
     EXPECT_TRUE(Exitproc("gameclient.exe"));
+    EXPECT_EQ(testing_support::ReadFileBytes(folder / "user" / "userinfo.ini"),
+              "[user]\r\nnum=1\r\nusername1=player\r\nlg1=2\r\n");
     EXPECT_EQ(main->WindowState(), 1);
 }
 

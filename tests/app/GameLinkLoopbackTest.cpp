@@ -83,7 +83,9 @@ protected:
     }
 
     void StartGame() {
-        const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "../tools/gameclient/gameclient";
+        // A copy in the test's folder: the double writes its files beside itself.
+        const fs::path program = folder / "gameclient";
+        fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "../tools/gameclient/gameclient", program);
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         posix_spawn_file_actions_t actions;

@@ -105,6 +105,9 @@ class Harness:
         # A name of its own, so the single-instance check meets no other hall
         # (without "-", which separates the fields of a game's command line).
         self.hall_name = "hall_e2e_%d" % os.getpid()
+        # The games get names of their own too: the hall counts running games by
+        # program name, so another copy of the demo game would count as this one.
+        self.game_suffix = "_e2e_%d_%s" % (os.getpid(), name)
         self.env = dict(os.environ)
         self.env.update({
             "HOME": self.home,
@@ -136,6 +139,7 @@ class Harness:
         # The configuration files of the data set belong in the program's ini/ folder.
         if os.path.isdir(self.path("data", "ini")):
             shutil.move(self.path("data", "ini"), self.path("ini"))
+        self.rename_games()
         self.write_ini("ver.ini", "[ver]\r\nver=%s\r\n" % version)
         self.write_ini("setting.ini", "[server]\r\nnum=1\r\nip1=127.0.0.1\r\n")
         self.write_ini("Hall.ini", "[Hall]\r\nID=1\r\n")
@@ -146,6 +150,21 @@ class Harness:
             if not os.path.exists(os.path.join(fonts, name)):
                 os.symlink(face, os.path.join(fonts, name))
         os.makedirs(os.path.join(self.run, "user"), exist_ok=True)
+
+    def game_folder(self, exe):
+        """The folder and program name under games/ that this scenario's catalogue gives the game exe."""
+        return exe + self.game_suffix
+
+    def rename_games(self):
+        """Gives every game of the room catalogue (its exe attribute) this scenario's name for it."""
+        catalogue = self.path("ini", "room_info.xml")
+        if not os.path.exists(catalogue):
+            return
+        with open(catalogue, "rb") as f:
+            text = f.read().decode("gbk")
+        text = re.sub(r'(\sexe=")([^"]+)(")', lambda m: m.group(1) + self.game_folder(m.group(2)) + m.group(3), text)
+        with open(catalogue, "wb") as f:
+            f.write(text.encode("gbk"))
 
     def path(self, *parts):
         return os.path.join(self.run, *parts)

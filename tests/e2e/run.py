@@ -5,7 +5,8 @@
 
 Exit code 0 when every scenario passed, 1 otherwise. A failed
 scenario's screenshots, logs and program-folder files stay in DIR/<scenario>
-(also a passed one's with --keep-passed).
+(default BUILD_DIR/e2e-failed; also a passed one's with --keep-passed).
+Nothing is written into the source folder (no bytecode caches either).
 """
 
 import argparse
@@ -14,6 +15,7 @@ import sys
 import time
 import traceback
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Harness, ScenarioFailed  # noqa: E402
@@ -54,10 +56,11 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--build", required=True)
     p.add_argument("--source", required=True)
-    p.add_argument("--keep", default="e2e-failed")
+    p.add_argument("--keep")
     p.add_argument("--keep-passed", action="store_true")
     p.add_argument("scenarios", nargs="+", choices=sorted(SCENARIOS))
     args = p.parse_args()
+    args.keep = args.keep or os.path.join(args.build, "e2e-failed")
     results = [run_one(args, name) for name in args.scenarios]
     return 1 if any(r != 0 for r in results) else 0
 

@@ -324,10 +324,13 @@ def leave_by_exit_question(h, button):
     h.wait_request("19/10/2", timeout=5)
 
 
-def install_game(h, folder):
-    """The game-client double installed as games/<folder>/<folder>.exe: the launcher finds it ready."""
+def install_game(h, exe):
+    """The game-client double installed as the catalogue's game exe (games/<folder>/<folder>.exe,
+    the scenario's name for it): the launcher finds it ready. Gives the folder."""
+    folder = h.game_folder(exe)
     os.makedirs(h.path("games", folder))
     shutil.copy(h.path("gameclient"), h.path("games", folder, folder + ".exe"))
+    return folder
 
 
 def session_drop(h):
@@ -337,7 +340,7 @@ def session_drop(h):
     layout = Layout(h.path("data", "UI"))
     name, password = "dropper1", "pass1234"
     save_account(h, name, password)
-    install_game(h, "demo")
+    demo = install_game(h, "demo")
     h.start_server("\n".join([
         "on 19/10/1 nth 1",
         "  " + LOGIN_OK % TOKEN_1,
@@ -358,14 +361,14 @@ def session_drop(h):
     time.sleep(0.3)
     # The first category's first icon is the demo game.
     h.click(hall, *layout.point("大厅", "Pic", 5))
-    h.wait_game_got("demo", "00 09 00 09 0f ff 00 0a 00 00")
+    h.wait_game_got(demo, "00 09 00 09 0f ff 00 0a 00 00")
 
     # The dropped connection comes back with a plain login (19/10/1, not 19/10/21) for the same account.
     relogin = wait_for("the re-login after the drop", lambda: login_requests(h)[1:], timeout=15)[0]
     check_login_body(relogin, name, password)
     check(not [k for k, _ in h.requests() if k == "19/10/21"], "the re-login used the sequence-number login")
     token = TOKEN_2.encode()
-    h.wait_game_got("demo", "00 01 00 03 0f ff 00 %02x 00 00 %s" % (10 + len(token), token.hex(" ")))
+    h.wait_game_got(demo, "00 01 00 03 0f ff 00 %02x 00 00 %s" % (10 + len(token), token.hex(" ")))
     hall = hall_origin(h)
     h.screenshot("hall-after-relogin")
 
@@ -373,7 +376,7 @@ def session_drop(h):
     left = time.monotonic()
     check(TOKEN_2.encode() in h.wait_request("19/10/2")[0], "the leaving message does not carry the new token")
     # The game is told to leave.
-    h.wait_game_got("demo", "00 03 00 01 0f ff 00 0b 00 00 01")
+    h.wait_game_got(demo, "00 03 00 01 0f ff 00 0b 00 00 01")
     login_window(h, "the login window again", timeout=6)
     waited = time.monotonic() - left
     check(waited >= 1.5, "the login window came back after %.1f s, before the 2 s delay" % waited)
@@ -392,8 +395,9 @@ def hall_road(h):
     layout = Layout(h.path("data", "UI"))
     name, password = "roadster", "road4567"
     save_account(h, name, password)
+    demo = h.game_folder("demo")
     # The launcher double plays a download slow enough to be seen.
-    with open(h.path("launch.demo.txt"), "w") as f:
+    with open(h.path("launch.%s.txt" % demo), "w") as f:
         f.write("need 1\nsize 1000\nprogress 300\nsilent 1200\nprogress 1000\nphase 100\ninstall\nfinish 1\n")
     h.start_server("\n".join([
         "on 19/10/1",
@@ -426,11 +430,11 @@ def hall_road(h):
 
     # The game is missing: the launcher asks, the question's 下载 queues the download.
     h.click(hall, icon_x, icon_y)
-    wait_for("the launcher's question", lambda: os.path.exists(h.path("launch.demo.log")), 10)
+    wait_for("the launcher's question", lambda: os.path.exists(h.path("launch.%s.log" % demo)), 10)
     time.sleep(0.5)
     h.screenshot("download-question")
     h.click(hall, *layout.point("提示框", "Btn", 1))
-    launcher_log = lambda: open(h.path("launch.demo.log")).read()
+    launcher_log = lambda: open(h.path("launch.%s.log" % demo)).read()
     wait_for("the launcher to be told to download", lambda: "got 0x507 25 1" in launcher_log(), 10)
     wait_for("the download's progress", lambda: "do progress 300" in launcher_log(), 10)
     bar_x, bar_y = layout.point("下载框", "Pro", 1, dx=40, dy=6)
@@ -441,7 +445,7 @@ def hall_road(h):
     # Installed and entered: the game starts with its twelve fields.
     entry = h.wait_request("19/10/4", timeout=15)[0]
     check(int.from_bytes(entry[0:4], "little") == 89, "the room entry asks for room %r" % entry[0:4].hex())
-    args_file = h.path("games", "demo", "gameclient.args")
+    args_file = h.path("games", demo, "gameclient.args")
     wait_for("the game to start", lambda: os.path.exists(args_file), 10)
     with open(args_file, encoding="gbk") as f:
         fields = f.read().strip().split("-")
@@ -451,18 +455,18 @@ def hall_road(h):
     check(fields[6] == h.hall_name and fields[10] == name, "the game's command line names %s / %s" % (fields[6], fields[10]))
 
     # Hello and its answer; a gold notice; a relayed type-25 message; a jump.
-    h.wait_game_got("demo", "00 09 00 09 0f ff 00 0a 00 00")
+    h.wait_game_got(demo, "00 09 00 09 0f ff 00 0a 00 00")
     h.game("relay 25 9 9 1;1;1;$1")
     h.wait_request("25/9/9")
-    h.wait_game_got("demo", "00 01 00 01 0f ff 00 12 00 00 00 00 00 00 00 00 13 88")
+    h.wait_game_got(demo, "00 01 00 01 0f ff 00 12 00 00 00 00 00 00 00 00 13 88")
     h.game("relay 25 2 3 4;1;4;$100")
     h.wait_request("25/2/3")
-    h.wait_game_got("demo", "00 02 00 04 0f ff 00 0e 00 19 07 08 09")
+    h.wait_game_got(demo, "00 02 00 04 0f ff 00 0e 00 19 07 08 09")
     h.game("jump 88 5")
     jump = h.wait_request("19/10/4", count=2)[1]
     check(int.from_bytes(jump[0:4], "little") == 88, "the jump asks for room %r" % jump[0:4].hex())
     address = b"127.0.0.1"
-    h.wait_game_got("demo", "00 04 00 01 0f ff 00 %02x 00 00 1b 59 %s" % (12 + len(address), address.hex(" ")))
+    h.wait_game_got(demo, "00 04 00 01 0f ff 00 %02x 00 00 1b 59 %s" % (12 + len(address), address.hex(" ")))
 
     # The game's exit gives the hall back.
     h.game("exit")

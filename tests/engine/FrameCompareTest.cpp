@@ -35,6 +35,9 @@ TEST(FrameCompare, ToleranceRegionsAndFailures) {
     };
     auto device = Direct3DDevice8::CreateOffscreen(8, 6);
     ASSERT_TRUE(device);
+    // The failures this test makes are written in a folder of its own.
+    testing_support::TempDir failures;
+    testing_support::ScopedFrameFailureFolder into(failures.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         device->Clear(0, nullptr, D3DCLEAR_TARGET, kFill, 0, 0);
@@ -52,6 +55,7 @@ TEST(FrameCompare, ToleranceRegionsAndFailures) {
         const size_t at = message.find("actual frame: ");
         ASSERT_NE(at, std::string::npos) << message;
         const std::string actual = message.substr(at + 14, message.find(';', at) - at - 14);
+        EXPECT_EQ(std::filesystem::path(actual).parent_path(), failures.path());
         int32_t w = 0, h = 0;
         std::vector<uint32_t> pixels;
         ASSERT_TRUE(testing_support::ReadPng(actual, w, h, pixels)) << actual;

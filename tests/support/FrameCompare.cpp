@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "support/EngineSupport.h"
 
@@ -15,8 +16,16 @@ namespace fs = std::filesystem;
 namespace testing_support {
 namespace {
 
-// Where failures are written: beside the test program.
-fs::path FailureFolder() { return fs::read_symlink("/proc/self/exe").parent_path() / "frame-failures"; }
+fs::path& FailureFolderOverride() {
+    static fs::path folder;
+    return folder;
+}
+
+// Where failures are written: beside the test program, unless a test says otherwise.
+fs::path FailureFolder() {
+    const fs::path& given = FailureFolderOverride();
+    return given.empty() ? fs::read_symlink("/proc/self/exe").parent_path() / "frame-failures" : given;
+}
 
 // The largest difference of one channel between two pixels.
 int ChannelDifference(uint32_t a, uint32_t b) {
@@ -42,6 +51,12 @@ std::string Hex(uint32_t v) {
 }
 
 }  // namespace
+
+ScopedFrameFailureFolder::ScopedFrameFailureFolder(fs::path folder) : previous_(FailureFolderOverride()) {
+    FailureFolderOverride() = std::move(folder);
+}
+
+ScopedFrameFailureFolder::~ScopedFrameFailureFolder() { FailureFolderOverride() = previous_; }
 
 bool ReadPng(const fs::path& file, int32_t& width, int32_t& height, std::vector<uint32_t>& pixels) {
     FIBITMAP* loaded = FreeImage_Load(FIF_PNG, file.c_str(), 0);

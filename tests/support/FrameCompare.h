@@ -33,6 +33,19 @@ struct FrameRegion {
 ::testing::AssertionResult FrameMatchesReference(const Direct3DDevice8& device, const std::string& reference,
                                                  int tolerance, FrameRegion region = {});
 
+// While it lives, failures are written to this folder instead (the
+// comparison's own tests, whose failures are expected).
+class ScopedFrameFailureFolder {
+public:
+    explicit ScopedFrameFailureFolder(std::filesystem::path folder);
+    ~ScopedFrameFailureFolder();
+    ScopedFrameFailureFolder(const ScopedFrameFailureFolder&) = delete;
+    ScopedFrameFailureFolder& operator=(const ScopedFrameFailureFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 // A PNG file as 0xAARRGGBB pixels, rows top-down; false when it cannot be read.
 bool ReadPng(const std::filesystem::path& file, int32_t& width, int32_t& height, std::vector<uint32_t>& pixels);
 

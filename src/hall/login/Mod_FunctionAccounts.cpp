@@ -61,9 +61,12 @@ std::optional<std::string_view> HeaderName(std::string_view line) {
 
 // The whole file held in memory: the lines around the first [user] section
 // kept as they are, the section's keys editable, and one replace on Save.
+// An empty path (no user folder yet) is a file that is missing and is never
+// written.
 class UserFile {
 public:
     explicit UserFile(std::string path) : path_(std::move(path)) {
+        if (path_.empty()) return;
         std::string bytes, failure;
         platform::FileRead read = platform::ReadWholeFile(path_, bytes, &failure);
         exists_ = read != platform::FileRead::kMissing;
@@ -131,7 +134,7 @@ public:
     // Replaces the file once with every change; nothing when nothing changed.
     // A new file is created owner-only; a replaced one keeps its mode.
     bool Save() {
-        if (!dirty_) return true;
+        if (!dirty_ || path_.empty()) return true;
         std::string out;
         auto line = [&out](const std::string& s) { out += s + "\r\n"; };
         for (const auto& l : before_) line(l);
@@ -182,7 +185,9 @@ private:
     std::unordered_map<std::string, size_t> where_;  // folded key -> its place in keys_
 };
 
-std::string UserFilePath() { return strUserDir + "userinfo.ini"; }
+// The file in the user folder; "" before the folder is set, so that the
+// working folder's file of that name is never read nor written.
+std::string UserFilePath() { return strUserDir.empty() ? std::string() : strUserDir + "userinfo.ini"; }
 
 // Points the shared INI object at the file, as every procedure here does first.
 void AimSharedIni(const std::string& path) {

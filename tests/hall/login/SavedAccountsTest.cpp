@@ -10,6 +10,7 @@
 #include <climits>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,33 @@ TEST_F(SavedAccounts, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(Bytes(), before);
     for (const auto& entry : fs::directory_iterator(dir_ / "user"))
         EXPECT_EQ(entry.path().filename(), "userinfo.ini");  // no temporary left behind
+}
+
+// Before start-up sets the user folder there is no file: the working folder's
+// userinfo.ini (a test's or a checkout's) is neither read nor written.
+TEST_F(SavedAccounts, WithoutAUserFolderTheWorkingFoldersFileIsLeftAlone) {
+    testing_support::TempDir work;
+    const std::string stray = "[user]\r\nnum=1\r\nusername1=stray\r\ntime1=2024-01-01 10:00:00\r\nlg1=3\r\n";
+    WriteFileBytes(work / "userinfo.ini", stray);
+    struct InFolder {
+        explicit InFolder(const fs::path& to) : back(fs::current_path()) { fs::current_path(to); }
+        ~InFolder() { fs::current_path(back); }
+        fs::path back;
+    };
+    {
+        InFolder in(work.path());
+        strUserDir.clear();
+        myinfo.UserName = "stray";
+        GetUserinfo();
+        EXPECT_TRUE(Names().empty());
+        EXPECT_EQ(getLGameid("stray"), 0);
+        remarkLastGame(7);
+        UpdateUserinfo("player", "pw", "1.1.1.1", "1", "");
+        SaveUserSkin();
+    }
+    EXPECT_EQ(ReadFileBytes(work / "userinfo.ini"), stray);
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 1);
+    myinfo.UserName.clear();
 }
 
 TEST_F(SavedAccounts, PickingASavedAccountFillsOrEmptiesThePassword) {
