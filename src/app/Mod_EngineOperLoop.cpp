@@ -99,6 +99,8 @@ void LimitFPS(int64_t frameStart) {
 
 void UIRender() {
     auto step = [](FunctionRef<void()> fn) { TrapStep("UIRender", kModule, fn); };
+    // The pointer as the handlers left it (the dispatch clamps it in place).
+    const int32_t x = lngMouseX, y = lngMouseY;
     step([] { objUIInit.BeginRender(); });
     step([] { ControlRender(lngMouseX, lngMouseY, bMouseClick, bMouseBtnDown); });
     step([] { DispatchUIEvents(lngMouseX, lngMouseY); });
@@ -108,6 +110,7 @@ void UIRender() {
     step([] { objUIInit.EndRender(); });
     bMouseClick = false;
     bMouseDblClick = false;
+    frmMainForm::PassesSawPointer(x, y);
 }
 
 void SceneClick(float, float, int16_t, int16_t) {}

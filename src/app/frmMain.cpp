@@ -283,6 +283,7 @@ void InstallMainFormEvents() {
         w.Events.MouseUp = frmMainForm::Form_MouseUp;
         w.Events.Click = frmMainForm::Form_Click;
         w.Events.DblClick = frmMainForm::Form_DblClick;
+        w.HoldMessage = frmMainForm::HoldPointerMessage;
         w.Events.KeyDown = frmMainForm::Form_KeyDown;
         w.Events.KeyPress = frmMainForm::Form_KeyPress;
         w.Events.KeyUp = frmMainForm::Form_KeyUp;

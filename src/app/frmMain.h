@@ -45,6 +45,13 @@ void Form_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
 void Form_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
 void Form_Click();
 void Form_DblClick();
+// A press, release, double click or wheel notch away from where the render
+// pass last saw the pointer waits (true) until a pass has seen the pointer
+// there; the move to it is made first when none came. Nothing waits outside
+// the hall's frames.
+bool HoldPointerMessage(uint32_t msg, int32_t wParam, int32_t lParam);
+// The pointer (scene pixels, before the clamp) that a render pass has taken.
+void PassesSawPointer(int32_t x, int32_t y);
 // Snaps the main window to the hall's proportion, led by the width
 // (changetype 1) or the height (2); a minimised or maximised window stays.
 void ResizeFormat(uint8_t changetype);

@@ -3,11 +3,13 @@
 // The pointer events hit-test nothing but the menus and the element under a
 // press: they store the pointer in scene pixels and latch the buttons for the
 // next render pass, set the sizing cursor over the border strips, drag the
-// window's edges and snap its size when the drag ends. The key events feed
+// window's edges and snap its size when the drag ends. A press, release or
+// wheel notch at a place the render pass has not seen the pointer at waits
+// in the queue until a pass has (a tap jumps and clicks at once). The key events feed
 // the focused text box and keep the shop's and the reclaim page's quantity
 // boxes to whole numbers within their limits.
 //
-// Sections: helpers | pointer | border drag | size snap | keys | quantity boxes
+// Sections: helpers | pointer | input the passes wait for | border drag | size snap | keys | quantity boxes
 #include <cstdlib>
 
 #include "app/Mod_EngineOperLoop.h"
@@ -15,6 +17,7 @@
 #include "base/GameGlobals.h"
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
+#include "base/ProgramState.h"
 #include "base/RuntimeError.h"
 #include "hall/login/UserInfo.h"
 #include "hall/rooms/Mod_RoomData.h"
@@ -24,6 +27,7 @@
 #include "platform/Clipboard.h"
 #include "platform/WindowSystem.h"
 #include "ui/controls/UI_clsPicture.h"
+#include "ui/core/UI_modMouseEvents.h"
 
 // ---- helpers ------------------------------------------------------------------------------------
 
@@ -41,9 +45,11 @@ struct ScenePoint {
     float x, y;
 };
 
+ScenePoint ToScene(float X, float Y) { return {X * sngScaleX, Y * sngScaleY}; }
+
 // Client pixels to scene pixels; lngMouseX/Y get them rounded halves to even.
 ScenePoint MapPointer(float X, float Y) {
-    const ScenePoint p{X * sngScaleX, Y * sngScaleY};
+    const ScenePoint p = ToScene(X, Y);
     lngMouseX = num::CLng(p.x);
     lngMouseY = num::CLng(p.y);
     return p;
@@ -267,6 +273,62 @@ void Form_Click() {
 void Form_DblClick() {
     bMouseDblClick = true;
     SelectFormIndex = -1;
+}
+
+// ---- input the passes wait for ------------------------------------------------------------------
+
+namespace {
+
+struct SeenPointer {
+    bool any = false;  // no render pass yet
+    int32_t x = 0, y = 0;
+};
+SeenPointer seenByPasses;
+
+const bool kStateReset = RegisterStateReset(StateLayer::App, [] { seenByPasses = {}; });
+
+// A button message's button as a wParam bit, and whether it goes down.
+struct ButtonMessage {
+    int32_t bit = 0;
+    bool down = false;
+};
+
+bool AsButton(uint32_t msg, ButtonMessage& b) {
+    using namespace platform;
+    switch (msg) {
+        case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: b = {MK_LBUTTON, true}; return true;
+        case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: b = {MK_RBUTTON, true}; return true;
+        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: b = {MK_MBUTTON, true}; return true;
+        case WM_LBUTTONUP: b = {MK_LBUTTON, false}; return true;
+        case WM_RBUTTONUP: b = {MK_RBUTTON, false}; return true;
+        case WM_MBUTTONUP: b = {MK_MBUTTON, false}; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void PassesSawPointer(int32_t x, int32_t y) { seenByPasses = {true, x, y}; }
+
+bool HoldPointerMessage(uint32_t msg, int32_t wParam, int32_t lParam) {
+    if (!bHallMode) return false;
+    int32_t X = platform::LoWord(lParam), Y = platform::HiWord(lParam);
+    int32_t keys = 0;  // the buttons and keys held just before the message
+    ButtonMessage button;
+    if (AsButton(msg, button)) {
+        keys = button.down ? wParam & ~button.bit : wParam | button.bit;
+    } else if (msg == platform::WM_MOUSEWHEEL) {
+        keys = platform::LoWord(wParam);
+        ScreenToClient(MainWindow().hWnd(), X, Y);  // a notch comes in screen pixels
+    } else {
+        return false;
+    }
+    const ScenePoint p = ToScene(static_cast<float>(X), static_cast<float>(Y));
+    const int32_t x = num::CLng(p.x), y = num::CLng(p.y);
+    if (seenByPasses.any && x == seenByPasses.x && y == seenByPasses.y) return false;
+    if (x != lngMouseX || y != lngMouseY)
+        MainWindow().SendMessage(platform::WM_MOUSEMOVE, keys, platform::MakeLParam(X, Y));
+    return true;
 }
 
 // ---- keys ---------------------------------------------------------------------------------------

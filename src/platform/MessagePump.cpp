@@ -14,28 +14,34 @@ MessagePump& MessagePump::Current() { return CurrentService<MessagePump, QueuePu
 
 void MessagePump::Install(std::shared_ptr<MessagePump> service) { InstalledService<MessagePump>() = std::move(service); }
 
-void QueuePump::Post(Message message) {
+void QueuePump::Post(Message message) { Post(std::move(message), nullptr); }
+
+void QueuePump::Post(Message message, Hold hold) {
     if (!message) return;
-    queue_.push_back(std::move(message));
+    queue_.push_back(Entry{std::move(message), std::move(hold)});
     ++posted_;
 }
 
 bool QueuePump::PeekMsg() {
     PollSources(0);
-    return DispatchOne();
+    return !FrontHeld() && DispatchOne();
 }
 
-int QueuePump::DoEvents() { return DispatchUpTo(SIZE_MAX); }
+int QueuePump::DoEvents() { return DispatchUpTo(SIZE_MAX, false); }
 
-int QueuePump::DispatchPending(int limit) { return DispatchUpTo(static_cast<size_t>(std::max(limit, 0))); }
+int QueuePump::DispatchPending(int limit) { return DispatchUpTo(static_cast<size_t>(std::max(limit, 0)), true); }
 
-int QueuePump::DispatchUpTo(size_t limit) {
+int QueuePump::DispatchUpTo(size_t limit, bool mayHold) {
     PollSources(0);
     // Only what is pending now: a handler that posts again does not keep us here.
     size_t pending = std::min(queue_.size(), limit);
     int ran = 0;
-    while (pending-- > 0 && DispatchOne()) ++ran;
+    while (pending-- > 0 && !(mayHold && FrontHeld()) && DispatchOne()) ++ran;
     return ran;
+}
+
+bool QueuePump::FrontHeld() const {
+    return running_ == 0 && !queue_.empty() && queue_.front().hold && queue_.front().hold();
 }
 
 bool QueuePump::WaitMsg(int timeoutMs) {
@@ -113,8 +119,12 @@ void QueuePump::PollSources(int timeoutMs) {
 
 bool QueuePump::DispatchOne() {
     if (queue_.empty()) return false;
-    Message m = std::move(queue_.front());
+    Message m = std::move(queue_.front().run);
     queue_.pop_front();
+    struct Running {
+        size_t& count;
+        ~Running() { --count; }
+    } running{++running_};
     m();
     return true;
 }

@@ -7,6 +7,11 @@
 // of them (a frame's share, so that a flood waits for the next frames). Handlers may run the pump again (inside
 // a send, inside a modal window); nested runs take from the same queue.
 //
+// A message may be posted with a hold: PeekMsg and DispatchPending called
+// outside any message (the frame loop's own looks at the queue) stop before
+// a front message whose hold says so, and leave it and everything behind it
+// for a later look. DoEvents and every call made inside a message never hold.
+//
 // The pump in force is MessagePump::Current(); tests install their own
 // (for instance one that injects a data arrival in the middle of a send).
 #pragma once
@@ -96,12 +101,19 @@ public:
     static void RemoveGroup(PollGroup* group);
 
 protected:
+    // True while the message should wait for a later look of the frame loop.
+    using Hold = std::function<bool()>;
+    // Queues a message that a look outside any message may leave waiting.
+    void Post(Message message, Hold hold);
     // Polls the sources, waiting up to timeoutMs (0 = just look).
     void PollSources(int timeoutMs);
     // Takes the front message and runs it; false when the queue is empty.
     bool DispatchOne();
-    // Polls, then dispatches the messages pending then, at most limit of them.
-    int DispatchUpTo(size_t limit);
+    // Polls, then dispatches the messages pending then, at most limit of them;
+    // a look that may hold stops before a held front message.
+    int DispatchUpTo(size_t limit, bool mayHold);
+    // Whether a look outside any message stops before the front message.
+    bool FrontHeld() const;
 
 private:
     // A poll's working lists, kept between polls so that a quiet frame
@@ -112,8 +124,13 @@ private:
         std::vector<PollGroup*> groups;
         std::vector<size_t> groupStart;
     };
-    std::deque<Message> queue_;
+    struct Entry {
+        Message run;
+        Hold hold;
+    };
+    std::deque<Entry> queue_;
     uint64_t posted_ = 0;
+    size_t running_ = 0;  // messages running now, nested ones included
     std::vector<PollSource*> sources_;
     std::deque<PollScratch> scratch_;
     size_t pollDepth_ = 0;

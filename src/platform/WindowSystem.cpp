@@ -623,6 +623,11 @@ int32_t WindowSystem::DispatchMessage(const WindowMessage& m) {
     return proc(m.hWnd, m.msg, m.wParam, m.lParam);
 }
 
+bool WindowSystem::HoldsMessage(const WindowMessage& m) const {
+    const Window* w = FromHandle(m.hWnd);
+    return w && w->HoldMessage && w->HoldMessage(m.msg, m.wParam, m.lParam);
+}
+
 int32_t WindowSystem::AddForeignWindow(ForeignWindow window) {
     const int32_t handle = ReserveHandle();
     if (handle == 0) return 0;

@@ -192,6 +192,10 @@ public:
     bool Destroyed() const { return sdl_ == nullptr; }
 
     FormEvents Events;
+    // Asked before a frame loop's look at the queue dispatches one of this
+    // window's messages (MessagePump): true leaves it, and all behind it, for
+    // a later look. It may act on the window first.
+    std::function<bool(uint32_t msg, int32_t wParam, int32_t lParam)> HoldMessage;
 
 private:
     friend class WindowSystem;
@@ -245,6 +249,8 @@ public:
     void TranslateEvent(const SDL_Event& event, std::vector<WindowMessage>& out);
     // Sends a message to its window's procedure chain; 0 when the window is gone.
     int32_t DispatchMessage(const WindowMessage& m);
+    // Whether the message's window holds it back for now (Window::HoldMessage).
+    bool HoldsMessage(const WindowMessage& m) const;
 
     // Screen size in pixels; tests may set their own.
     int32_t ScreenWidth() const;

@@ -51,11 +51,13 @@ void WindowThreadPump::PostWindowMessage(const WindowMessage& m) {
     }
     auto waiting = std::make_shared<Waiting>(Waiting{m});
     ++windowPending_;
-    Post([this, waiting] {
-        waiting->taken = true;
-        --windowPending_;
-        WindowSystem::Get().DispatchMessage(waiting->message);
-    });
+    Post(
+        [this, waiting] {
+            waiting->taken = true;
+            --windowPending_;
+            WindowSystem::Get().DispatchMessage(waiting->message);
+        },
+        [waiting] { return WindowSystem::Get().HoldsMessage(waiting->message); });
     if (m.msg == WM_MOUSEMOVE) {
         lastMove_ = std::move(waiting);
         lastMovePost_ = PostCount();

@@ -11,7 +11,8 @@
 // queue is: the bus is read only while there is room (the rest waits in the
 // bus's sockets, which refuse posts when full), and what SDL delivers beyond
 // the room is dropped and counted. A pointer move behind a move still
-// waiting for the same window replaces it.
+// waiting for the same window replaces it. A window may hold its messages
+// back from the frame loop's looks (Window::HoldMessage).
 #pragma once
 
 #include <cstddef>

@@ -1,14 +1,18 @@
 // The main window's pointer and key events: the pointer in scene pixels, the
 // press with Shift or Ctrl alone, the sizing cursors, the border drag and the
 // snap on release, the click's focus rule; the shop's and the reclaim page's
-// quantity boxes, the paste filter, Alt+F4 and Esc.
+// quantity boxes, the paste filter, Alt+F4 and Esc; taps and quick clicks
+// through the hall's frames.
 //
-// Sections: fixture | pointer | border drag and snap | click | keys
+// Sections: fixture | pointer | border drag and snap | click | taps | keys
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/Mod_EngineOperLoop.h"
 #include "app/frmMain.h"
 #include "base/GameGlobals.h"
 #include "hall/login/UserInfo.h"
@@ -17,9 +21,13 @@
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "platform/Clipboard.h"
+#include "platform/Clock.h"
+#include "platform/WindowMessageBus.h"
 #include "platform/WindowSystem.h"
+#include "platform/WindowThreadPump.h"
 #include "hall/windows/WindowScene.h"
 #include "ui/controls/ControlFixture.h"
+#include "ui/core/UI_modMouseEvents.h"
 
 namespace {
 
@@ -242,6 +250,161 @@ TEST_F(MainInput, ClickTakesTheFocusFromABoxOfAnInactiveWindowOnly) {
         EXPECT_EQ(lost.GetFocus(), !c.takesFocus);
         EXPECT_EQ(SelectFormIndex, -1);
     }
+}
+
+// ---- taps ---------------------------------------------------------------------------------------
+
+// Whole hall frames over the main window's own pump: SDL's pointer events
+// become window messages, the main window's events and then the passes'
+// hover, press and click. Scene pixels are client pixels here.
+class Taps : public MainInput {
+protected:
+    void SetUp() override {
+        MainInput::SetUp();
+        platform::Clock::Install(clock);
+        platform::WindowMessageBus::Install(bus);
+        platform::MessagePump::Install(pump);
+        sngDesignWidth = 1024;
+        sngDesignHeight = 728;
+        bHallMode = true;
+        FormIndexHall = AddWindow(0, 0, 64, 40);
+        FormTable[FormIndexHall].Form->canmove = false;  // as the hall's own window
+        B = &window_scene::AddControl(FormTable[FormIndexHall].Buttons, 2, 2, 20, 12);
+        A = &window_scene::AddControl(FormTable[FormIndexHall].Buttons, 34, 2, 20, 12);
+        other = AddWindow(0, 44, 64, 20);
+        HookWindow(::MainWindow().hWnd());
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        UIEvents.ButtonClick = [this](int16_t w, int16_t i) {
+            clicks.push_back(std::to_string(w) + "/" + std::to_string(i));
+            lookOfA = A->State();
+        };
+        UIEvents.FormMouseDCLICK = [this](int16_t w, int32_t x, int32_t y) {
+            clicks.push_back("double " + std::to_string(w) + " at " + std::to_string(x) + "," + std::to_string(y));
+        };
+    }
+    void TearDown() override {
+        UnhookWindow(::MainWindow().hWnd());
+        platform::MessagePump::Install(nullptr);
+        platform::WindowMessageBus::Install(nullptr);
+        platform::Clock::Install(nullptr);
+        MainInput::TearDown();
+    }
+
+    static SDL_Event Motion(int x, int y, Uint32 held = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(::MainWindow().Sdl());
+        e.motion.state = held;
+        e.motion.x = x;
+        e.motion.y = y;
+        return e;
+    }
+    static SDL_Event Press(bool down, int x, int y, int clicks = 1) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(::MainWindow().Sdl());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.clicks = static_cast<Uint8>(clicks);
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    }
+    // Everything arrives between two frames, as a touch screen gives it.
+    static void Arrive(std::vector<SDL_Event> events) {
+        for (SDL_Event& e : events) ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) HallFrame();
+    }
+
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>(10000000);
+    std::shared_ptr<platform::FakeWindowMessageBus> bus = std::make_shared<platform::FakeWindowMessageBus>();
+    std::shared_ptr<platform::WindowThreadPump> pump = std::make_shared<platform::WindowThreadPump>();
+    UI_clsButton* A = nullptr;  // under the pointer before the tap
+    UI_clsButton* B = nullptr;  // where the tap lands, passed before A
+    int16_t other = 0;
+    std::vector<std::string> clicks;
+    int32_t lookOfA = -1;
+};
+
+TEST_F(Taps, APressReleaseOrDoubleClickActsAtItsOwnPlace) {
+    const std::string onB = std::to_string(FormIndexHall) + "/1", onA = std::to_string(FormIndexHall) + "/2";
+    struct Case {
+        const char* name;
+        bool holdOnA;  // the button is held on A before the events arrive
+        std::vector<SDL_Event> events;
+        std::vector<std::string> clicks;
+    } cases[] = {
+        {"a tap: move, press and release together", false,
+         {Motion(10, 8), Press(true, 10, 8), Press(false, 10, 8)}, {onB}},
+        {"a press and release away from the pointer, without a move", false,
+         {Press(true, 10, 8), Press(false, 10, 8)}, {onB}},
+        {"a release that jumps off the held button", true, {Press(false, 10, 8)}, {onB}},
+        {"a double tap", false,
+         {Motion(10, 8), Press(true, 10, 8), Press(false, 10, 8), Press(true, 10, 8, 2), Press(false, 10, 8, 2)},
+         {onB}},
+        {"a double tap on a window's free part", false,
+         {Motion(30, 54), Press(true, 30, 54), Press(false, 30, 54), Press(true, 30, 54, 2), Press(false, 30, 54, 2)},
+         {"double " + std::to_string(other) + " at 30,54"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The pointer rests on A, which shows its hover (and its pressed look when held).
+        Arrive({Motion(44, 8)});
+        if (c.holdOnA) Arrive({Press(true, 44, 8)});
+        Frames(3);
+        ASSERT_NE(A->State() & (kButtonHover | kButtonPressed), 0);
+        clicks.clear();
+        lookOfA = -1;
+        Arrive(c.events);
+        Frames(4);
+        EXPECT_EQ(clicks, c.clicks);
+        // What B's click saw of A: neither hover nor pressed.
+        if (lookOfA >= 0) {
+            EXPECT_EQ(lookOfA, kButtonNormal);
+        }
+        EXPECT_FALSE(bMouseBtnDown);
+        Arrive({Press(false, 44, 8)});  // nothing held into the next case
+        Frames(2);
+    }
+}
+
+TEST_F(Taps, AClickAfterAMoveSeenInAnEarlierFrameActsAtOnce) {
+    Arrive({Motion(44, 8)});
+    Frames(2);
+    Arrive({Motion(10, 8)});
+    Frames(1);
+    EXPECT_EQ(A->State(), kButtonNormal);
+    Arrive({Press(true, 10, 8), Press(false, 10, 8)});
+    Frames(2);
+    EXPECT_EQ(clicks, std::vector<std::string>{std::to_string(FormIndexHall) + "/1"});
+}
+
+TEST_F(Taps, AWheelNotchGoesToTheBoxUnderItsOwnPlace) {
+    // Two multi-line boxes with scroll bars and more rows than they show.
+    control_test::LoadScrollBarSkin(6);
+    UI_clsTextBox* boxes[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        UI_clsTextBox& box = AddBox(other);
+        box.CreateFromSkin("S", "Up", "Down", "Roll", "Slot", 2, 12, 2, 28, 18, false, "宋体");
+        box.Left(static_cast<float>(2 + 32 * k));
+        box.Top(46);
+        box.text("aaaa bbbb cccc dddd eeee ffff gggg hhhh");
+        boxes[k] = &box;
+    }
+    ASSERT_GT(boxes[1]->ScrollBar().Max(), 0);
+    Arrive({Motion(10, 50)});
+    Frames(3);
+    // A jump to the second box and a notch towards the user there.
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(::MainWindow().Sdl(), &left, &top);
+    Arrive({Motion(40, 50)});
+    bus->PostMessage(::MainWindow().hWnd(), platform::WM_MOUSEWHEEL, platform::MakeLParam(0, -120),
+                     platform::MakeLParam(left + 40, top + 50));
+    Frames(4);
+    EXPECT_EQ(boxes[0]->ScrollBar().Value(), 0);
+    EXPECT_GT(boxes[1]->ScrollBar().Value(), 0);
 }
 
 // ---- keys ---------------------------------------------------------------------------------------

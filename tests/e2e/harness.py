@@ -362,6 +362,14 @@ class Harness:
             self.xdotool("click", button)
         time.sleep(0.08)
 
+    def tap(self, origin, x, y, button=1):
+        """A tap at (x, y) of a window: the pointer jumps there and clicks with no
+        pause, as a touch screen or a quick hand gives it."""
+        sx, sy = origin[0] + x, origin[1] + y
+        self.focus_at(sx, sy)
+        self.xdotool("mousemove", sx, sy, "click", button)
+        time.sleep(0.08)
+
     def focus_at(self, sx, sy):
         """Gives the keyboard to the hall's window at a screen point (the smallest
         of those there: pop-ups lie on top), as a desktop's click-to-focus window

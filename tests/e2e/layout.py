@@ -54,6 +54,10 @@ class Layout:
             return x + w // 2, y + h // 2
         return x + dx, y + dy
 
+    def size(self, window, kind, index, nth=1):
+        """A button's width and height, from its skin style."""
+        return self.button_sizes[self.control(window, kind, index, nth)[1].get("BSN")]
+
     def caption(self, window, kind, index, nth=1):
         return self.control(window, kind, index, nth)[1].get("Ca", "")
 

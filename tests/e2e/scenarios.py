@@ -324,6 +324,17 @@ def leave_by_exit_question(h, button):
     h.wait_request("19/10/2", timeout=5)
 
 
+def button_changes(origin, layout, before, after, index):
+    """Pixels of hall button index that differ between two screenshots, its centred caption left out."""
+    x, y = layout.point("大厅", "Btn", index)
+    w, hgt = layout.size("大厅", "Btn", index)
+    changed = 0
+    for left in (x - w // 2 + 3, x + w // 4):
+        changed += sum(1 for yy in range(y - hgt // 2 + 3, y + hgt // 2 - 3) for xx in range(left, left + w // 4 - 6)
+                       if not after.near(origin[0] + xx, origin[1] + yy, before.pixel(origin[0] + xx, origin[1] + yy), 8))
+    return changed
+
+
 def install_game(h, exe):
     """The game-client double installed as the catalogue's game exe (games/<folder>/<folder>.exe,
     the scenario's name for it): the launcher finds it ready. Gives the folder."""
@@ -418,13 +429,18 @@ def hall_road(h):
     time.sleep(0.5)
 
     # The first category is chosen at login; the second shows the board games, the
-    # demo game fifth (room_info.xml: category 2, order 5).
+    # demo game fifth (room_info.xml: category 2, order 5). Taps, as a touch screen
+    # gives them: 活动专区, then the second category, which alone stays lit.
     before = h.screenshot("hall")
     icon_x, icon_y = layout.point("大厅", "Pic", 9)
-    h.click(hall, *layout.point("大厅", "Btn", 2))
+    h.tap(hall, *layout.point("大厅", "Btn", 5))
+    time.sleep(1.2)
+    h.tap(hall, *layout.point("大厅", "Btn", 2))
     after = shot_until(h, "category-2",
                        lambda shot: shot.distinct_colours(hall[0] + icon_x - 30, hall[1] + icon_y - 30, 60, 60, 2) > 20)
     check(after, "the second category shows no fifth icon")
+    lit = button_changes(hall, layout, before, after, 5)
+    check(lit == 0, "活动专区 still looks chosen after the tap on the second category (%d pixels changed)" % lit)
     check(any(before.pixel(hall[0] + x, hall[1] + y) != after.pixel(hall[0] + x, hall[1] + y)
               for x, y in [layout.point("大厅", "Pic", 5)]), "the icons did not change with the category")
 
@@ -433,7 +449,7 @@ def hall_road(h):
     wait_for("the launcher's question", lambda: os.path.exists(h.path("launch.%s.log" % demo)), 10)
     time.sleep(0.5)
     h.screenshot("download-question")
-    h.click(hall, *layout.point("提示框", "Btn", 1))
+    h.tap(hall, *layout.point("提示框", "Btn", 1))
     launcher_log = lambda: open(h.path("launch.%s.log" % demo)).read()
     wait_for("the launcher to be told to download", lambda: "got 0x507 25 1" in launcher_log(), 10)
     wait_for("the download's progress", lambda: "do progress 300" in launcher_log(), 10)
@@ -527,7 +543,7 @@ def goods(h):
     h.click(hall, *layout.point("大厅", "Btn", 8))
     time.sleep(0.4)
     h.screenshot("shop")
-    h.click(hall, *layout.point("商城", "Btn", 6))
+    h.tap(hall, *layout.point("商城", "Btn", 6))
     trade = h.wait_request("19/10/5", timeout=5)[0]
     check(trade[0] == 1 and int.from_bytes(trade[1:5], "little") == 101 and int.from_bytes(trade[5:9], "little") == 1,
           "the trade request is %s, not buying one of goods 101" % trade.hex())

@@ -275,6 +275,40 @@ TEST_F(WindowSystemTest, PumpKeepsOnlyTheLatestOfARunOfPointerMoves) {
     EXPECT_EQ(events, (std::vector<std::string>{"move 0 0 1,1", "move 0 0 2,2"}));
 }
 
+TEST_F(WindowSystemTest, AHeldMessageWaitsForTheFrameLoopsLooksOnlyWithAllBehindIt) {
+    WindowThreadPump pump;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    bool hold = true;
+    window->HoldMessage = [&](uint32_t msg, int32_t, int32_t) { return hold && msg == WM_LBUTTONDOWN; };
+    int later = 0;
+    Push({Motion(5, 6, 0), Button(true, SDL_BUTTON_LEFT, 1, 5, 6)});
+    pump.CollectWindowMessages();
+    pump.Post([&] { ++later; });
+    // The frame loop's looks stop before the press and keep what is behind it.
+    EXPECT_EQ(pump.DispatchPending(10), 1);
+    EXPECT_FALSE(pump.PeekMsg());
+    EXPECT_EQ(events, std::vector<std::string>{"move 0 0 5,6"});
+    EXPECT_EQ(later, 0);
+    // DoEvents holds nothing.
+    EXPECT_EQ(pump.DoEvents(), 2);
+    EXPECT_EQ(events.back(), "down 1 0 5,6");
+    EXPECT_EQ(later, 1);
+    // Nor does a look made inside a message (a send waiting for its connection).
+    bool inside = false;
+    pump.Post([&] { inside = pump.PeekMsg(); });
+    Push({Button(true, SDL_BUTTON_LEFT, 1, 7, 8)});
+    EXPECT_TRUE(pump.PeekMsg());
+    EXPECT_TRUE(inside);
+    EXPECT_EQ(events.back(), "down 1 0 7,8");
+    // Released, the press goes at the next look.
+    Push({Button(true, SDL_BUTTON_LEFT, 1, 9, 9)});
+    EXPECT_EQ(pump.DispatchPending(10), 0);
+    hold = false;
+    EXPECT_EQ(pump.DispatchPending(10), 1);
+    window->HoldMessage = nullptr;
+}
+
 TEST_F(WindowSystemTest, PumpBoundsWaitingWindowMessagesAndLeavesTheRestInTheBus) {
     WindowThreadPump pump;
     SDL_PumpEvents();
