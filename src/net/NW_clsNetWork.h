@@ -3,10 +3,13 @@
 // byte stream again, and the two events through which server messages reach
 // the main window.
 //
-// Sending, waiting for the connection and extracting frames let pending
-// messages of the pump run, so handlers can be re-entered. Busy flags guard
-// the frame builder and the frame extractor; a data arrival starts a new
-// extraction run only when none is running.
+// Extracting frames lets one pending message of the pump run after each
+// frame, so handlers can be re-entered. Busy flags guard the frame builder and
+// the frame extractor. An extraction run is bounded (kRunFrames frames,
+// kRunMs of handling); what it leaves waits for a run posted behind the
+// pump's other messages, so the frame loop goes on between runs. While taken
+// frames wait undelivered, the socket is not read: the system holds the rest
+// of a burst and nothing received is dropped.
 //
 // Contents: connection and state | send path | receive path | registration.
 #pragma once
@@ -28,6 +31,9 @@ public:
     static constexpr int32_t kSendRingSize = 8192;
     // Longest a connection waits in a send for the socket to connect.
     static constexpr int64_t kConnectWaitMs = 1000;
+    // Most frames, and longest handling in ms, of one extraction run.
+    static constexpr int kRunFrames = 256;
+    static constexpr int64_t kRunMs = 8;
 
     NW_clsNetWork();
     // Unhooks the attached control, which may outlive the connection.
@@ -69,9 +75,10 @@ public:
                         std::string_view Msg, int16_t nextNum);
 
     // ---- Receive path ----
-    // One extraction run over the receive ring.
+    // One extraction run over the receive ring, bounded; posts the next run
+    // when frames are left, or takes what the socket holds once it caught up.
     void ReceiveMsg();
-    // The socket's data-arrival handler.
+    // The socket's data-arrival handler: reads only when no taken frame waits.
     void WSock_DataArrival(int32_t bytesTotal);
 
     // ---- Registration (forwarded to the schema tables) ----
@@ -84,6 +91,8 @@ public:
     int32_t RecvBuffered() const { return Mod(lngRecvWrite - lngRecvRead, kRecvRingSize); }
     bool SendRingEmpty() const { return lngSendRead == lngSendWrite; }
     bool InReceive() const { return bInReceive; }
+    // Taken frames wait for a posted run.
+    bool RunPending() const { return bRunPosted; }
     bool ConnExpected() const { return bConnExpected; }
 
 private:
@@ -100,6 +109,10 @@ private:
     void DropBadPacket();
     void PumpMessage();
     void ResetRings();
+    // Reads what the socket holds into the ring's free room; whether bytes came.
+    bool TakeFromSocket(int32_t bytesTotal);
+    // Posts the run that goes on with the frames left in the ring (once).
+    void PostRun();
 
     uint8_t RecvAt(int32_t k) const { return RecvBuf[static_cast<size_t>(Mod(lngRecvRead + k, kRecvRingSize))]; }
     void AdvanceRecvRead(int32_t n);
@@ -122,9 +135,12 @@ private:
     bool bUnpackIdle = true;
     bool bInReceive = false;
     bool bConnExpected = false;
+    bool bRunPosted = false;
     int16_t intGameType = 0;
     // Bytes taken from the receive ring so far (shows whether a step made progress).
     uint64_t recvTaken_ = 0;
+    // Expires with the instance, so that a posted run outliving it does nothing.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 // The one connection of the run.
