@@ -96,14 +96,8 @@ int16_t NW_clsNetWork::SendMessage(int16_t cmdGameType, int16_t cmdBigType, int1
             lngSendRead = (lngSendRead + 1) % kSendRingSize;
         }
 
-        platform::Clock& clock = platform::Clock::Current();
-        const int64_t waitStart = clock.Millis();
-        while (GetConnectState() != platform::kSckConnected && bConnExpected) {
-            if (clock.Millis() - waitStart > kConnectWaitMs) break;
-            pump.DoEvents();
-            if (GetConnectState() != platform::kSckConnected) clock.SleepMillis(1);
-        }
-
+        // No wait for a connection being made: the frame loop would stop
+        // drawing for as long as it lasted, again at every reconnect attempt.
         if (GetConnectState() == platform::kSckConnected) {
             if (!WSock->SendData(frame)) return 0;
         } else if (bConnExpected) {

@@ -29,8 +29,6 @@ class NW_clsNetWork {
 public:
     static constexpr int32_t kRecvRingSize = 204800;
     static constexpr int32_t kSendRingSize = 8192;
-    // Longest a connection waits in a send for the socket to connect.
-    static constexpr int64_t kConnectWaitMs = 1000;
     // Most frames, and longest handling in ms, of one extraction run.
     static constexpr int kRunFrames = 256;
     static constexpr int64_t kRunMs = 8;
@@ -69,8 +67,10 @@ public:
 
     // ---- Send path ----
     // Encodes Msg (field texts joined by the character 0) by the command's send
-    // schema, frames it and sends it. Returns the socket's state after the
-    // send, or 0 when the send stopped early. Never throws.
+    // schema, frames it and sends it. A send never waits for the connection:
+    // one that finds the socket not connected is dropped (the first after a
+    // ConnectEx reports the loss). Returns the socket's state after the send,
+    // or 0 when the send stopped early. Never throws.
     int16_t SendMessage(int16_t cmdGameType, int16_t cmdBigType, int16_t cmdSmallType, int16_t cmdValue,
                         std::string_view Msg, int16_t nextNum);
 

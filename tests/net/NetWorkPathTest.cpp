@@ -322,20 +322,32 @@ TEST_F(NetWorkPathTest, StateBeforeAnyConnectIsZero) {
     EXPECT_EQ(fresh.SendMessage(19, 10, 30, 0, "0", 0), 0);
 }
 
-TEST_F(NetWorkPathTest, SendWaitsForTheConnectionWhileThePumpRuns) {
+TEST_F(NetWorkPathTest, SendWhileConnectingIsDroppedWithoutWaiting) {
     auto clock = std::make_shared<platform::FakeClock>();
     platform::ScopedClock scopedClock(clock);
     sock->connectState = platform::kSckConnecting;
-    net.ConnectEx("127.0.0.1", 9527, 0);
-    // The connection stands, and a reply arrives, while the send waits.
-    pump->Post([&] {
-        sock->SetState(platform::kSckConnected);
-        sock->Arrive(kDecoded);
-    });
+    bool ran = false;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("connect attempt " + std::to_string(attempt));
+        events.clear();
+        ran = false;
+        net.ConnectEx("127.0.0.1", 9527, 0);
+        pump->Post([&] { ran = true; });
+        const int64_t start = clock->Millis();
+        // The first send after the connect reports the loss, the next one nothing.
+        EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnecting);
+        EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnecting);
+        EXPECT_EQ(clock->Millis(), start);
+        EXPECT_FALSE(ran);  // no window message ran inside the send
+        EXPECT_EQ(events, std::vector<std::string>{"M 0/1/99#0 [6]"});
+        EXPECT_TRUE(sock->sent.empty());
+        EXPECT_TRUE(net.SendRingEmpty());
+        pump->DoEvents();
+    }
+    // Once the connection stands, sends go out.
+    sock->SetState(platform::kSckConnected);
     EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnected);
     EXPECT_EQ(sock->sent.size(), 1u);
-    EXPECT_EQ(events, std::vector<std::string>{kDecodedEvent});
-    EXPECT_LT(clock->Millis() - 1000, 1000);
 }
 
 TEST_F(NetWorkPathTest, LostConnectionIsReportedOncePerConnect) {
@@ -345,7 +357,7 @@ TEST_F(NetWorkPathTest, LostConnectionIsReportedOncePerConnect) {
     sock->SetState(platform::kSckClosing);
     const int64_t start = clock->Millis();
     EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckClosing);
-    EXPECT_GT(clock->Millis() - start, 1000);  // waited its second
+    EXPECT_EQ(clock->Millis(), start);  // no wait
     EXPECT_EQ(events, std::vector<std::string>{"M 0/1/99#0 [8]"});
     EXPECT_EQ(net.RecvBuffered(), 0);
     EXPECT_TRUE(net.SendRingEmpty());
@@ -355,13 +367,6 @@ TEST_F(NetWorkPathTest, LostConnectionIsReportedOncePerConnect) {
     EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckClosing);
     EXPECT_EQ(clock->Millis(), second);  // no wait
     EXPECT_EQ(events.size(), 1u);
-
-    // A connection that never stands is reported the same way after the wait.
-    events.clear();
-    sock->connectState = platform::kSckConnecting;
-    net.ConnectEx("127.0.0.1", 9527, 0);
-    EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnecting);
-    EXPECT_EQ(events, std::vector<std::string>{"M 0/1/99#0 [6]"});
 }
 
 TEST_F(NetWorkPathTest, FramesArrivingWhileAHandlerRunsWaitForTheNextRun) {
