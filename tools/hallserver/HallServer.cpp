@@ -241,6 +241,8 @@ bool ParseReplyFields(const std::vector<std::string>& tok, size_t from, std::str
         patch.at.offset += kFrameHeaderLength;
         if (tok[i] == "$gold") {
             patch.source = Patch::kGold;
+        } else if (tok[i] == "$n") {
+            patch.source = Patch::kRepetition;
         } else if (!ParseNumber(std::string_view(tok[i]).substr(1), 0, 255, patch.source) ||
                    static_cast<size_t>(patch.source) >= rule.layout.size() ||
                    rule.layout[static_cast<size_t>(patch.source)].width == 0) {
@@ -396,6 +398,19 @@ bool Script::Parse(std::string_view text, Script& out, std::string* error) {
             a.kind = Action::Send;
             if (tok.size() > 2 || (tok.size() == 2 && !ParseNumber(tok[1], 0, 1 << 24, a.number)))
                 return Fail(error, lineNo, "send takes an optional byte count");
+        } else if (verb == "repeat") {
+            // repeat N: the output line before it is written N times in all
+            int times = 0;
+            if (tok.size() != 2 || !ParseNumber(tok[1], 1, 1000000, times))
+                return Fail(error, lineNo, "repeat needs a count 1..1000000");
+            if (rule.actions.empty() || rule.actions.back().kind != Action::Bytes || rule.actions.back().times != 1)
+                return Fail(error, lineNo, "repeat follows a reply, frame, fill or raw line");
+            rule.actions.back().times = times;
+            continue;
+        } else if (verb == "mark") {
+            a.kind = Action::Mark;
+            if (tok.size() != 2) return Fail(error, lineNo, "mark needs a name");
+            a.name = tok[1];
         } else if (verb == "await") {
             a.kind = Action::Await;
             if (tok.size() != 1) return Fail(error, lineNo, "await takes nothing");
@@ -563,6 +578,7 @@ HallServer::Next HallServer::NextRequest(Request& req, int timeoutMs) {
                 req.big = req.frame[8];
                 req.small = req.frame[13];
                 req.sequence = req.frame[4] + 256 * req.frame[5];
+                req.atMs = NowMs();
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     requests_.push_back(req);
@@ -587,8 +603,9 @@ HallServer::Next HallServer::NextRequest(Request& req, int timeoutMs) {
 
 namespace {
 
-// The reply's bytes with its $N and $gold fields filled in.
-void AppendPatched(const Action& a, const Rule& rule, const Request* req, int64_t gold, std::vector<uint8_t>& out) {
+// The reply's bytes with its $N, $gold and $n fields filled in.
+void AppendPatched(const Action& a, const Rule& rule, const Request* req, int64_t gold, int repetition,
+                   std::vector<uint8_t>& out) {
     const size_t at = out.size();
     out.insert(out.end(), a.bytes.begin(), a.bytes.end());
     const std::vector<uint8_t> body = req ? req->Body() : std::vector<uint8_t>();
@@ -596,9 +613,9 @@ void AppendPatched(const Action& a, const Rule& rule, const Request* req, int64_
         // The value as a number and as a text, whichever the reply field takes.
         uint64_t number = 0;
         std::string text;
-        if (p.source == Patch::kGold) {
-            number = static_cast<uint64_t>(gold);
-            text = std::to_string(gold);
+        if (p.source == Patch::kGold || p.source == Patch::kRepetition) {
+            number = static_cast<uint64_t>(p.source == Patch::kGold ? gold : repetition);
+            text = std::to_string(number);
         } else {
             const FieldSlot& from = rule.layout[static_cast<size_t>(p.source)];
             if (from.text) {
@@ -633,7 +650,7 @@ void HallServer::RunRule(const Rule& rule, const Request* req) {
         if (clientFd_ < 0 || stop_) return;
         switch (a.kind) {
         case Action::Bytes:
-            AppendPatched(a, rule, req, goods_.gold, pending);
+            for (int n = 1; n <= a.times; ++n) AppendPatched(a, rule, req, goods_.gold, n, pending);
             break;
         case Action::Warehouse: append(goods_.WarehouseFrame()); break;
         case Action::ShopList: append(goods_.PriceListFrame(1)); break;
@@ -670,6 +687,14 @@ void HallServer::RunRule(const Rule& rule, const Request* req) {
             if (!pending.empty()) WriteAll(pending.data(), pending.size());
             RefuseFor(a.number);
             return;
+        case Action::Mark:
+            if (!pending.empty() && !WriteAll(pending.data(), pending.size())) return;
+            pending.clear();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                marks_.emplace_back(a.name, NowMs());
+            }
+            break;
         }
     }
     if (!pending.empty()) WriteAll(pending.data(), pending.size());
@@ -717,6 +742,16 @@ void HallServer::CloseClient() {
 std::vector<Request> HallServer::Requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
+}
+
+std::vector<std::pair<std::string, int64_t>> HallServer::Marks() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return marks_;
+}
+
+int64_t HallServer::NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool HallServer::WaitForRequests(size_t n, int timeoutMs) const {
