@@ -151,13 +151,21 @@ bool NW_clsNetWork::TakeFromSocket(int32_t bytesTotal) {
 void NW_clsNetWork::PostRun() {
     if (bRunPosted) return;
     bRunPosted = true;
+    const uint64_t post = ++runPosts_;
     std::weak_ptr<int> life = life_;
-    platform::MessagePump::Current().Post([this, life] {
-        if (life.expired() || !bRunPosted) return;
-        bRunPosted = false;
-        // A run in progress posts again when it leaves frames.
-        if (!bInReceive) ReceiveMsg();
+    platform::MessagePump::Current().Post([this, life, post] {
+        if (life.expired() || post != runPosts_) return;
+        ContinueReceive();
     });
+}
+
+bool NW_clsNetWork::ContinueReceive() {
+    if (!bRunPosted) return false;
+    bRunPosted = false;
+    ++runPosts_;  // the posted message is spent
+    // A run in progress posts again when it leaves frames.
+    if (!bInReceive) ReceiveMsg();
+    return true;
 }
 
 void NW_clsNetWork::AppendRecvData(const std::vector<uint8_t>& bytes) {

@@ -80,6 +80,8 @@ public:
     void ReceiveMsg();
     // The socket's data-arrival handler: reads only when no taken frame waits.
     void WSock_DataArrival(int32_t bytesTotal);
+    // Runs the posted run now (the frame loop's spare time); false when none waits.
+    bool ContinueReceive();
 
     // ---- Registration (forwarded to the schema tables) ----
     void DecodeMsgEx(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, std::span<const uint8_t> Msg,
@@ -136,6 +138,7 @@ private:
     bool bInReceive = false;
     bool bConnExpected = false;
     bool bRunPosted = false;
+    uint64_t runPosts_ = 0;  // numbers the posted runs; only the latest one runs
     int16_t intGameType = 0;
     // Bytes taken from the receive ring so far (shows whether a step made progress).
     uint64_t recvTaken_ = 0;
