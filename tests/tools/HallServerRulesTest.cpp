@@ -44,6 +44,22 @@ TEST(HallServerRules, BadConditionsAreRefusedWithTheirLine) {
     }
 }
 
+TEST(HallServerRules, RequestsDuringAPauseAreTakenInAtOnceAndMatchedAfterTheRule) {
+    auto server = Start(
+        "on 19/10/30 nth 1\n"
+        "  pause 3000\n"
+        "  reply 19/10/23 \"3;8;x;\" hi\n"
+        "on 19/10/30\n"
+        "  reply 19/10/1 \"5;1;1;8;x;\" 2 ok\n");
+    Client c(server->Port());
+    c.Send(Frame(30, Bytes{0}));
+    ASSERT_TRUE(server->WaitForRequests(1, 5000));
+    c.Send(Frame(30, Bytes{0}));
+    // Logged while the first rule still pauses, answered after it.
+    EXPECT_TRUE(server->WaitForRequests(2, 1500));
+    EXPECT_EQ(c.SmallsUntilQuiet(5000), (std::vector<int>{23, 1}));
+}
+
 TEST(HallServerRules, DropLosesPendingOutputAndRefuseTurnsConnectionsAway) {
     auto server = Start(
         "on 19/10/30 nth 1\n"

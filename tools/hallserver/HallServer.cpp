@@ -539,11 +539,18 @@ void HallServer::Run() {
 
 void HallServer::ServeConnection() {
     inbox_.clear();
+    held_.clear();
     for (const Rule& rule : script_.rules)
         if (rule.onConnect && clientFd_ >= 0) RunRule(rule, nullptr);
     while (!stop_ && clientFd_ >= 0) {
         Request req;
-        Next next = NextRequest(req, 50);
+        Next next = Next::Frame;
+        if (held_.empty()) {
+            next = NextRequest(req, 50);
+        } else {
+            req = std::move(held_.front());
+            held_.pop_front();
+        }
         if (next == Next::Closed) return;
         if (next != Next::Frame) continue;
         const int count = ++keyCounts_[static_cast<size_t>((req.gameType << 16) | (req.big << 8) | req.small)];
@@ -665,6 +672,10 @@ void HallServer::RunRule(const Rule& rule, const Request* req) {
             break;
         }
         case Action::Await: {
+            if (!held_.empty()) {
+                held_.pop_front();
+                break;
+            }
             Request req;
             Next next = Next::Idle;
             while (!stop_ && (next = NextRequest(req, 50)) == Next::Idle) {
@@ -672,10 +683,20 @@ void HallServer::RunRule(const Rule& rule, const Request* req) {
             if (next != Next::Frame) return;
             break;
         }
-        case Action::Pause:
-            for (int waited = 0; waited < a.number && !stop_; waited += 10)
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, a.number - waited)));
+        case Action::Pause: {
+            // Requests arriving meanwhile are taken in (and logged) as they come.
+            const int64_t until = NowMs() + a.number;
+            bool reading = true;
+            for (int64_t left = a.number; left > 0 && !stop_; left = until - NowMs()) {
+                const int step = static_cast<int>(std::min<int64_t>(left, 10));
+                Request r;
+                const Next next = reading ? NextRequest(r, step) : Next::Idle;
+                if (next == Next::Frame) held_.push_back(std::move(r));
+                if (next == Next::Closed) reading = false;
+                if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(step));
+            }
             break;
+        }
         case Action::Close:
             if (!pending.empty()) WriteAll(pending.data(), pending.size());
             CloseClient();

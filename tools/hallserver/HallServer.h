@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -168,6 +169,7 @@ private:
     int clientFd_ = -1;
     int port_ = -1;
     std::vector<uint8_t> inbox_;
+    std::deque<Request> held_;  // taken in during a pause, matched once the rule ends
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
     std::thread thread_;
