@@ -722,9 +722,21 @@ void HallServer::RunRule(const Rule& rule, const Request* req) {
 }
 
 bool HallServer::WriteAll(const uint8_t* data, size_t size) {
-    while (size > 0 && clientFd_ >= 0) {
-        ssize_t n = ::send(clientFd_, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+    // While the client holds back what is written, its requests are taken in
+    // (and logged) as they come, and matched once the rule has ended.
+    bool reading = true;
+    while (size > 0 && clientFd_ >= 0 && !stop_) {
+        pollfd p{clientFd_, static_cast<short>(POLLOUT | (reading ? POLLIN : 0)), 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        if (p.revents & POLLIN) {
+            Request r;
+            Next next;
+            while ((next = NextRequest(r, 0)) == Next::Frame) held_.push_back(std::move(r));
+            if (next == Next::Closed) reading = false;
+        }
+        if (!(p.revents & (POLLOUT | POLLERR | POLLHUP))) continue;
+        ssize_t n = ::send(clientFd_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (n <= 0) {
             CloseClient();
             return false;
@@ -732,7 +744,7 @@ bool HallServer::WriteAll(const uint8_t* data, size_t size) {
         data += n;
         size -= static_cast<size_t>(n);
     }
-    return clientFd_ >= 0;
+    return clientFd_ >= 0 && size == 0;
 }
 
 void HallServer::RefuseFor(int ms) {
