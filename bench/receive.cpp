@@ -102,7 +102,8 @@ const Recording& Record() {
 }
 
 void Feed(benchmark::State& state, const Bytes& stream, size_t expectedEvents) {
-    platform::ScopedPump pump(std::make_shared<platform::QueuePump>());
+    auto queue = std::make_shared<platform::QueuePump>();
+    platform::ScopedPump pump(queue);
     auto sock = std::make_shared<platform::FakeTcpSocket>();
     auto net = std::make_unique<NW_clsNetWork>();
     size_t events = 0;
@@ -116,6 +117,9 @@ void Feed(benchmark::State& state, const Bytes& stream, size_t expectedEvents) {
         for (size_t at = 0; at < stream.size(); at += kArrival) {
             size_t n = std::min(kArrival, stream.size() - at);
             sock->Arrive(Bytes(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + n)));
+            // The runs the arrival left for the frame loop.
+            while (queue->PeekMsg()) {
+            }
         }
         if (events != expectedEvents) {
             state.SkipWithError("wrong number of events");

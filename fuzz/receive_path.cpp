@@ -5,7 +5,8 @@
 // four bits how often the stream repeats (1, 17, .. 241 times, so that short
 // inputs make streams far longer than the receive ring); then two bytes per
 // cut give the length of each arrival; the rest is the stream. Besides not
-// crashing, the events raised must not depend on how the stream was split.
+// crashing, the events raised must not depend on how the stream was split,
+// and once the pump is idle nothing may be left in the socket.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,15 +39,21 @@ std::vector<std::string> Deliver(const uint8_t* stream, size_t size, const std::
     };
     net->SetSocketControl(sock);
     net->ConnectEx("127.0.0.1", 9527, 0);
+    // Between arrivals one pending message runs, as the frame loop would
+    // dispatch it; at the end every run left behind is dispatched.
+    platform::MessagePump& pump = platform::MessagePump::Current();
     size_t at = 0;
     for (size_t len : lengths) {
         if (at >= size) break;
         size_t n = std::min(len, size - at);
         sock->Arrive(std::vector<uint8_t>(stream + at, stream + at + n));
+        pump.PeekMsg();
         at += n;
     }
     if (at < size) sock->Arrive(std::vector<uint8_t>(stream + at, stream + size));
-    if (net->InReceive()) std::abort();
+    while (pump.PeekMsg()) {
+    }
+    if (net->InReceive() || net->RunPending() || !sock->waiting.empty()) std::abort();
     return events;
 }
 

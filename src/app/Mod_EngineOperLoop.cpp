@@ -20,6 +20,7 @@
 #include "hall/rooms/Mod_RoomData.h"
 #include "hall/windows/HallBackground.h"
 #include "hall/windows/Mod_Form.h"
+#include "net/NW_clsNetWork.h"
 #include "platform/Clock.h"
 #include "platform/MessagePump.h"
 #include "ui/core/UI_clsInit.h"
@@ -91,10 +92,12 @@ void PeekMsg() { platform::MessagePump::Current().PeekMsg(); }
 void PumpFrameMessages() { platform::MessagePump::Current().DispatchPending(kFrameMessageBudget); }
 
 void LimitFPS(int64_t frameStart) {
-    // What is left of the frame is slept in one wait: a wait per millisecond
+    // Server messages still waiting take what is left of the frame, a bounded
+    // run at a time; otherwise it is slept in one wait: a wait per millisecond
     // woke the processor a thousand times a second in a hall at rest.
-    for (int64_t elapsed = EngineNow() - frameStart; elapsed < kFrameMs; elapsed = EngineNow() - frameStart)
-        platform::Clock::Current().SleepMillis(kFrameMs - elapsed);
+    for (int64_t elapsed = EngineNow() - frameStart; elapsed < kFrameMs; elapsed = EngineNow() - frameStart) {
+        if (!objNetWork.ContinueReceive()) platform::Clock::Current().SleepMillis(kFrameMs - elapsed);
+    }
 }
 
 void UIRender() {

@@ -27,7 +27,8 @@ void LoginPass();
 void PeekMsg();
 // Dispatches the messages pending now, at most kFrameMessageBudget of them.
 void PumpFrameMessages();
-// Returns once kFrameMs of engine time have passed since frameStart.
+// Returns once kFrameMs of engine time have passed since frameStart; server
+// messages still waiting are handed on meanwhile.
 void LimitFPS(int64_t frameStart);
 void UIRender();
 void SceneClick(float x, float y, int16_t button, int16_t shift);

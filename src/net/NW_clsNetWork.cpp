@@ -54,6 +54,7 @@ int16_t NW_clsNetWork::ConnectEx(const std::string& addr, int32_t port, int16_t 
     if (protocol != 1) WSock->Connect();
     bConnExpected = true;
     bInReceive = false;
+    bRunPosted = false;  // a run posted for the old connection finds an empty ring
     return 0;
 }
 
@@ -95,17 +96,10 @@ int16_t NW_clsNetWork::SendMessage(int16_t cmdGameType, int16_t cmdBigType, int1
             lngSendRead = (lngSendRead + 1) % kSendRingSize;
         }
 
-        platform::Clock& clock = platform::Clock::Current();
-        const int64_t waitStart = clock.Millis();
-        while (GetConnectState() != platform::kSckConnected && bConnExpected) {
-            if (clock.Millis() - waitStart > kConnectWaitMs) break;
-            pump.DoEvents();
-            if (GetConnectState() != platform::kSckConnected) clock.SleepMillis(1);
-        }
-
+        // No wait for a connection being made: the frame loop would stop
+        // drawing for as long as it lasted, again at every reconnect attempt.
         if (GetConnectState() == platform::kSckConnected) {
             if (!WSock->SendData(frame)) return 0;
-            bInReceive = false;
         } else if (bConnExpected) {
             bConnExpected = false;
             ResetRings();
@@ -137,27 +131,41 @@ bool NW_clsNetWork::PackMessage(const MsgInfo& info, const std::vector<uint8_t>&
 
 void NW_clsNetWork::WSock_DataArrival(int32_t bytesTotal) {
     if (!WSock || WSock->State() != platform::kSckConnected) return;
-    // An arrival takes at most the ring's free room; the rest stays in the
-    // socket, which reports it again while bytes remain.
-    int32_t room = RecvRoom();
-    if (room == 0 && !bInReceive) {
-        ReceiveMsg();
-        room = RecvRoom();
-    }
-    if (room == 0) {
-        if (bInReceive) return;  // the run in progress frees room
-        // A full ring that no run can shorten: drop what is buffered and
-        // close; the connection watch reconnects.
-        LogError(RuntimeError(kErrOverflow, "receive buffer full and not shrinking; connection closed"),
-                 "WSock_DataArrival", kModule);
-        lngRecvRead = lngRecvWrite = 0;
-        WSock->Close();
-        return;
-    }
+    // Taken frames wait for their run: the bytes stay with the system, which
+    // holds back the sender, and are read once those frames are delivered.
+    if (bInReceive || bRunPosted) return;
+    if (TakeFromSocket(bytesTotal)) ReceiveMsg();
+}
+
+bool NW_clsNetWork::TakeFromSocket(int32_t bytesTotal) {
+    // Reading only when no whole frame is left, the ring always has room
+    // for a read (a part frame is at most 8,192 bytes).
+    const int32_t room = std::min(bytesTotal, RecvRoom());
+    if (room <= 0) return false;
     std::vector<uint8_t> bytes;
-    if (!WSock->GetData(bytes, std::min(bytesTotal, room)) || bytes.empty()) return;
+    if (!WSock->GetData(bytes, room) || bytes.empty()) return false;
     AppendRecvData(bytes);
+    return true;
+}
+
+void NW_clsNetWork::PostRun() {
+    if (bRunPosted) return;
+    bRunPosted = true;
+    const uint64_t post = ++runPosts_;
+    std::weak_ptr<int> life = life_;
+    platform::MessagePump::Current().Post([this, life, post] {
+        if (life.expired() || post != runPosts_) return;
+        ContinueReceive();
+    });
+}
+
+bool NW_clsNetWork::ContinueReceive() {
+    if (!bRunPosted) return false;
+    bRunPosted = false;
+    ++runPosts_;  // the posted message is spent
+    // A run in progress posts again when it leaves frames.
     if (!bInReceive) ReceiveMsg();
+    return true;
 }
 
 void NW_clsNetWork::AppendRecvData(const std::vector<uint8_t>& bytes) {
@@ -175,9 +183,16 @@ void NW_clsNetWork::AdvanceRecvRead(int32_t n) {
 void NW_clsNetWork::ReceiveMsg() {
     bInReceive = true;
     MsgInfo info;
-    // A run goes on while it makes progress; it ends when the ring is empty or
-    // the next frame is not complete yet.
-    while (RecvBuffered() > 0 && bUnpackIdle) {
+    platform::Clock& clock = platform::Clock::Current();
+    const int64_t start = clock.Millis();
+    // A run goes on while it makes progress and has budget left; it ends when
+    // the ring is empty or the next frame is not complete yet.
+    bool caughtUp = true;
+    for (int frames = 0; RecvBuffered() > 0 && bUnpackIdle; ++frames) {
+        if (frames >= kRunFrames || clock.Millis() - start >= kRunMs) {
+            caughtUp = false;
+            break;
+        }
         std::vector<std::string> texts(1);
         const uint64_t takenBefore = recvTaken_;
         Unpacked result = UnpackMessage(info, texts);
@@ -189,6 +204,10 @@ void NW_clsNetWork::ReceiveMsg() {
         PumpMessage();
     }
     bInReceive = false;
+    // The rest is handled by a later run, behind the messages now pending;
+    // once caught up, what the socket holds is read for that run.
+    if (!caughtUp || (WSock && WSock->State() == platform::kSckConnected && TakeFromSocket(RecvRoom())))
+        PostRun();
 }
 
 NW_clsNetWork::Unpacked NW_clsNetWork::UnpackMessage(MsgInfo& info, std::vector<std::string>& Msg) {

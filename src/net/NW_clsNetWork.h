@@ -3,10 +3,13 @@
 // byte stream again, and the two events through which server messages reach
 // the main window.
 //
-// Sending, waiting for the connection and extracting frames let pending
-// messages of the pump run, so handlers can be re-entered. Busy flags guard
-// the frame builder and the frame extractor; a data arrival starts a new
-// extraction run only when none is running.
+// Extracting frames lets one pending message of the pump run after each
+// frame, so handlers can be re-entered. Busy flags guard the frame builder and
+// the frame extractor. An extraction run is bounded (kRunFrames frames,
+// kRunMs of handling); what it leaves waits for a run posted behind the
+// pump's other messages, so the frame loop goes on between runs. While taken
+// frames wait undelivered, the socket is not read: the system holds the rest
+// of a burst and nothing received is dropped.
 //
 // Contents: connection and state | send path | receive path | registration.
 #pragma once
@@ -26,8 +29,9 @@ class NW_clsNetWork {
 public:
     static constexpr int32_t kRecvRingSize = 204800;
     static constexpr int32_t kSendRingSize = 8192;
-    // Longest a connection waits in a send for the socket to connect.
-    static constexpr int64_t kConnectWaitMs = 1000;
+    // Most frames, and longest handling in ms, of one extraction run.
+    static constexpr int kRunFrames = 256;
+    static constexpr int64_t kRunMs = 8;
 
     NW_clsNetWork();
     // Unhooks the attached control, which may outlive the connection.
@@ -63,16 +67,21 @@ public:
 
     // ---- Send path ----
     // Encodes Msg (field texts joined by the character 0) by the command's send
-    // schema, frames it and sends it. Returns the socket's state after the
-    // send, or 0 when the send stopped early. Never throws.
+    // schema, frames it and sends it. A send never waits for the connection:
+    // one that finds the socket not connected is dropped (the first after a
+    // ConnectEx reports the loss). Returns the socket's state after the send,
+    // or 0 when the send stopped early. Never throws.
     int16_t SendMessage(int16_t cmdGameType, int16_t cmdBigType, int16_t cmdSmallType, int16_t cmdValue,
                         std::string_view Msg, int16_t nextNum);
 
     // ---- Receive path ----
-    // One extraction run over the receive ring.
+    // One extraction run over the receive ring, bounded; posts the next run
+    // when frames are left, or takes what the socket holds once it caught up.
     void ReceiveMsg();
-    // The socket's data-arrival handler.
+    // The socket's data-arrival handler: reads only when no taken frame waits.
     void WSock_DataArrival(int32_t bytesTotal);
+    // Runs the posted run now (the frame loop's spare time); false when none waits.
+    bool ContinueReceive();
 
     // ---- Registration (forwarded to the schema tables) ----
     void DecodeMsgEx(int16_t cmdGameType, int16_t cmdBType, int16_t cmdSType, std::span<const uint8_t> Msg,
@@ -84,6 +93,8 @@ public:
     int32_t RecvBuffered() const { return Mod(lngRecvWrite - lngRecvRead, kRecvRingSize); }
     bool SendRingEmpty() const { return lngSendRead == lngSendWrite; }
     bool InReceive() const { return bInReceive; }
+    // Taken frames wait for a posted run.
+    bool RunPending() const { return bRunPosted; }
     bool ConnExpected() const { return bConnExpected; }
 
 private:
@@ -100,6 +111,10 @@ private:
     void DropBadPacket();
     void PumpMessage();
     void ResetRings();
+    // Reads what the socket holds into the ring's free room; whether bytes came.
+    bool TakeFromSocket(int32_t bytesTotal);
+    // Posts the run that goes on with the frames left in the ring (once).
+    void PostRun();
 
     uint8_t RecvAt(int32_t k) const { return RecvBuf[static_cast<size_t>(Mod(lngRecvRead + k, kRecvRingSize))]; }
     void AdvanceRecvRead(int32_t n);
@@ -122,9 +137,13 @@ private:
     bool bUnpackIdle = true;
     bool bInReceive = false;
     bool bConnExpected = false;
+    bool bRunPosted = false;
+    uint64_t runPosts_ = 0;  // numbers the posted runs; only the latest one runs
     int16_t intGameType = 0;
     // Bytes taken from the receive ring so far (shows whether a step made progress).
     uint64_t recvTaken_ = 0;
+    // Expires with the instance, so that a posted run outliving it does nothing.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 // The one connection of the run.

@@ -16,7 +16,11 @@
 #include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
+#include "net/Mod_MsgFunc.h"
+#include "net/NW_MsgInfo.h"
+#include "net/NW_clsNetWork.h"
 #include "platform/Clock.h"
+#include "platform/TcpSocket.h"
 #include "platform/WindowMessageBus.h"
 #include "platform/WindowThreadPump.h"
 #include "ui/richtext/UI_clsToolTip.h"
@@ -59,6 +63,41 @@ TEST_F(FrameLoop, LimitFpsWaitsUntil25MsOfEngineTime) {
         LimitFPS(start);
         EXPECT_EQ(clock->Millis() - start, c.endsAfter) << "work " << c.workMs;
     }
+}
+
+TEST_F(FrameLoop, LimitFpsHandsOnWaitingServerMessagesInTheFramesRest) {
+    initMSG();
+    auto socket = std::make_shared<platform::FakeTcpSocket>();
+    objNetWork.SetSocketControl(socket);
+    objNetWork.ConnectEx("127.0.0.1", 9527, 0);
+    int handed = 0;
+    objNetWork.ReceiveMessage = [&](int16_t, int16_t, int16_t, int32_t, std::vector<std::string>&) {
+        ++handed;
+        clock->Advance(2);  // each message costs 2 ms
+    };
+    MsgInfo info;
+    info.cmdGameType = 19;
+    info.cmdBType = 10;
+    info.value = 11;
+    info.msgLength = 21;
+    std::vector<uint8_t> frame, burst;
+    ASSERT_TRUE(BuildFrame(info, std::vector<uint8_t>{1, 0x2C, 0x01, 0, 0}, frame));
+    for (int i = 0; i < 200; ++i) burst.insert(burst.end(), frame.begin(), frame.end());
+    socket->Arrive(burst);  // the first run takes 8 ms, the rest waits
+    const int firstRun = handed;
+    EXPECT_EQ(firstRun, static_cast<int>(NW_clsNetWork::kRunMs / 2));
+    const int64_t start = clock->Millis();
+    clock->Advance(3);  // the frame's own work
+    LimitFPS(start);
+    // The 22 ms left go to the waiting messages, a whole run past the frame's end at most.
+    EXPECT_GE(handed - firstRun, 11);
+    EXPECT_GE(clock->Millis() - start, 25);
+    EXPECT_LE(clock->Millis() - start, 25 + NW_clsNetWork::kRunMs);
+    EXPECT_TRUE(objNetWork.RunPending());
+    objNetWork.ReceiveMessage = nullptr;
+    objNetWork.SetSocketControl(nullptr);
+    objNetWork.ConnectEx("127.0.0.1", 9527, 0);
+    objNetWork.Disconnect();
 }
 
 TEST_F(FrameLoop, OneSecondDutiesRunOnlyAfterMoreThan1000Ms) {

@@ -405,16 +405,24 @@ class Harness:
 
     # -- what the peers and files say --
 
-    def requests(self):
-        """The hall server's requests so far: [(key "g/b/s", body bytes)]."""
+    def server_lines(self):
+        """The hall server's log lines as [(first word, other words, time in ms)]; the time
+        is the server's clock when it took a request or reached a mark."""
         out = []
         if os.path.exists(self.server_log):
             with open(self.server_log) as f:
                 for line in f:
                     parts = line.split()
+                    times = [int(p[2:]) for p in parts if p.startswith("t=")]
+                    parts = [p for p in parts if not p.startswith("t=")]
                     if len(parts) >= 2:
-                        out.append((parts[0], bytes.fromhex(parts[2] if len(parts) > 2 else "")))
+                        out.append((parts[0], parts[1:], times[0] if times else None))
         return out
+
+    def requests(self):
+        """The hall server's requests so far: [(key "g/b/s", body bytes)]."""
+        return [(first, bytes.fromhex(rest[1] if len(rest) > 1 else ""))
+                for first, rest, _ in self.server_lines() if first != "mark"]
 
     def wait_request(self, key, timeout=10.0, count=1):
         """Waits until the server has taken count requests with key; gives their bodies."""

@@ -20,6 +20,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Harness, ScenarioFailed  # noqa: E402
 from scenarios import SCENARIOS  # noqa: E402
+from bursts import SCENARIOS as BURST_SCENARIOS  # noqa: E402
+
+SCENARIOS = dict(SCENARIOS, **BURST_SCENARIOS)
 
 
 def run_one(args, name):

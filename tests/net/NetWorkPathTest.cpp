@@ -175,33 +175,61 @@ TEST_F(NetWorkPathTest, FrameRunningPastTheRingEndIsIntact) {
     EXPECT_EQ(events[0], "X 19/10/30#42 n=15 9 8 7 6 last=0");
 }
 
-TEST_F(NetWorkPathTest, ArrivalsWhileAHandlerRunsWaitInTheSocketWhenTheRingIsFull) {
+TEST_F(NetWorkPathTest, BurstIsDeliveredInBoundedRunsOnceAndInOrder) {
     testing_support::TempDir dir;
     strLogDir = dir.str();
-    // While the first frame's handler runs, 12,000 more frames (252,000 bytes,
-    // more than the ring holds) arrive in pieces of 8,000 bytes.
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedClock scopedClock(clock);
+    // 10,000 replies (210,000 bytes, more than the ring holds) wait in the
+    // socket at once; handlers cost nothing, or 3 ms each.
+    const int kFrames = 10000;
     Bytes burst;
-    for (int i = 1; i <= 12000; ++i) {
+    for (int i = 1; i <= kFrames; ++i) {
         const Bytes f = Frame(19, 10, 11, {1, 0x2C, 0x01, 0, 0}, i);
         burst.insert(burst.end(), f.begin(), f.end());
     }
-    bool nested = false;
-    onMessage = [&] {
-        if (nested) return;
-        nested = true;
-        for (size_t at = 0; at < burst.size(); at += 8000)
-            sock->Arrive(Bytes(burst.begin() + static_cast<long>(at),
-                               burst.begin() + static_cast<long>(std::min(at + 8000, burst.size()))));
-    };
-    sock->Arrive(kDecoded);
-    EXPECT_EQ(sock->State(), platform::kSckConnected);
-    EXPECT_TRUE(sock->waiting.empty());
-    EXPECT_EQ(net.RecvBuffered(), 0);
-    ASSERT_EQ(events.size(), 12001u);
-    const std::vector<std::string> fields{"1", "300"};
-    size_t inOrder = 1;
-    while (inOrder <= 12000 && events[inOrder] == Describe(19, 10, 11, static_cast<int>(inOrder), fields)) ++inOrder;
-    EXPECT_EQ(inOrder, 12001u) << events[std::min<size_t>(inOrder, 12000)];
+    const int32_t frameSize = static_cast<int32_t>(kDecoded.size());
+    struct Case {
+        int64_t handlerMs;
+        int mostPerRun;
+    } cases[] = {{0, NW_clsNetWork::kRunFrames}, {3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("handler of " + std::to_string(c.handlerMs) + " ms");
+        events.clear();
+        net.ConnectEx("127.0.0.1", 9527, 0);
+        // What the ring and the socket held when each frame was handed on.
+        std::vector<std::pair<int32_t, size_t>> seen;
+        onMessage = [&] {
+            seen.emplace_back(net.RecvBuffered(), sock->waiting.size());
+            clock->Advance(c.handlerMs);
+        };
+        int runs = 0, most = 0;
+        size_t before = 0;
+        sock->Arrive(burst);
+        // Each dispatch of the pump is one run; the frame loop goes on between them.
+        do {
+            most = std::max(most, static_cast<int>(events.size() - before));
+            before = events.size();
+            ++runs;
+        } while (pump->PeekMsg() && runs < 100000);
+        EXPECT_LE(most, c.mostPerRun);
+        EXPECT_GE(runs, kFrames / c.mostPerRun);
+        EXPECT_TRUE(sock->waiting.empty());
+        EXPECT_EQ(net.RecvBuffered(), 0);
+        EXPECT_FALSE(net.RunPending());
+        ASSERT_EQ(events.size(), static_cast<size_t>(kFrames));
+        const std::vector<std::string> fields{"1", "300"};
+        int inOrder = 0;
+        while (inOrder < kFrames && events[static_cast<size_t>(inOrder)] == Describe(19, 10, 11, inOrder + 1, fields))
+            ++inOrder;
+        EXPECT_EQ(inOrder, kFrames) << events[static_cast<size_t>(std::min(inOrder, kFrames - 1))];
+        // The socket is read only once every whole frame taken before is handed on.
+        for (size_t k = 1; k < seen.size(); ++k) {
+            if (seen[k].second != seen[k - 1].second) {
+                ASSERT_LT(seen[k - 1].first, frameSize) << "socket read with frames waiting, at frame " << k;
+            }
+        }
+    }
     strLogDir.clear();
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.str()) / "log.corvanalog"));
 }
@@ -294,20 +322,32 @@ TEST_F(NetWorkPathTest, StateBeforeAnyConnectIsZero) {
     EXPECT_EQ(fresh.SendMessage(19, 10, 30, 0, "0", 0), 0);
 }
 
-TEST_F(NetWorkPathTest, SendWaitsForTheConnectionWhileThePumpRuns) {
+TEST_F(NetWorkPathTest, SendWhileConnectingIsDroppedWithoutWaiting) {
     auto clock = std::make_shared<platform::FakeClock>();
     platform::ScopedClock scopedClock(clock);
     sock->connectState = platform::kSckConnecting;
-    net.ConnectEx("127.0.0.1", 9527, 0);
-    // The connection stands, and a reply arrives, while the send waits.
-    pump->Post([&] {
-        sock->SetState(platform::kSckConnected);
-        sock->Arrive(kDecoded);
-    });
+    bool ran = false;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("connect attempt " + std::to_string(attempt));
+        events.clear();
+        ran = false;
+        net.ConnectEx("127.0.0.1", 9527, 0);
+        pump->Post([&] { ran = true; });
+        const int64_t start = clock->Millis();
+        // The first send after the connect reports the loss, the next one nothing.
+        EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnecting);
+        EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnecting);
+        EXPECT_EQ(clock->Millis(), start);
+        EXPECT_FALSE(ran);  // no window message ran inside the send
+        EXPECT_EQ(events, std::vector<std::string>{"M 0/1/99#0 [6]"});
+        EXPECT_TRUE(sock->sent.empty());
+        EXPECT_TRUE(net.SendRingEmpty());
+        pump->DoEvents();
+    }
+    // Once the connection stands, sends go out.
+    sock->SetState(platform::kSckConnected);
     EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnected);
     EXPECT_EQ(sock->sent.size(), 1u);
-    EXPECT_EQ(events, std::vector<std::string>{kDecodedEvent});
-    EXPECT_LT(clock->Millis() - 1000, 1000);
 }
 
 TEST_F(NetWorkPathTest, LostConnectionIsReportedOncePerConnect) {
@@ -317,7 +357,7 @@ TEST_F(NetWorkPathTest, LostConnectionIsReportedOncePerConnect) {
     sock->SetState(platform::kSckClosing);
     const int64_t start = clock->Millis();
     EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckClosing);
-    EXPECT_GT(clock->Millis() - start, 1000);  // waited its second
+    EXPECT_EQ(clock->Millis(), start);  // no wait
     EXPECT_EQ(events, std::vector<std::string>{"M 0/1/99#0 [8]"});
     EXPECT_EQ(net.RecvBuffered(), 0);
     EXPECT_TRUE(net.SendRingEmpty());
@@ -327,40 +367,30 @@ TEST_F(NetWorkPathTest, LostConnectionIsReportedOncePerConnect) {
     EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckClosing);
     EXPECT_EQ(clock->Millis(), second);  // no wait
     EXPECT_EQ(events.size(), 1u);
-
-    // A connection that never stands is reported the same way after the wait.
-    events.clear();
-    sock->connectState = platform::kSckConnecting;
-    net.ConnectEx("127.0.0.1", 9527, 0);
-    EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnecting);
-    EXPECT_EQ(events, std::vector<std::string>{"M 0/1/99#0 [6]"});
 }
 
-TEST_F(NetWorkPathTest, SendFromAHandlerAndNestedRuns) {
-    // The first frame's handler sends. A frame arriving while that send waits
-    // is only stored (a run is in progress); once the send has gone out, the
-    // next arrival starts a nested run that takes both frames.
+TEST_F(NetWorkPathTest, FramesArrivingWhileAHandlerRunsWaitForTheNextRun) {
+    // The first frame's handler sends; frames arriving during the handler are
+    // not read into the run in progress but delivered, in order, by the next.
     std::vector<std::string> order;
     bool first = true;
     onMessage = [&] {
-        order.push_back("handler");
+        order.push_back("handler, events " + std::to_string(events.size()));
         if (!first) return;
         first = false;
-        sock->SetState(platform::kSckConnecting);
-        pump->Post([&] {
-            sock->SetState(platform::kSckConnected);
-            sock->Arrive(kRaw);
-            order.push_back("arrival in send, events " + std::to_string(events.size()));
-        });
         EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnected);
-        order.push_back("sent");
-        sock->Arrive(kDecoded);
-        order.push_back("nested done, events " + std::to_string(events.size()));
+        sock->Arrive(Cat({kRaw, kDecoded}));
+        order.push_back("arrived, waiting " + std::to_string(sock->waiting.size()));
     };
     sock->Arrive(kDecoded);
+    EXPECT_EQ(events, std::vector<std::string>{kDecodedEvent});
+    EXPECT_TRUE(net.RunPending());
+    while (pump->PeekMsg()) {
+    }
     EXPECT_EQ(events, (std::vector<std::string>{kDecodedEvent, kRawEvent, kDecodedEvent}));
-    EXPECT_EQ(order, (std::vector<std::string>{"handler", "arrival in send, events 1", "sent", "handler",
-                                               "nested done, events 3"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"handler, events 1",
+                                               "arrived, waiting " + std::to_string(kRaw.size() + kDecoded.size()),
+                                               "handler, events 3"}));
     EXPECT_EQ(sock->sent.size(), 1u);
     EXPECT_FALSE(net.InReceive());
     EXPECT_EQ(net.RecvBuffered(), 0);

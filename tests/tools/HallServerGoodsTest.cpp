@@ -137,6 +137,35 @@ TEST(HallServerFields, RepliesCarryRequestFieldsAndGold) {
               (std::vector<std::string>{"3", "player1", "4321", "3", "77"}));
 }
 
+TEST(HallServerFields, RepeatNumbersItsRepliesAndMarkTimesTheirEnd) {
+    auto server = Start(
+        "on 19/10/30\n"
+        "  reply 19/10/5 \"10;1;1;1;4;1;4;1;1;\" 1 $n 2147483647 0\n"
+        "  repeat 3000\n"
+        "  mark burst\n"
+        "  reply 19/10/30 \"1;1;1;\" 0\n");
+    Client c(server->Port());
+    const int64_t before = hallserver::HallServer::NowMs();
+    c.Send(Frame(30, Bytes{0}));
+    const std::vector<Bytes> frames = c.FramesUntilQuiet(5000, 3001);
+    ASSERT_EQ(frames.size(), 3001u);
+    for (int n = 1; n <= 3000; ++n)
+        ASSERT_EQ(Decoded(frames[static_cast<size_t>(n - 1)], "1;1;1;4;1;4;1;1;"),
+                  (std::vector<std::string>{"1", std::to_string(n), "2147483647", "0"}));
+    EXPECT_EQ(frames[3000][13], 30);
+    const auto marks = server->Marks();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].first, "burst");
+    EXPECT_GE(marks[0].second, before);
+    EXPECT_LE(marks[0].second, hallserver::HallServer::NowMs());
+    for (const char* bad : {"on 19/10/30\n  repeat 2\n", "on 19/10/30\n  pause 1\n  repeat 2\n",
+                            "on 19/10/30\n  raw 00\n  repeat 0\n", "on 19/10/30\n  mark\n"}) {
+        hallserver::Script script;
+        std::string error;
+        EXPECT_FALSE(hallserver::Script::Parse(bad, script, &error)) << bad;
+    }
+}
+
 // The road of the demo: login, shop, warehouse, synthesis, lottery prize,
 // room entry, a game's relay, registration, keep-alive and a re-login.
 TEST(DemoScript, CarriesAPlayerThroughTheHall) {

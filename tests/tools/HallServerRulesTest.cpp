@@ -44,6 +44,41 @@ TEST(HallServerRules, BadConditionsAreRefusedWithTheirLine) {
     }
 }
 
+TEST(HallServerRules, RequestsDuringAPauseAreTakenInAtOnceAndMatchedAfterTheRule) {
+    auto server = Start(
+        "on 19/10/30 nth 1\n"
+        "  pause 3000\n"
+        "  reply 19/10/23 \"3;8;x;\" hi\n"
+        "on 19/10/30\n"
+        "  reply 19/10/1 \"5;1;1;8;x;\" 2 ok\n");
+    Client c(server->Port());
+    c.Send(Frame(30, Bytes{0}));
+    ASSERT_TRUE(server->WaitForRequests(1, 5000));
+    c.Send(Frame(30, Bytes{0}));
+    // Logged while the first rule still pauses, answered after it.
+    EXPECT_TRUE(server->WaitForRequests(2, 1500));
+    EXPECT_EQ(c.SmallsUntilQuiet(5000), (std::vector<int>{23, 1}));
+}
+
+TEST(HallServerRules, RequestsWhileTheClientHoldsBackAWriteAreTakenInAtOnce) {
+    // 32 MB the client does not read at first: the write stays blocked.
+    auto server = Start(
+        "on 19/10/30 nth 1\n"
+        "  fill 19/10/201 8192 1\n"
+        "  repeat 4000\n"
+        "on 19/10/30\n"
+        "  reply 19/10/23 \"3;8;x;\" hi\n");
+    Client c(server->Port());
+    c.Send(Frame(30, Bytes{0}));
+    ASSERT_TRUE(server->WaitForRequests(1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    c.Send(Frame(30, Bytes{0}));
+    EXPECT_TRUE(server->WaitForRequests(2, 1500));
+    const std::vector<Bytes> frames = c.FramesUntilQuiet(5000, 4001);
+    ASSERT_EQ(frames.size(), 4001u);
+    EXPECT_EQ(frames.back()[13], 23);
+}
+
 TEST(HallServerRules, DropLosesPendingOutputAndRefuseTurnsConnectionsAway) {
     auto server = Start(
         "on 19/10/30 nth 1\n"

@@ -241,6 +241,8 @@ bool ParseReplyFields(const std::vector<std::string>& tok, size_t from, std::str
         patch.at.offset += kFrameHeaderLength;
         if (tok[i] == "$gold") {
             patch.source = Patch::kGold;
+        } else if (tok[i] == "$n") {
+            patch.source = Patch::kRepetition;
         } else if (!ParseNumber(std::string_view(tok[i]).substr(1), 0, 255, patch.source) ||
                    static_cast<size_t>(patch.source) >= rule.layout.size() ||
                    rule.layout[static_cast<size_t>(patch.source)].width == 0) {
@@ -396,6 +398,19 @@ bool Script::Parse(std::string_view text, Script& out, std::string* error) {
             a.kind = Action::Send;
             if (tok.size() > 2 || (tok.size() == 2 && !ParseNumber(tok[1], 0, 1 << 24, a.number)))
                 return Fail(error, lineNo, "send takes an optional byte count");
+        } else if (verb == "repeat") {
+            // repeat N: the output line before it is written N times in all
+            int times = 0;
+            if (tok.size() != 2 || !ParseNumber(tok[1], 1, 1000000, times))
+                return Fail(error, lineNo, "repeat needs a count 1..1000000");
+            if (rule.actions.empty() || rule.actions.back().kind != Action::Bytes || rule.actions.back().times != 1)
+                return Fail(error, lineNo, "repeat follows a reply, frame, fill or raw line");
+            rule.actions.back().times = times;
+            continue;
+        } else if (verb == "mark") {
+            a.kind = Action::Mark;
+            if (tok.size() != 2) return Fail(error, lineNo, "mark needs a name");
+            a.name = tok[1];
         } else if (verb == "await") {
             a.kind = Action::Await;
             if (tok.size() != 1) return Fail(error, lineNo, "await takes nothing");
@@ -524,11 +539,18 @@ void HallServer::Run() {
 
 void HallServer::ServeConnection() {
     inbox_.clear();
+    held_.clear();
     for (const Rule& rule : script_.rules)
         if (rule.onConnect && clientFd_ >= 0) RunRule(rule, nullptr);
     while (!stop_ && clientFd_ >= 0) {
         Request req;
-        Next next = NextRequest(req, 50);
+        Next next = Next::Frame;
+        if (held_.empty()) {
+            next = NextRequest(req, 50);
+        } else {
+            req = std::move(held_.front());
+            held_.pop_front();
+        }
         if (next == Next::Closed) return;
         if (next != Next::Frame) continue;
         const int count = ++keyCounts_[static_cast<size_t>((req.gameType << 16) | (req.big << 8) | req.small)];
@@ -563,6 +585,7 @@ HallServer::Next HallServer::NextRequest(Request& req, int timeoutMs) {
                 req.big = req.frame[8];
                 req.small = req.frame[13];
                 req.sequence = req.frame[4] + 256 * req.frame[5];
+                req.atMs = NowMs();
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     requests_.push_back(req);
@@ -587,8 +610,9 @@ HallServer::Next HallServer::NextRequest(Request& req, int timeoutMs) {
 
 namespace {
 
-// The reply's bytes with its $N and $gold fields filled in.
-void AppendPatched(const Action& a, const Rule& rule, const Request* req, int64_t gold, std::vector<uint8_t>& out) {
+// The reply's bytes with its $N, $gold and $n fields filled in.
+void AppendPatched(const Action& a, const Rule& rule, const Request* req, int64_t gold, int repetition,
+                   std::vector<uint8_t>& out) {
     const size_t at = out.size();
     out.insert(out.end(), a.bytes.begin(), a.bytes.end());
     const std::vector<uint8_t> body = req ? req->Body() : std::vector<uint8_t>();
@@ -596,9 +620,9 @@ void AppendPatched(const Action& a, const Rule& rule, const Request* req, int64_
         // The value as a number and as a text, whichever the reply field takes.
         uint64_t number = 0;
         std::string text;
-        if (p.source == Patch::kGold) {
-            number = static_cast<uint64_t>(gold);
-            text = std::to_string(gold);
+        if (p.source == Patch::kGold || p.source == Patch::kRepetition) {
+            number = static_cast<uint64_t>(p.source == Patch::kGold ? gold : repetition);
+            text = std::to_string(number);
         } else {
             const FieldSlot& from = rule.layout[static_cast<size_t>(p.source)];
             if (from.text) {
@@ -633,7 +657,7 @@ void HallServer::RunRule(const Rule& rule, const Request* req) {
         if (clientFd_ < 0 || stop_) return;
         switch (a.kind) {
         case Action::Bytes:
-            AppendPatched(a, rule, req, goods_.gold, pending);
+            for (int n = 1; n <= a.times; ++n) AppendPatched(a, rule, req, goods_.gold, n, pending);
             break;
         case Action::Warehouse: append(goods_.WarehouseFrame()); break;
         case Action::ShopList: append(goods_.PriceListFrame(1)); break;
@@ -648,6 +672,10 @@ void HallServer::RunRule(const Rule& rule, const Request* req) {
             break;
         }
         case Action::Await: {
+            if (!held_.empty()) {
+                held_.pop_front();
+                break;
+            }
             Request req;
             Next next = Next::Idle;
             while (!stop_ && (next = NextRequest(req, 50)) == Next::Idle) {
@@ -655,10 +683,20 @@ void HallServer::RunRule(const Rule& rule, const Request* req) {
             if (next != Next::Frame) return;
             break;
         }
-        case Action::Pause:
-            for (int waited = 0; waited < a.number && !stop_; waited += 10)
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, a.number - waited)));
+        case Action::Pause: {
+            // Requests arriving meanwhile are taken in (and logged) as they come.
+            const int64_t until = NowMs() + a.number;
+            bool reading = true;
+            for (int64_t left = a.number; left > 0 && !stop_; left = until - NowMs()) {
+                const int step = static_cast<int>(std::min<int64_t>(left, 10));
+                Request r;
+                const Next next = reading ? NextRequest(r, step) : Next::Idle;
+                if (next == Next::Frame) held_.push_back(std::move(r));
+                if (next == Next::Closed) reading = false;
+                if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(step));
+            }
             break;
+        }
         case Action::Close:
             if (!pending.empty()) WriteAll(pending.data(), pending.size());
             CloseClient();
@@ -670,15 +708,35 @@ void HallServer::RunRule(const Rule& rule, const Request* req) {
             if (!pending.empty()) WriteAll(pending.data(), pending.size());
             RefuseFor(a.number);
             return;
+        case Action::Mark:
+            if (!pending.empty() && !WriteAll(pending.data(), pending.size())) return;
+            pending.clear();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                marks_.emplace_back(a.name, NowMs());
+            }
+            break;
         }
     }
     if (!pending.empty()) WriteAll(pending.data(), pending.size());
 }
 
 bool HallServer::WriteAll(const uint8_t* data, size_t size) {
-    while (size > 0 && clientFd_ >= 0) {
-        ssize_t n = ::send(clientFd_, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+    // While the client holds back what is written, its requests are taken in
+    // (and logged) as they come, and matched once the rule has ended.
+    bool reading = true;
+    while (size > 0 && clientFd_ >= 0 && !stop_) {
+        pollfd p{clientFd_, static_cast<short>(POLLOUT | (reading ? POLLIN : 0)), 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        if (p.revents & POLLIN) {
+            Request r;
+            Next next;
+            while ((next = NextRequest(r, 0)) == Next::Frame) held_.push_back(std::move(r));
+            if (next == Next::Closed) reading = false;
+        }
+        if (!(p.revents & (POLLOUT | POLLERR | POLLHUP))) continue;
+        ssize_t n = ::send(clientFd_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (n <= 0) {
             CloseClient();
             return false;
@@ -686,7 +744,7 @@ bool HallServer::WriteAll(const uint8_t* data, size_t size) {
         data += n;
         size -= static_cast<size_t>(n);
     }
-    return clientFd_ >= 0;
+    return clientFd_ >= 0 && size == 0;
 }
 
 void HallServer::RefuseFor(int ms) {
@@ -717,6 +775,16 @@ void HallServer::CloseClient() {
 std::vector<Request> HallServer::Requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
+}
+
+std::vector<std::pair<std::string, int64_t>> HallServer::Marks() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return marks_;
+}
+
+int64_t HallServer::NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool HallServer::WaitForRequests(size_t n, int timeoutMs) const {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,19 +38,22 @@ struct FieldSlot {
 // ($N) or from the player's gold ($gold).
 struct Patch {
     static constexpr int kGold = -1;
+    static constexpr int kRepetition = -2;
     FieldSlot at;      // offset counted from the start of the frame
-    int source = 0;    // request field index, or kGold
+    int source = 0;    // request field index, kGold or kRepetition ($n)
 };
 
 struct Action {
     enum Kind {
-        Bytes, Send, Await, Pause, Close, Drop, Refuse,
+        Bytes, Send, Await, Pause, Close, Drop, Refuse, Mark,
         Warehouse, ShopList, ReclaimList, Trade, Synthesize, Give
     } kind = Bytes;
     std::vector<uint8_t> bytes;  // Bytes: appended to the rule's pending output
     std::vector<Patch> patches;  // Bytes: fields filled when the rule runs
     int number = -1;             // Send: byte count (-1 = all); Pause, Refuse: milliseconds; Give: goods id
     int64_t count = 0;           // Give: how many
+    int times = 1;               // Bytes: how often the output is written (repeat)
+    std::string name;            // Mark: the name logged
 };
 
 struct Request;
@@ -107,6 +111,7 @@ struct Request {
     int big = 0;
     int small = 0;
     int sequence = 0;
+    int64_t atMs = 0;            // when the server took it (ms of the server's monotonic clock)
     std::vector<uint8_t> frame;  // header and body
     std::vector<uint8_t> Body() const { return {frame.begin() + 16, frame.end()}; }
 };
@@ -134,6 +139,10 @@ public:
 
     // Every request received so far, in order (thread-safe).
     std::vector<Request> Requests() const;
+    // The marks the rules reached, with the time their output was written.
+    std::vector<std::pair<std::string, int64_t>> Marks() const;
+    // The server's monotonic clock in ms, as Request::atMs and the marks use it.
+    static int64_t NowMs();
     // Waits until at least n requests have arrived; false after timeoutMs.
     bool WaitForRequests(size_t n, int timeoutMs) const;
     // Connections accepted so far.
@@ -160,6 +169,7 @@ private:
     int clientFd_ = -1;
     int port_ = -1;
     std::vector<uint8_t> inbox_;
+    std::deque<Request> held_;  // taken in during a pause, matched once the rule ends
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
     std::thread thread_;
@@ -167,6 +177,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<Request> requests_;
+    std::vector<std::pair<std::string, int64_t>> marks_;
     bool connected_ = false;
 };
 

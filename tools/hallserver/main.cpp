@@ -5,7 +5,8 @@
 // Listens on 127.0.0.1:N (0 or no --port: a free port), prints
 // "hallserver listening on 127.0.0.1:<port>" and serves until SIGINT/SIGTERM.
 // With --log every request received is appended to FILE as it arrives, one
-// line each: "GAME/BIG/SMALL seq=N" and the body in hex.
+// line each: "GAME/BIG/SMALL seq=N", the body in hex and "t=MS", the time the
+// server took it; a mark the rules reach is a line "mark NAME t=MS".
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -32,19 +33,22 @@ std::string LogLine(const hallserver::Request& req) {
         line += digits[req.frame[i] >> 4];
         line += digits[req.frame[i] & 15];
     }
-    return line;
+    return line + " t=" + std::to_string(req.atMs);
 }
 
 // Serves on the server's thread and writes each new request to the log until
 // a signal arrives.
 void ServeWithLog(hallserver::HallServer& server, const std::string& logPath) {
     std::ofstream log(logPath, std::ios::app);
-    size_t written = 0;
+    size_t written = 0, marked = 0;
     server.Start();
     for (;;) {
         const bool stopping = g_stopped != 0;
         const auto requests = server.Requests();
         for (; written < requests.size(); ++written) log << LogLine(requests[written]) << std::endl;
+        const auto marks = server.Marks();
+        for (; marked < marks.size(); ++marked)
+            log << "mark " << marks[marked].first << " t=" << marks[marked].second << std::endl;
         if (stopping) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
