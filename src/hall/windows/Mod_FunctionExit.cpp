@@ -42,11 +42,7 @@ void ExitQuery_ButtonClick(int16_t FormIndex, int16_t ButtonIndex) {
                 FormOf(FormIndexExitQuery).Tag == "ExitRoom";
     });
     if (leave) {
-        step([] {
-            KeepAliveCurrTime = 0;
-            bConnWatch = false;
-            bReconnecting = false;
-        });
+        step(EndConnectionWatch);
         step([] {
             const std::string exe = HallHooks.CurrentGameExe();
             if (!exe.empty()) HallHooks.TellGameExit(exe, 1, "");
