@@ -66,6 +66,14 @@ void ExitQuery_ButtonClick(int16_t FormIndex, int16_t ButtonIndex) {
     });
 }
 
+void LeaveHallWithoutAsking() {
+    TrapStep("LeaveHallWithoutAsking", kModule, [] {
+        if (FormIndexExitQuery <= 0) return;
+        FormOf(FormIndexExitQuery).Tag = "ExitRoom";
+    });
+    ExitQuery_ButtonClick(FormIndexExitQuery, 1);
+}
+
 void EscEvent() {
     const auto step = [](FunctionRef<void()> f) { TrapStep("EscEvent", kModule, f); };
     step([] { TraceEnter("EscEvent", "无"); });
