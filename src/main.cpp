@@ -11,9 +11,12 @@
 #include "base/RuntimeError.h"
 #include "platform/MessageBox.h"
 #include "platform/StartupTrace.h"
+#include "platform/TerminationRequest.h"
 #include "platform/WindowThreadPump.h"
 
 int main(int argc, char** argv) {
+    // First: the video library must find these handlers set and leave them.
+    platform::CatchTerminationSignals();
     platform::StartupMark("main entered");
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -41,9 +41,7 @@ void HallConnectionWatch() {
             SendLoginRequest(1, 1, myinfo.UserName, myinfo.UserPwd, myinfo.MachineId);
             bReLogin = true;
         } else if (iReconnectCount >= kReconnectAttempts) {
-            bConnWatch = false;
-            bReconnecting = false;
-            iReconnectCount = 0;
+            EndConnectionWatch();
             objNetWork.Disconnect();
             ShowRoomMsg("重连失败，请退出大厅重新登陆试试！");
             SetRoomMsgTag("重连失败");

@@ -20,9 +20,11 @@
 #include "hall/rooms/Mod_RoomData.h"
 #include "hall/windows/HallBackground.h"
 #include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
 #include "net/NW_clsNetWork.h"
 #include "platform/Clock.h"
 #include "platform/MessagePump.h"
+#include "platform/TerminationRequest.h"
 #include "ui/core/UI_clsInit.h"
 #include "ui/richtext/UI_clsToolTip.h"
 
@@ -49,10 +51,19 @@ void GameLoop() {
         }
     });
     for (;;) {
+        if (platform::TerminationRequested()) EndOnTermination();
         if (bQuitGame) return;
         if (bHallMode) HallFrame();
         else LoginPass();
     }
+}
+
+void EndOnTermination() {
+    // Not when the hall is hidden (the login window's turn) or already left.
+    if (bHallMode && HallState == 2 && !bExitPending && frmMain.Window().Visible())
+        TrapStep("EndOnTermination", kModule, LeaveHallWithoutAsking);
+    bQuitGame = true;
+    bEngineReady = false;
 }
 
 void HallFrame() {

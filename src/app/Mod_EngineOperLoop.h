@@ -8,6 +8,7 @@
 // pending (at most kFrameMessageBudget, so a flood waits for the next frames
 // instead of stopping them), the end of the engine's frame, and the wait that
 // makes a frame last 25 ms.
+// Each pass first looks for a termination request (SIGTERM, SIGINT).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,11 @@ extern int64_t lngLastSecTick;    // clock at the last one-second duties
 extern int64_t lngLastTenthTick;  // clock at the last 100-ms duties
 
 void GameLoop();
+// A termination request ends the run without a question: a hall on screen is
+// left as the exit question's quit leaves it (the running game told to exit,
+// the account's settings saved, the leaving message sent), then the loop ends
+// at once, without the 2-second delay.
+void EndOnTermination();
 // One pass of each mode (GameLoop runs them until bQuitGame).
 void HallFrame();
 void LoginPass();

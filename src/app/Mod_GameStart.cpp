@@ -149,8 +149,6 @@ void Main() {
     forms::OnHandlerError = [](const std::exception& e) { LogError(e, "FormEvent", "Mod_Function"); };
     FormIconLoad();
     platform::StartupMark("main window icon");
-    // SDL takes the termination signals before the ordinary windows' toolkit
-    // sees any, so a termination closes the login window like its close button.
     platform::WindowSystem::Get().StartVideo();
     platform::StartupMark("video started");
     forms::Form& splash = frmSplash.Form();

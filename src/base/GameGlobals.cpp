@@ -51,6 +51,14 @@ int16_t FocusFormIndex = 0, FocusControlIndex = 0;
 bool bResizeLeft = false, bResizeTop = false, bResizeRight = false, bResizeBottom = false;
 bool bFormSizeChanged = false;
 int32_t lngLastFormWidth = 0, lngLastFormHeight = 0;
+void EndConnectionWatch() {
+    KeepAliveCurrTime = 0;
+    bConnWatch = false;
+    bReconnecting = false;
+    bReLogin = false;
+    iReconnectCount = 0;
+}
+
 void ResetGameGlobals() {
     bQuitGame = bHallMode = bEngineReady = bExitMain = bExitPending = false;
     lngExitTime = lngBackgroundPeriod = 0;

@@ -40,6 +40,12 @@ extern int16_t iRegistTries;
 extern int64_t lngRegistTryTime;
 extern int16_t iRegistWatchState;  // iRegistWatch
 
+// Ends the watch over the session's connection: no keep-alive, no
+// reconnection, no re-login waiting for its reply. Every way that ends a
+// session (leaving the hall, logged out by the server, the reconnection given
+// up) goes through it.
+void EndConnectionWatch();
+
 // ---- folders and configuration -------------------------------------------------------
 // Folder globals end in a separator; on disk the separator is '/'.
 extern std::string strLaunchExe;

@@ -17,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "platform/ProcessService.h"
+#include "platform/TerminationRequest.h"
 #include "platform/WindowMessageBus.h"
 #include "platform/WindowSystem.h"
 
@@ -56,6 +57,7 @@ void ResetPlatform() {
     platform::Random::Install(nullptr);
     platform::MessageBox::Install(nullptr);
     platform::MessagePump::Install(nullptr);
+    platform::ClearTerminationRequest();
     platform::ProcessService::Install(nullptr);
     platform::CaptionRegistry::Install(nullptr);
     platform::WindowMessageBus::Install(nullptr);

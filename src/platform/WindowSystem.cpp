@@ -7,6 +7,7 @@
 
 #include "platform/CaptionRegistry.h"
 #include "platform/CodePage.h"
+#include "platform/TerminationRequest.h"
 #include "platform/WindowHandles.h"
 #include "platform/WindowMessageBus.h"
 
@@ -429,6 +430,8 @@ bool WindowSystem::EnsureVideo() {
     if (videoReady_) return true;
     // A close request for the last window must not end the run by itself.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The termination signals are the program's own (TerminationRequest.h).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     videoReady_ = true;
     return true;
@@ -603,12 +606,8 @@ void WindowSystem::TranslateEvent(const SDL_Event& e, std::vector<WindowMessage>
             return;
         }
         case SDL_QUIT:
-            // A termination request (SIGTERM, SIGINT, session end) asks every
-            // shown window to close, as the system does at log-off.
-            for (const auto& [h, w] : windows_)
-                if (w->Visible()) out.push_back({h, WM_CLOSE, 0, 0});
-            for (const auto& [h, w] : foreign_)
-                if (w.Visible && w.Visible()) out.push_back({h, WM_CLOSE, 0, 0});
+            // The end of the session: no window is asked, the program ends.
+            RequestTermination();
             return;
         default:
             return;

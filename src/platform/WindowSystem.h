@@ -270,16 +270,13 @@ public:
     PointerSample GetCursorPos() const;
 
     bool VideoReady() const { return videoReady_; }
-    // Starts SDL video now (CreateWindow does on first use): from then on a
-    // termination request reaches the windows as WM_CLOSE.
+    // Starts SDL video now (CreateWindow does on first use).
     bool StartVideo() { return EnsureVideo(); }
 
     // A window drawn by another toolkit (the ordinary windows) takes a handle
-    // of the same numbering: messages sent or posted to it reach Proc, and a
-    // termination request closes it while Visible says it is shown.
+    // of the same numbering: messages sent or posted to it reach Proc.
     struct ForeignWindow {
         WndProc Proc;
-        std::function<bool()> Visible;
     };
     // The new handle (0 when none is left); the window listens on the bus.
     int32_t AddForeignWindow(ForeignWindow window);

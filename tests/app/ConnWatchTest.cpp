@@ -8,16 +8,22 @@
 #include <vector>
 
 #include "app/Mod_ConnWatch.h"
+#include "app/Mod_EngineOperLoop.h"
 #include "base/GameGlobals.h"
+#include "base/Mod_Game.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/Mod_RoomSession.h"
+#include "hall/login/SessionHooks.h"
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
+#include "hall/login/frmSplash.h"
 #include "hall/windows/Mod_Form.h"
+#include "hall/windows/Mod_Function.h"
 #include "net/Mod_MsgFunc.h"
 #include "net/NW_clsNetWork.h"
 #include "platform/Clock.h"
 #include "platform/TcpSocket.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -142,6 +148,56 @@ TEST_F(ConnWatch, LoggedOutElsewhereWhileAReLoginWaitsLeavesNoReconnection) {
     EXPECT_TRUE(SentKeys().empty());
     EXPECT_EQ(KeepAliveCurrTime, 0);
     EXPECT_EQ(Box().Tag, "被挤下线");
+}
+
+TEST_F(ConnWatch, BackToTheLoginWindowWhileAReLoginWaitsThenOneLoginOnOneConnection) {
+    testing_support::TempDir users;
+    strUserDir = users.str() + "/";
+    bTrapError = true;  // as in a run: the hall's missing windows are logged
+    InstallSessionHooks();
+    FormTable.resize(4);
+    FormIndexExitQuery = 3;
+    bHallMode = true;
+    HallState = 2;
+    bConnWatch = true;
+    Lose();
+    RunWatch(25, [] { return false; });
+    socket->SetState(platform::kSckConnected);
+    HallConnectionWatch();  // the re-login goes out; its reply never comes
+    ASSERT_EQ(SentKeys(), std::vector<std::string>{"19/10/1"});
+    ASSERT_TRUE(bReLogin);
+
+    // The exit question's way back to the login window, and its delayed action.
+    FormTable[3].Form->Visible(true);
+    FormTable[3].Form->Tag = "ExitRoom";
+    ExitQuery_ButtonClick(FormIndexExitQuery, 2);
+    clock->Advance(2000);
+    OneSecondsTimer();
+    ASSERT_FALSE(bHallMode);
+    ASSERT_TRUE(frmSplash.Visible());
+
+    // The login button with a typed account; the connection takes 300 ms.
+    socket->sent.clear();
+    socket->connectState = platform::kSckConnecting;
+    const int connects = socket->connects;
+    frmSplash.txt_username->SetText("player2");
+    frmSplash.txt_userpwd->SetText("pw2");
+    bHallMode = true;
+    BeginLoginRoom();
+    for (int64_t t = 0; t < 3000; t += 100) {
+        if (t == 300) socket->SetState(platform::kSckConnected);
+        HallConnectionWatch();  // the 100-ms duties run before the login step in a hall frame
+        ConnectRoom();
+        clock->Advance(100);
+    }
+    EXPECT_EQ(socket->connects, connects + 1);
+    const std::vector<std::string> keys = SentKeys();
+    ASSERT_EQ(keys, std::vector<std::string>{"19/10/21"});  // remark.ini's sequence number
+    const std::string frame(socket->sent[0].begin(), socket->sent[0].end());
+    EXPECT_NE(frame.find("player2"), std::string::npos);
+    EXPECT_FALSE(bReLogin);
+    frmSplash.Unload();
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
 }
 
 TEST_F(ConnWatch, KeepAliveAfterMoreThan8000MsIdle) {

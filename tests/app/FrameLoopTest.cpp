@@ -1,10 +1,12 @@
 #include <glib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -21,6 +23,7 @@
 #include "net/NW_clsNetWork.h"
 #include "platform/Clock.h"
 #include "platform/TcpSocket.h"
+#include "platform/TerminationRequest.h"
 #include "platform/WindowMessageBus.h"
 #include "platform/WindowThreadPump.h"
 #include "ui/richtext/UI_clsToolTip.h"
@@ -198,6 +201,67 @@ TEST_F(FrameLoop, ChosenExitRunsAfter2000MsAlsoAcrossTheSigned32BitClockLimit) {
     OneSecondsTimer();
     EXPECT_TRUE(bQuitGame);
     EXPECT_FALSE(bExitPending);
+}
+
+TEST_F(FrameLoop, ATerminationLeavesAShownHallAsQuitDoesAndEndsTheLoopAtOnce) {
+    // The exit question, open; the session layer's services recorded.
+    FormTable.emplace_back();
+    FormIndexExitQuery = 3;
+    std::vector<std::string> calls;
+    HallHooks.CurrentGameExe = [] { return std::string("game"); };
+    HallHooks.TellGameExit = [&](const std::string& exe, int16_t kind, const std::string&) {
+        calls.push_back("TellGameExit " + exe + " " + std::to_string(kind));
+    };
+    HallHooks.SaveUserSkin = [&] { calls.push_back("SaveUserSkin"); };
+    HallHooks.SessionToken = [] { return std::string("tok"); };
+    HallHooks.ExitRoom = [&](const std::string& token) { calls.push_back("ExitRoom " + token); };
+    platform::CatchTerminationSignals();
+    const struct Case {
+        const char* what;
+        bool hallMode, hallShown, pending;
+        bool leaves;
+    } cases[] = {
+        {"the hall with the exit question open", true, true, false, true},
+        {"the login window after a return", false, false, false, false},
+        {"a login under way after a return", true, false, false, false},
+        {"a leaving already chosen", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        bQuitGame = false;
+        bEngineReady = true;
+        bHallMode = c.hallMode;
+        HallState = 2;
+        bExitPending = c.pending;
+        frmMain.Window().SetVisible(c.hallShown);
+        FormTable[3].Form->Visible(true);
+        FormTable[3].Form->Tag = "ExitRoom";
+        ASSERT_EQ(raise(SIGTERM), 0);
+        EndOnTermination();
+        EXPECT_TRUE(bQuitGame);
+        EXPECT_FALSE(bEngineReady);
+        const std::vector<std::string> leaving = {"TellGameExit game 1", "SaveUserSkin", "ExitRoom tok"};
+        EXPECT_EQ(calls, c.leaves ? leaving : std::vector<std::string>{});
+        EXPECT_EQ(FormTable[3].Form->Visible(), !c.leaves);
+        platform::ClearTerminationRequest();
+    }
+
+    // The loop itself: a termination while a login pass waits ends it at the
+    // top of the next pass. Unseen, the loop is ended after 2000 passes.
+    bQuitGame = false;
+    bHallMode = false;
+    int passes = 0;
+    std::function<void()> count = [&] {
+        if (++passes == 2000) bQuitGame = true;
+        else pump->Post(count);
+    };
+    pump->Post([] { raise(SIGTERM); });
+    pump->Post(count);
+    GameLoop();
+    EXPECT_TRUE(platform::TerminationRequested());
+    EXPECT_LT(passes, 10);
+    platform::ClearTerminationRequest();
 }
 
 TEST_F(FrameLoop, HallBackgroundRotation) {

@@ -13,6 +13,7 @@ import hashlib
 import http.server
 import os
 import shutil
+import signal
 import socketserver
 import subprocess
 import threading
@@ -60,6 +61,8 @@ BASE_INFO = ('reply 19/10/3 "45;2;16;1;4;1;8;1;8;1;1;1;8;" 玩家一 0 0 100000 
 # Three draws left: the lottery page opens by itself.
 LOTTERY = ('reply 19/10/9 "43;1;1;1;4;1;1;1;4;1;1;1;4;1;4;1;4;1;4;1;4;1;4;1;4;1;4;" '
            '0 2 3 0 8 101 102 103 104 105 106 107 108')
+# Room 88 entered: the game (the demo game, room_info.xml) starts against 127.0.0.1:7000.
+ENTER_ROOM_88 = ['on 19/10/4 where "4;1;4;" 0=88', '  reply 19/10/4 "23;1;4;2;16;1;2;1;1;" 88 127.0.0.1 7000 0']
 TOKEN_1 = "0123456789abcdef0123456789abcdef"
 TOKEN_2 = "fedcba9876543210fedcba9876543210"
 
@@ -335,6 +338,18 @@ def button_changes(origin, layout, before, after, index):
     return changed
 
 
+def hall_with_demo_game(h, layout, name, password, folder):
+    """The hall started, the saved account logged in, and the demo game (installed in
+    games/<folder>) started from the first category's first icon; the hall's place."""
+    h.start_hall()
+    show_login(h)
+    hall = enter_hall(h, name, password)
+    time.sleep(0.3)
+    h.click(hall, *layout.point("大厅", "Pic", 5))
+    h.wait_game_got(folder, "00 09 00 09 0f ff 00 0a 00 00")
+    return hall
+
+
 def install_game(h, exe):
     """The game-client double installed as the catalogue's game exe (games/<folder>/<folder>.exe,
     the scenario's name for it): the launcher finds it ready. Gives the folder."""
@@ -360,19 +375,12 @@ def session_drop(h):
         "  " + LOGIN_OK % TOKEN_2,
         "  " + BASE_INFO,
         # The room entry starts the game; the connection drops a moment later.
-        'on 19/10/4 where "4;1;4;" 0=88',
-        '  reply 19/10/4 "23;1;4;2;16;1;2;1;1;" 88 127.0.0.1 7000 0',
+        *ENTER_ROOM_88,
         "  send",
         "  pause 1500",
         "  drop",
         ""]))
-    h.start_hall()
-    show_login(h)
-    hall = enter_hall(h, name, password)
-    time.sleep(0.3)
-    # The first category's first icon is the demo game.
-    h.click(hall, *layout.point("大厅", "Pic", 5))
-    h.wait_game_got(demo, "00 09 00 09 0f ff 00 0a 00 00")
+    hall = hall_with_demo_game(h, layout, name, password, demo)
 
     # The dropped connection comes back with a plain login (19/10/1, not 19/10/21) for the same account.
     relogin = wait_for("the re-login after the drop", lambda: login_requests(h)[1:], timeout=15)[0]
@@ -396,6 +404,57 @@ def session_drop(h):
     saved = h.read_ini("user/userinfo.ini").get("user", {})
     check(saved.get("username1") == name, "userinfo.ini holds %r as the newest account" % saved.get("username1"))
     quit_from_login(h)
+
+
+def session_end(h):
+    """A game runs and the exit question is open when the session ends (SIGTERM, as at
+    logout): the hall ends without a question, with status 0, within 5 s, having done
+    what the question's quit does: the game told to exit, the leaving message sent and
+    the background period saved with the account."""
+    require_data_set(h)
+    layout = Layout(h.path("data", "UI"))
+    name, password = "leaver01", "pass1234"
+    save_account(h, name, password)
+    users = h.path("user", "userinfo.ini")
+    with open(users, "rb") as f:
+        text = f.read().decode("gbk").replace("pifu1=\r\n", "pifu1=30分钟\r\n")
+    with open(users, "wb") as f:
+        f.write(text.encode("gbk"))
+    # The folder the scenario's catalogue names (where games get names of their own).
+    demo = install_game(h, "demo")
+    h.start_server("\n".join([
+        "on 19/10/1",
+        "  " + LOGIN_OK % TOKEN_1,
+        "  " + BASE_INFO,
+        *ENTER_ROOM_88,
+        ""]))
+    hall = hall_with_demo_game(h, layout, name, password, demo)
+    # The account's period was applied at the login; the file is made to say
+    # otherwise, so only a save at the end puts it back.
+    wait_for("the account saved at the login", lambda: h.read_ini("user/userinfo.ini")["user"].get("username1") == name, 5)
+    with open(users, "rb") as f:
+        text = f.read().decode("gbk")
+    check("pifu1=30分钟\r\n" in text, "the login did not keep the account's background period")
+    with open(users + ".new", "wb") as f:
+        f.write(text.replace("pifu1=30分钟\r\n", "pifu1=\r\n").encode("gbk"))
+    os.replace(users + ".new", users)
+
+    h.click(hall, *layout.point("上框", "Btn", 1))
+    time.sleep(0.3)
+    h.screenshot("exit-question")
+    pid = wait_for("the hall's process", h.hall_pid, 5)
+    sent = time.monotonic()
+    os.kill(pid, signal.SIGTERM)
+    code = h.wait_exit(10)
+    took = time.monotonic() - sent
+    print("  the hall ended %.2f s after SIGTERM" % took)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    check(took < 5.0, "the hall took %.1f s to end after SIGTERM" % took)
+    check(TOKEN_1.encode() in h.wait_request("19/10/2", timeout=5)[0], "the leaving message does not carry the token")
+    h.wait_game_got(demo, "00 03 00 01 0f ff 00 0b 00 00 01", timeout=5)
+    saved = h.read_ini("user/userinfo.ini").get("user", {})
+    check(saved.get("pifu1") == "30分钟", "userinfo.ini holds the background period %r" % saved.get("pifu1"))
+    h.check_clean_log()
 
 
 def hall_road(h):
@@ -586,4 +645,5 @@ SCENARIOS = {
     "notice_load": notice_load,
     "registration": registration,
     "session_drop": session_drop,
+    "session_end": session_end,
 }

@@ -138,8 +138,7 @@ void RoomMsg_ButtonClick(int16_t index) {
         if (UI_clsForm* prize = FormAt(FormIndexPrize)) prize->Visible(false);
     } else if (FatalTag(box->Tag)) {
         // The session is over: leave the hall as the exit question's quit does.
-        if (UI_clsForm* query = FormAt(FormIndexExitQuery)) query->Tag = "ExitRoom";
-        ExitQuery_ButtonClick(FormIndexExitQuery, 1);
+        LeaveHallWithoutAsking();
     }
 }
 

@@ -40,10 +40,7 @@ std::string WholeText(double v) {
 // Ends the session's connection for good: no keep-alive, no reconnection.
 void EndSession() {
     SetRoomMsgTag("被挤下线");
-    KeepAliveCurrTime = 0;
-    bConnWatch = false;
-    bReconnecting = false;
-    bReLogin = false;  // a re-login still waiting for its reply must not reconnect either
+    EndConnectionWatch();
     objNetWork.Disconnect();
 }
 

@@ -94,6 +94,9 @@ void ShowExitQuery(std::string_view kind);
 // login window, both 2000 ms later); every button hides the window and
 // empties its Tag.
 void ExitQuery_ButtonClick(int16_t FormIndex, int16_t ButtonIndex);
+// Leaves the hall as the question's quit button does, without asking: the
+// fatal message box's 确定 and a termination request.
+void LeaveHallWithoutAsking();
 // Esc: closes the exit question, lottery, warehouse and shop that are open
 // (the message box is asked too and stays); with none open and no exit on its
 // way, asks whether to leave the hall.

@@ -42,11 +42,7 @@ void ExitQuery_ButtonClick(int16_t FormIndex, int16_t ButtonIndex) {
                 FormOf(FormIndexExitQuery).Tag == "ExitRoom";
     });
     if (leave) {
-        step([] {
-            KeepAliveCurrTime = 0;
-            bConnWatch = false;
-            bReconnecting = false;
-        });
+        step(EndConnectionWatch);
         step([] {
             const std::string exe = HallHooks.CurrentGameExe();
             if (!exe.empty()) HallHooks.TellGameExit(exe, 1, "");
@@ -68,6 +64,14 @@ void ExitQuery_ButtonClick(int16_t FormIndex, int16_t ButtonIndex) {
         form.Visible(false);
         form.Tag.clear();
     });
+}
+
+void LeaveHallWithoutAsking() {
+    TrapStep("LeaveHallWithoutAsking", kModule, [] {
+        if (FormIndexExitQuery <= 0) return;
+        FormOf(FormIndexExitQuery).Tag = "ExitRoom";
+    });
+    ExitQuery_ButtonClick(FormIndexExitQuery, 1);
 }
 
 void EscEvent() {

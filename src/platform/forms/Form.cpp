@@ -10,6 +10,7 @@
 
 #include "platform/CaptionRegistry.h"
 #include "platform/MessagePump.h"
+#include "platform/TerminationRequest.h"
 #include "platform/forms/FormsRuntime.h"
 
 namespace forms {
@@ -741,7 +742,6 @@ int32_t Form::hWnd() {
         w.Proc = [this](int32_t, uint32_t msg, int32_t wParam, int32_t lParam) {
             return WindowProc(msg, wParam, lParam);
         };
-        w.Visible = [this] { return visible_; };
         hWnd_ = platform::WindowSystem::Get().AddForeignWindow(std::move(w));
     }
     return hWnd_;
@@ -813,7 +813,8 @@ void Form::ShowModal(Form* owner) {
     gtk_window_set_modal(window_, TRUE);
     Show();
     platform::MessagePump& pump = platform::MessagePump::Current();
-    while (visible_) {
+    // A termination request ends the modal show too: the program is ending.
+    while (visible_ && !platform::TerminationRequested()) {
         pump.WaitMsg(kModalWaitMs);
         pump.DoEvents();
     }

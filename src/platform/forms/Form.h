@@ -264,8 +264,8 @@ public:
     bool Minimized() const { return minimized_; }
     // Shows the window modally, owned by owner (may be null): the owner takes
     // no input, the message pump keeps running, and the call returns when
-    // the window is hidden. A show from a handler meanwhile ends with the same
-    // dismissal as this one.
+    // the window is hidden or a termination is requested. A show from a
+    // handler meanwhile ends with the same dismissal as this one.
     void ShowModal(Form* owner);
     // The window stays above its owner (null: none).
     void SetOwner(Form* owner);

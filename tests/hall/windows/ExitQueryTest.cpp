@@ -62,7 +62,7 @@ TEST_F(ExitQuery, LeavingTheHallRunsItsStepsInOrder) {
         OnlyShown({&FormIndexExitQuery, &FormIndexLoadDownQuery, &FormIndexLoadDownShow});
         Query().Tag = "ExitRoom";
         KeepAliveCurrTime = 5;
-        bConnWatch = bReconnecting = true;
+        bConnWatch = bReconnecting = bReLogin = true;
         calls.clear();
         ExitQuery_ButtonClick(FormIndexExitQuery, button);
         std::vector<std::string> want = {"TellGameExit game.exe 1 []", "SaveUserSkin"};
@@ -71,7 +71,7 @@ TEST_F(ExitQuery, LeavingTheHallRunsItsStepsInOrder) {
         EXPECT_EQ(calls, want) << "button " << button;
         EXPECT_EQ(iExitAction, button);
         EXPECT_EQ(KeepAliveCurrTime, 0);
-        EXPECT_FALSE(bConnWatch || bReconnecting);
+        EXPECT_FALSE(bConnWatch || bReconnecting || bReLogin);
         EXPECT_FALSE(Query().Visible());
         EXPECT_EQ(Query().Tag, "");
     }

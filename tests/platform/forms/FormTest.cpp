@@ -1,11 +1,15 @@
 #include <fontconfig/fontconfig.h>
 #include <glib-unix.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
 
 #include "FormsFixture.h"
+#include "platform/TerminationRequest.h"
 
 using namespace forms_test;
 
@@ -318,6 +322,28 @@ TEST_F(FormsTest, ModalShowPumpsUntilHiddenAndNestsOnOneDismissal) {
     EXPECT_FALSE(modal.Visible());
     ClickAt(ownerImg.Widget(), 10, 10);
     EXPECT_EQ(ownerClicks, 1);
+}
+
+TEST_F(FormsTest, ModalShowEndsAtATerminationRequest) {
+    forms::Form owner(Size(300, 200)), modal(Size(100, 60));
+    owner.Show();
+    Settle();
+    platform::CatchTerminationSignals();
+    platform::MessagePump::Current().Post([] { raise(SIGTERM); });
+    // Should the request go unseen, the window is hidden after 20 s so that
+    // the test ends all the same.
+    const guint fallback = g_timeout_add(20000, +[](gpointer m) -> gboolean {
+        static_cast<forms::Form*>(m)->Hide();
+        return G_SOURCE_REMOVE;
+    }, &modal);
+    const auto start = std::chrono::steady_clock::now();
+    modal.ShowModal(&owner);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const bool shown = modal.Visible();
+    if (shown) g_source_remove(fallback);
+    platform::ClearTerminationRequest();
+    EXPECT_TRUE(shown) << "the modal show ended only when the window was hidden";
+    EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 TEST_F(FormsTest, PositionIsKeptAcrossHideAndShow) {
