@@ -242,7 +242,7 @@ SCENARIOS = {name: (lambda n: lambda h: burst(h, n))(name) for name in BURSTS}
 def relay_outage(h):
     """A game relays two messages a second while the server refuses connections for 16 s:
     the hall reconnects and keeps drawing; what cannot be sent is dropped."""
-    install_game(h, "demo")
+    demo = install_game(h, "demo")
     script = "\n".join([
         "on 19/10/1",
         "  " + LOGIN_OK % TOKEN_1,
@@ -258,7 +258,7 @@ def relay_outage(h):
 
     def start_game(hall, layout):
         h.click(hall, *layout.point("大厅", "Pic", 5))
-        h.wait_game_got("demo", "00 09 00 09 0f ff 00 0a 00 00")
+        h.wait_game_got(demo, "00 09 00 09 0f ff 00 0a 00 00")
 
     pid, frames, sweep = start_hall_with_frames(h, script, start_game)
     try:
