@@ -81,6 +81,10 @@ protected:
     }
     void TearDown() override { AddRecvCmd(19, 10, 30, ""); }
 
+    // Runs are bounded in time too: a clock that moves only when told keeps a
+    // slow machine from ending a run early.
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedClock scopedClock{clock};
     std::shared_ptr<platform::QueuePump> pump = std::make_shared<platform::QueuePump>();
     platform::ScopedPump scopedPump{pump};
     std::shared_ptr<platform::FakeTcpSocket> sock = std::make_shared<platform::FakeTcpSocket>();
@@ -178,8 +182,6 @@ TEST_F(NetWorkPathTest, FrameRunningPastTheRingEndIsIntact) {
 TEST_F(NetWorkPathTest, BurstIsDeliveredInBoundedRunsOnceAndInOrder) {
     testing_support::TempDir dir;
     strLogDir = dir.str();
-    auto clock = std::make_shared<platform::FakeClock>();
-    platform::ScopedClock scopedClock(clock);
     // 10,000 replies (210,000 bytes, more than the ring holds) wait in the
     // socket at once; handlers cost nothing, or 3 ms each.
     const int kFrames = 10000;
@@ -323,8 +325,6 @@ TEST_F(NetWorkPathTest, StateBeforeAnyConnectIsZero) {
 }
 
 TEST_F(NetWorkPathTest, SendWhileConnectingIsDroppedWithoutWaiting) {
-    auto clock = std::make_shared<platform::FakeClock>();
-    platform::ScopedClock scopedClock(clock);
     sock->connectState = platform::kSckConnecting;
     bool ran = false;
     for (int attempt = 1; attempt <= 2; ++attempt) {
@@ -351,8 +351,6 @@ TEST_F(NetWorkPathTest, SendWhileConnectingIsDroppedWithoutWaiting) {
 }
 
 TEST_F(NetWorkPathTest, LostConnectionIsReportedOncePerConnect) {
-    auto clock = std::make_shared<platform::FakeClock>();
-    platform::ScopedClock scopedClock(clock);
     sock->Arrive(Bytes(kDecoded.begin(), kDecoded.begin() + 10));  // half a frame buffered
     sock->SetState(platform::kSckClosing);
     const int64_t start = clock->Millis();

@@ -41,7 +41,10 @@ long PeakGrowthKb(const std::function<void()>& fn) {
     const long before = StatusKb("VmRSS");
     fn();
     const long peak = StatusKb("VmHWM");
-    return before < 0 || peak < 0 ? -1 : peak - before;
+    if (before < 0 || peak < 0) return -1;
+    // The kernel folds each thread's page counts in lazily, so the peak can
+    // read a few pages below the size read just before: no growth.
+    return std::max(0L, peak - before);
 }
 
 std::vector<uint8_t> PngClaimingSize(uint32_t width, uint32_t height) {

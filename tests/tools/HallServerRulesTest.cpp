@@ -47,7 +47,7 @@ TEST(HallServerRules, BadConditionsAreRefusedWithTheirLine) {
 TEST(HallServerRules, RequestsDuringAPauseAreTakenInAtOnceAndMatchedAfterTheRule) {
     auto server = Start(
         "on 19/10/30 nth 1\n"
-        "  pause 3000\n"
+        "  pause 8000\n"
         "  reply 19/10/23 \"3;8;x;\" hi\n"
         "on 19/10/30\n"
         "  reply 19/10/1 \"5;1;1;8;x;\" 2 ok\n");
@@ -55,9 +55,12 @@ TEST(HallServerRules, RequestsDuringAPauseAreTakenInAtOnceAndMatchedAfterTheRule
     c.Send(Frame(30, Bytes{0}));
     ASSERT_TRUE(server->WaitForRequests(1, 5000));
     c.Send(Frame(30, Bytes{0}));
-    // Logged while the first rule still pauses, answered after it.
-    EXPECT_TRUE(server->WaitForRequests(2, 1500));
-    EXPECT_EQ(c.SmallsUntilQuiet(5000), (std::vector<int>{23, 1}));
+    // Logged while the first rule still pauses (well before its 8 s end, even
+    // on a busy machine), answered after it.
+    EXPECT_TRUE(server->WaitForRequests(2, 6000));
+    std::vector<int> smalls;
+    for (const Bytes& f : c.FramesUntilQuiet(15000, 2)) smalls.push_back(f[13]);
+    EXPECT_EQ(smalls, (std::vector<int>{23, 1}));
 }
 
 TEST(HallServerRules, RequestsWhileTheClientHoldsBackAWriteAreTakenInAtOnce) {
@@ -73,8 +76,10 @@ TEST(HallServerRules, RequestsWhileTheClientHoldsBackAWriteAreTakenInAtOnce) {
     ASSERT_TRUE(server->WaitForRequests(1, 5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     c.Send(Frame(30, Bytes{0}));
-    EXPECT_TRUE(server->WaitForRequests(2, 1500));
-    const std::vector<Bytes> frames = c.FramesUntilQuiet(5000, 4001);
+    // The write stays blocked until the client reads, so the request can only
+    // be logged by a server that reads meanwhile.
+    EXPECT_TRUE(server->WaitForRequests(2, 30000));
+    const std::vector<Bytes> frames = c.FramesUntilQuiet(15000, 4001);
     ASSERT_EQ(frames.size(), 4001u);
     EXPECT_EQ(frames.back()[13], 23);
 }
