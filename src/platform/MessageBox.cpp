@@ -54,6 +54,8 @@ void SdlMessageBox::Show(const std::string& text, const std::string& title) {
         }
         // Fails harmlessly where there is no display (dummy driver).
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
+        // What the library keeps for this thread (its error text) goes with it.
+        SDL_TLSCleanup();
         std::lock_guard lock(box->Lock);
         box->Done = true;
         box->Closed.notify_all();
