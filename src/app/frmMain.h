@@ -45,10 +45,13 @@ void Form_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
 void Form_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
 void Form_Click();
 void Form_DblClick();
-// A press, release, double click or wheel notch away from where the render
-// pass last saw the pointer waits (true) until a pass has seen the pointer
-// there; the move to it is made first when none came. Nothing waits outside
-// the hall's frames.
+// Whether a pointer message waits (true) for the next render pass. A press,
+// release, double click or wheel notch away from where the last pass saw
+// the pointer waits until a pass has run with the pointer moved there (the
+// move is made first when none came). Behind a press, release, double click
+// or notch no pass has taken yet, a press or release waits for that pass, and
+// so does any message that would take the pointer elsewhere. Nothing waits
+// longer than a pass or two, and nothing outside the hall's frames.
 bool HoldPointerMessage(uint32_t msg, int32_t wParam, int32_t lParam);
 // The pointer (scene pixels, before the clamp) that a render pass has taken.
 void PassesSawPointer(int32_t x, int32_t y);

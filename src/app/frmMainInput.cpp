@@ -5,11 +5,14 @@
 // next render pass, set the sizing cursor over the border strips, drag the
 // window's edges and snap its size when the drag ends. A press, release or
 // wheel notch at a place the render pass has not seen the pointer at waits
-// in the queue until a pass has (a tap jumps and clicks at once). The key events feed
+// in the queue until a pass has (a tap jumps and clicks at once); each press
+// and release gets a pass of its own, and a move behind one waits until a
+// pass has taken it where it was made. The key events feed
 // the focused text box and keep the shop's and the reclaim page's quantity
 // boxes to whole numbers within their limits.
 //
 // Sections: helpers | pointer | input the passes wait for | border drag | size snap | keys | quantity boxes
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/Mod_EngineOperLoop.h"
@@ -283,9 +286,24 @@ struct SeenPointer {
     bool any = false;  // no render pass yet
     int32_t x = 0, y = 0;
 };
-SeenPointer seenByPasses;
 
-const bool kStateReset = RegisterStateReset(StateLayer::App, [] { seenByPasses = {}; });
+// What the hold knows of the render passes and of the pointer input waiting for them.
+struct PassWatch {
+    SeenPointer seen;     // where the last pass saw the pointer
+    uint64_t passes = 0;  // passes ended
+    // A press, release, double click or notch let through that no pass has taken yet.
+    bool untaken = false;
+    // The message held for a pass to see the pointer at its place, and the passes ended then.
+    struct {
+        bool any = false;
+        uint32_t msg = 0;
+        int32_t wParam = 0, lParam = 0;
+        uint64_t since = 0;
+    } waiting;
+};
+PassWatch watch;
+
+const bool kStateReset = RegisterStateReset(StateLayer::App, [] { watch = {}; });
 
 // A button message's button as a wParam bit, and whether it goes down.
 struct ButtonMessage {
@@ -306,29 +324,60 @@ bool AsButton(uint32_t msg, ButtonMessage& b) {
     }
 }
 
+// A client coordinate as a mouse message's lParam can carry it.
+int32_t FitWord(int32_t v) { return std::clamp(v, -32768, 32767); }
+
+// Whether the message waits for a pass to see the pointer at scene point (x, y)
+// (client point (X, Y)). The move there is made once; one pass after it the
+// message goes on, also when the pass saw another place (a place no move can carry).
+bool WaitForPassAtPlace(uint32_t msg, int32_t wParam, int32_t lParam, int32_t keys, int32_t X, int32_t Y,
+                        int32_t x, int32_t y) {
+    auto& w = watch.waiting;
+    const bool seen = watch.seen.any && x == watch.seen.x && y == watch.seen.y;
+    const bool same = w.any && w.msg == msg && w.wParam == wParam && w.lParam == lParam;
+    if (seen || (same && watch.passes != w.since)) {
+        w.any = false;
+        return false;
+    }
+    if (same) return true;
+    w = {true, msg, wParam, lParam, watch.passes};
+    if (x != lngMouseX || y != lngMouseY)
+        MainWindow().SendMessage(platform::WM_MOUSEMOVE, keys, platform::MakeLParam(FitWord(X), FitWord(Y)));
+    return true;
+}
+
 }  // namespace
 
-void PassesSawPointer(int32_t x, int32_t y) { seenByPasses = {true, x, y}; }
+void PassesSawPointer(int32_t x, int32_t y) {
+    watch.seen = {true, x, y};
+    ++watch.passes;
+    watch.untaken = false;
+}
 
 bool HoldPointerMessage(uint32_t msg, int32_t wParam, int32_t lParam) {
     if (!bHallMode) return false;
     int32_t X = platform::LoWord(lParam), Y = platform::HiWord(lParam);
     int32_t keys = 0;  // the buttons and keys held just before the message
     ButtonMessage button;
-    if (AsButton(msg, button)) {
+    const bool isButton = AsButton(msg, button);
+    if (isButton) {
         keys = button.down ? wParam & ~button.bit : wParam | button.bit;
     } else if (msg == platform::WM_MOUSEWHEEL) {
         keys = platform::LoWord(wParam);
         ScreenToClient(MainWindow().hWnd(), X, Y);  // a notch comes in screen pixels
-    } else {
+    } else if (msg != platform::WM_MOUSEMOVE) {
         return false;
     }
     const ScenePoint p = ToScene(static_cast<float>(X), static_cast<float>(Y));
     const int32_t x = num::CLng(p.x), y = num::CLng(p.y);
-    if (seenByPasses.any && x == seenByPasses.x && y == seenByPasses.y) return false;
-    if (x != lngMouseX || y != lngMouseY)
-        MainWindow().SendMessage(platform::WM_MOUSEMOVE, keys, platform::MakeLParam(X, Y));
-    return true;
+    // Behind input no pass has taken yet, each press or release waits for a
+    // pass of its own and nothing takes the pointer elsewhere: the pass acts
+    // on the control where the input was made.
+    if (watch.untaken && (isButton || x != lngMouseX || y != lngMouseY)) return true;
+    if (msg == platform::WM_MOUSEMOVE) return false;
+    if (WaitForPassAtPlace(msg, wParam, lParam, keys, X, Y, x, y)) return true;
+    watch.untaken = true;
+    return false;
 }
 
 // ---- keys ---------------------------------------------------------------------------------------

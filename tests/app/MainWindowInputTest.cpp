@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "hall/windows/WindowScene.h"
 #include "ui/controls/ControlFixture.h"
 #include "ui/core/UI_modMouseEvents.h"
+#include "ui/lists/UI_clsListBox.h"
 
 namespace {
 
@@ -405,6 +407,159 @@ TEST_F(Taps, AWheelNotchGoesToTheBoxUnderItsOwnPlace) {
     Frames(4);
     EXPECT_EQ(boxes[0]->ScrollBar().Value(), 0);
     EXPECT_GT(boxes[1]->ScrollBar().Value(), 0);
+}
+
+TEST_F(Taps, AReleaseOrDoubleClickActsWhereItWasMadeWhateverMovesComeAfter) {
+    const std::string onB = std::to_string(FormIndexHall) + "/1";
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> before;  // handled, with frames, before the batch
+        std::vector<SDL_Event> batch;   // arrives between two frames
+        std::vector<std::string> clicks;
+    } cases[] = {
+        {"a release on B and a move onto A", {Motion(10, 8), Press(true, 10, 8)}, {Press(false, 10, 8), Motion(44, 8)},
+         {onB}},
+        {"a release on B and a move onto empty space", {Motion(10, 8), Press(true, 10, 8)},
+         {Press(false, 10, 8), Motion(28, 30)}, {onB}},
+        {"a tap on B and a move onto A", {}, {Motion(10, 8), Press(true, 10, 8), Press(false, 10, 8), Motion(44, 8)},
+         {onB}},
+        {"a double tap on a window's free part and a move onto A", {},
+         {Motion(30, 54), Press(true, 30, 54), Press(false, 30, 54), Press(true, 30, 54, 2), Press(false, 30, 54, 2),
+          Motion(44, 8)},
+         {"double " + std::to_string(other) + " at 30,54"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Arrive({Motion(44, 8)});
+        Frames(3);
+        Arrive(c.before);
+        Frames(3);
+        clicks.clear();
+        Arrive(c.batch);
+        Frames(8);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(lngMouseX, c.batch.back().motion.x);  // the move came through after
+        EXPECT_FALSE(bMouseBtnDown);
+    }
+}
+
+// A list box, a combo box with its list open and a text box in a window of
+// their own; skin "S" (LoadScrollBarSkin) with the combo's style and button.
+class QuickTaps : public Taps {
+protected:
+    void SetUp() override {
+        Taps::SetUp();
+        SkinInfo& skin = control_test::LoadScrollBarSkin(16);
+        SkinStyle& style = skin.ComBoxs[1];
+        style.Name = "box";
+        for (int k = 0; k < 6; ++k) control_test::SetPiece(style, k, 4, 16, 0xFF606060u);
+        skin.Buttons[5].Name = "Drop";
+        for (int k = 0; k < 4; ++k) control_test::SetPiece(skin.Buttons[5], k, 16, 16, 0xFF2050D0u);
+        lists = AddWindow(70, 0, 300, 120);
+        FormTable[lists].Form->canmove = false;
+        FormInfo& f = FormTable[lists];
+        f.ListBoxs.push_back(std::make_shared<UI_clsListBox>());
+        list = f.ListBoxs.back().get();
+        ASSERT_EQ(list->CreateFromSkin("S", "Up", "Down", "Roll", "Slot", 120, 73, "", "", "", 0), 0);
+        list->Left(72);
+        list->Top(4);
+        f.ComboBoxs.push_back(std::make_shared<UI_clsComboBox>());
+        combo = f.ComboBoxs.back().get();
+        combo->CreateFromSkin("S", "box", "Drop", "Up", "Down", "Roll", "Slot", "", 100);
+        combo->Left(200);
+        combo->Top(4);
+        combo->ListHeight(60);
+        for (const char* item : {"one", "two", "three"}) {
+            ASSERT_EQ(list->add(item, 0, "", 0), 0);
+            combo->AddItem(item);
+        }
+        box = &AddBox(lists);
+        box->Left(72);
+        box->Top(96);
+        UIEvents.ListBoxClick = [this](int16_t w, int16_t i) {
+            clicks.push_back("list " + std::to_string(w) + "/" + std::to_string(i));
+        };
+        UIEvents.Combo_Click = [](int16_t, int16_t) {};
+    }
+
+    int16_t lists = 0;
+    UI_clsListBox* list = nullptr;
+    UI_clsComboBox* combo = nullptr;
+    UI_clsTextBox* box = nullptr;
+};
+
+TEST_F(QuickTaps, APressAndReleaseTogetherClickListItemsComboListsAndBoxes) {
+    // Rows are 13 high from a list's top; the combo's list starts below its 16-high box.
+    const int rowTwo = 4 + 13 + 6, comboRowTwo = 4 + 16 + 13 + 6;
+    struct Case {
+        const char* name;
+        int x, y;
+        std::function<void()> before;
+        std::function<void()> check;
+    } cases[] = {
+        {"a list box's second row", 100, rowTwo, [] {},
+         [&] {
+             EXPECT_EQ(list->selectitem(), 2);
+             EXPECT_EQ(clicks, std::vector<std::string>{"list " + std::to_string(lists) + "/1"});
+         }},
+        {"the second item of a combo box's open list", 240, comboRowTwo,
+         [&] {
+             // Opened with a click on its drop button, slowly.
+             Arrive({Motion(292, 12)});
+             Frames(2);
+             Arrive({Press(true, 292, 12)});
+             Frames(2);
+             Arrive({Press(false, 292, 12)});
+             Frames(2);
+             ASSERT_TRUE(combo->List().Visible);
+         },
+         [&] {
+             EXPECT_EQ(combo->text(), "two");
+             EXPECT_FALSE(combo->List().Visible);
+         }},
+        {"a text box", 80, 100, [] {}, [&] { EXPECT_TRUE(box->GetFocus()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Arrive({Motion(44, 8)});
+        Frames(3);
+        c.before();
+        clicks.clear();
+        Arrive({Motion(c.x, c.y), Press(true, c.x, c.y), Press(false, c.x, c.y)});
+        Frames(6);
+        c.check();
+    }
+}
+
+TEST_F(Taps, AHeldNotchGoesOnWithinTwoFramesWhateverItsPlace) {
+    platform::Window& main = ::MainWindow();
+    main.Move(100, 120, 400, 300);
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(main.Sdl(), &left, &top);
+    ASSERT_GT(top, 0);  // a screen place far up lies past what a move's lParam carries
+    struct Case {
+        const char* name;
+        int32_t lParam;  // screen pixels
+    } cases[] = {
+        {"the lowest word values", static_cast<int32_t>(0x80000000u)},
+        {"both at the lowest", platform::MakeLParam(-32768, -32768)},
+        {"both at the highest", platform::MakeLParam(32767, 32767)},
+        {"left of and above the window", platform::MakeLParam(left - 50, top - 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pump = std::make_shared<platform::WindowThreadPump>();  // nothing left from another case
+        platform::MessagePump::Install(pump);
+        Arrive({Motion(44, 8)});
+        Frames(3);
+        // The notch, then a move onto B behind it.
+        bus->PostMessage(main.hWnd(), platform::WM_MOUSEWHEEL, platform::MakeLParam(0, -120), c.lParam);
+        bus->PostMessage(main.hWnd(), platform::WM_MOUSEMOVE, 0, platform::MakeLParam(10, 8));
+        Frames(3);
+        EXPECT_EQ(pump->Pending(), 0u);
+        EXPECT_EQ(lngMouseX, 10);
+        EXPECT_NE(B->State() & kButtonHover, 0);
+    }
 }
 
 // ---- keys ---------------------------------------------------------------------------------------

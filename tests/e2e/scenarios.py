@@ -51,6 +51,9 @@ REGIST = {
     "nickname_mark": (285 + 15, 82 + 14),
 }
 
+# A place in the hall that no control of the category row reaches.
+QUIET_HALL_POINT = (140, 400)
+
 # The tip window's OK picture.
 TIP_OK = (117 + 20, 145 + 10)
 
@@ -503,6 +506,26 @@ def hall_road(h):
     check(any(before.pixel(hall[0] + x, hall[1] + y) != after.pixel(hall[0] + x, hall[1] + y)
               for x, y in [layout.point("大厅", "Pic", 5)]), "the icons did not change with the category")
 
+    # A hand already moving as it lets go: with 热门游戏 chosen again, the second category
+    # is pressed, held 0.1 s, and released in one input batch with a move onto 活动专区.
+    # The second category takes the click and 活动专区 stays as it was.
+    h.click(hall, *layout.point("大厅", "Btn", 1))
+    h.hover(hall, *QUIET_HALL_POINT)
+    check(shot_until(h, "category-1", lambda shot: button_changes(hall, layout, before, shot, 2) == 0),
+          "the second category still looks chosen after a click on 热门游戏")
+    h.hover(hall, *layout.point("大厅", "Btn", 2))
+    h.xdotool("mousedown", 1)
+    time.sleep(0.1)
+    away = layout.point("大厅", "Btn", 5)
+    h.xdotool("mouseup", 1, "mousemove", hall[0] + away[0], hall[1] + away[1])
+    time.sleep(0.3)
+    h.hover(hall, *QUIET_HALL_POINT)
+    moved = shot_until(h, "release-and-move", lambda shot: button_changes(hall, layout, before, shot, 2) > 0, timeout=3)
+    lit = button_changes(hall, layout, before, moved or h.screenshot("release-and-move"), 5)
+    check(moved is not None and lit == 0,
+          "the release on the second category went where the pointer moved: second category chosen %s, "
+          "活动专区 changed in %d pixels" % (moved is not None, lit))
+
     # The game is missing: the launcher asks, the question's 下载 queues the download.
     h.click(hall, icon_x, icon_y)
     wait_for("the launcher's question", lambda: os.path.exists(h.path("launch.%s.log" % demo)), 10)
@@ -639,6 +662,41 @@ def goods(h):
     h.check_clean_log()
 
 
+def skin_interval(h):
+    """The skin window's 自动更换 list opened with a click and its second item, 30分钟,
+    picked with a tap (press and release at one instant, as a touchpad gives it): the
+    period is chosen and saved with the account when the hall is left."""
+    require_data_set(h)
+    layout = Layout(h.path("data", "UI"))
+    name, password = "skinner1", "skin1234"
+    save_account(h, name, password)
+    h.start_server("\n".join(["on 19/10/1", "  " + LOGIN_OK % TOKEN_1, "  " + BASE_INFO, ""]))
+    h.start_hall()
+    show_login(h)
+    hall = enter_hall(h, name, password)
+    time.sleep(0.5)
+    h.click(hall, *layout.point("上框", "Btn", 3))
+    time.sleep(0.4)
+    h.screenshot("skin-window")
+    window, combo = layout.control("换肤", "Com", 1)
+    left, top = int(window.get("X")) + int(combo.get("X")), int(window.get("Y")) + int(combo.get("Y"))
+    h.click(hall, left + 40, top + 11)
+    time.sleep(0.4)
+    h.screenshot("interval-list")
+    # The list hangs below the 22-pixel box; rows of 13 to 25 pixels put this in the second.
+    h.tap(hall, left + 40, top + 22 + 25)
+    time.sleep(0.4)
+    h.screenshot("interval-tapped")
+    h.click(hall, *layout.point("换肤", "Btn", 6))
+    leave_by_exit_question(h, button=1)
+    code = h.wait_exit(10)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    saved = h.read_ini("user/userinfo.ini").get("user", {})
+    check(saved.get("pifu1") == "30分钟", "the tap on 30分钟 chose nothing: userinfo.ini holds the background "
+          "period %r" % saved.get("pifu1"))
+    h.check_clean_log()
+
+
 SCENARIOS = {
     "goods": goods,
     "hall_road": hall_road,
@@ -646,4 +704,5 @@ SCENARIOS = {
     "registration": registration,
     "session_drop": session_drop,
     "session_end": session_end,
+    "skin_interval": skin_interval,
 }
