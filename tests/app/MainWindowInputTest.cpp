@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ServerBurst.h"
 #include "app/Mod_EngineOperLoop.h"
 #include "app/frmMain.h"
 #include "base/GameGlobals.h"
@@ -20,8 +21,11 @@
 #include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
+#include "net/Mod_MsgFunc.h"
+#include "net/NW_clsNetWork.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/TcpSocket.h"
 #include "platform/WindowMessageBus.h"
 #include "platform/WindowSystem.h"
 #include "platform/WindowThreadPump.h"
@@ -256,8 +260,10 @@ TEST_F(MainInput, ClickTakesTheFocusFromABoxOfAnInactiveWindowOnly) {
 
 // Whole hall frames over the main window's own pump: SDL's pointer events
 // become window messages, the main window's events and then the passes'
-// hover, press and click. Scene pixels are client pixels here.
-class Taps : public MainInput {
+// hover, press and click. Scene pixels are client pixels here. Each test runs
+// on a quiet connection and again during a server burst, where a receive run
+// waits in the pump at every frame and looks at the queue between its frames.
+class Taps : public MainInput, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         MainInput::SetUp();
@@ -282,8 +288,17 @@ protected:
         UIEvents.FormMouseDCLICK = [this](int16_t w, int32_t x, int32_t y) {
             clicks.push_back("double " + std::to_string(w) + " at " + std::to_string(x) + "," + std::to_string(y));
         };
+        if (GetParam()) StartBurst();
     }
     void TearDown() override {
+        if (GetParam()) {
+            // The burst lasted the whole test: a run still waits.
+            EXPECT_TRUE(objNetWork.RunPending());
+            objNetWork.ReceiveMessage = nullptr;
+            objNetWork.SetSocketControl(nullptr);
+            objNetWork.ConnectEx("127.0.0.1", 9527, 0);
+            objNetWork.Disconnect();
+        }
         UnhookWindow(::MainWindow().hWnd());
         platform::MessagePump::Install(nullptr);
         platform::WindowMessageBus::Install(nullptr);
@@ -317,10 +332,25 @@ protected:
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) HallFrame();
     }
+    // 20,000 small server messages of 3 ms each: a run hands on two or three
+    // of them, and the frames of a test work off a few hundred.
+    void StartBurst() {
+        initMSG();
+        objNetWork.SetSocketControl(socket);
+        objNetWork.ConnectEx("127.0.0.1", 9527, 0);
+        objNetWork.ReceiveMessage = [this](int16_t, int16_t, int16_t, int32_t, std::vector<std::string>&) {
+            clock->Advance(3);
+        };
+        const std::vector<uint8_t> burst = SmallReplies(20000);
+        ASSERT_FALSE(burst.empty());
+        socket->Arrive(burst);
+        ASSERT_TRUE(objNetWork.RunPending());
+    }
 
     std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>(10000000);
     std::shared_ptr<platform::FakeWindowMessageBus> bus = std::make_shared<platform::FakeWindowMessageBus>();
     std::shared_ptr<platform::WindowThreadPump> pump = std::make_shared<platform::WindowThreadPump>();
+    std::shared_ptr<platform::FakeTcpSocket> socket = std::make_shared<platform::FakeTcpSocket>();
     UI_clsButton* A = nullptr;  // under the pointer before the tap
     UI_clsButton* B = nullptr;  // where the tap lands, passed before A
     int16_t other = 0;
@@ -328,7 +358,7 @@ protected:
     int32_t lookOfA = -1;
 };
 
-TEST_F(Taps, APressReleaseOrDoubleClickActsAtItsOwnPlace) {
+TEST_P(Taps, APressReleaseOrDoubleClickActsAtItsOwnPlace) {
     const std::string onB = std::to_string(FormIndexHall) + "/1", onA = std::to_string(FormIndexHall) + "/2";
     struct Case {
         const char* name;
@@ -370,7 +400,7 @@ TEST_F(Taps, APressReleaseOrDoubleClickActsAtItsOwnPlace) {
     }
 }
 
-TEST_F(Taps, AClickAfterAMoveSeenInAnEarlierFrameActsAtOnce) {
+TEST_P(Taps, AClickAfterAMoveSeenInAnEarlierFrameActsAtOnce) {
     Arrive({Motion(44, 8)});
     Frames(2);
     Arrive({Motion(10, 8)});
@@ -381,7 +411,7 @@ TEST_F(Taps, AClickAfterAMoveSeenInAnEarlierFrameActsAtOnce) {
     EXPECT_EQ(clicks, std::vector<std::string>{std::to_string(FormIndexHall) + "/1"});
 }
 
-TEST_F(Taps, AWheelNotchGoesToTheBoxUnderItsOwnPlace) {
+TEST_P(Taps, AWheelNotchGoesToTheBoxUnderItsOwnPlace) {
     // Two multi-line boxes with scroll bars and more rows than they show.
     control_test::LoadScrollBarSkin(6);
     UI_clsTextBox* boxes[2] = {};
@@ -406,6 +436,9 @@ TEST_F(Taps, AWheelNotchGoesToTheBoxUnderItsOwnPlace) {
     EXPECT_EQ(boxes[0]->ScrollBar().Value(), 0);
     EXPECT_GT(boxes[1]->ScrollBar().Value(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Connection, Taps, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "DuringABurst" : "Quiet"; });
 
 // ---- keys ---------------------------------------------------------------------------------------
 
