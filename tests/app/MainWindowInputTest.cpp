@@ -484,16 +484,20 @@ TEST_F(QuantityBoxes, ShopBoxStaysWithinTheGoldAnd999) {
         bool selected;
         std::string keys, box, label;
         bool banner;
+        double price = 100;
     } cases[] = {
         {"more than the gold", 250, "", false, "5", "2", "价格:200金币", false},
         {"a box at 999 takes no digit", 1e9, "999", false, "1", "999", "", false},
         {"a selected 999 is replaced", 1e9, "999", true, "7", "7", "价格:700金币", false},
         {"letters never arrive", 1e9, "", false, "a4b", "4", "价格:400金币", false},
+        {"gold past 2^31-1", 3e9, "", false, "4", "3", "价格:3000000000金币", false, 1e9},
+        {"gold past 2^63", 1e19, "", false, "200", "100", "价格:1E+19金币", false, 1e17},
         {"not even one", 50, "", false, "3", "0", "价格:0金币", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         myinfo.Gold = c.gold;
+        ShopGoods[1].Price = c.price;
         Box(FormIndexShop, 1).text(c.start);
         Label(FormIndexShop, 1).caption("");
         Focus(FormIndexShop, 1);
