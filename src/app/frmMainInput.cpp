@@ -14,6 +14,7 @@
 // Sections: helpers | pointer | input the passes wait for | border drag | size snap | keys | quantity boxes
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "app/Mod_EngineOperLoop.h"
 #include "app/frmMain.h"
@@ -24,6 +25,7 @@
 #include "base/RuntimeError.h"
 #include "hall/login/UserInfo.h"
 #include "hall/rooms/Mod_RoomData.h"
+#include "hall/rooms/Mod_Shop.h"
 #include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
@@ -465,11 +467,9 @@ void ShopQuantityCheck() {
     const double price = At(ShopGoods, entry).Price;
     if (num::Val(box.text()) * price > myinfo.Gold) {
         // A price that rounds to 0 cannot bound the quantity.
-        const int64_t unit = static_cast<int64_t>(num::RoundHalfEven(price));
-        if (unit != 0) {
-            const int64_t quantity = static_cast<int64_t>(num::RoundHalfEven(myinfo.Gold)) / unit;
-            box.text(num::CStr(quantity));
-            if (quantity == 0) At(shop.Louvers, 1)->OpenLouver("您的金币不足以购买1个该道具！", 0, 0);
+        if (const std::optional<double> quantity = UnitsGoldBuys(myinfo.Gold, price)) {
+            box.text(num::CStr(*quantity));
+            if (*quantity == 0) At(shop.Louvers, 1)->OpenLouver("您的金币不足以购买1个该道具！", 0, 0);
         }
     }
     if (num::Val(box.text()) > kMaxShopQuantity) box.text(num::CStr(int32_t{kMaxShopQuantity}));

@@ -268,7 +268,7 @@ void NW_clsNetWork::DropBadPacket() {
     }
 }
 
-void NW_clsNetWork::PumpMessage() { platform::MessagePump::Current().PeekMsg(); }
+void NW_clsNetWork::PumpMessage() { platform::MessagePump::Current().PeekMsgBetweenSteps(); }
 
 void NW_clsNetWork::RaiseReceiveMessage(int16_t gameType, int16_t bType, int16_t sType, int32_t orderNum,
                                         std::vector<std::string>& Msg) {

@@ -22,27 +22,26 @@ void QueuePump::Post(Message message, Hold hold) {
     ++posted_;
 }
 
-bool QueuePump::PeekMsg() {
-    PollSources(0);
-    return !FrontHeld() && DispatchOne();
-}
+bool QueuePump::PeekMsg() { return DispatchUpTo(1, running_ == 0) > 0; }
+
+bool QueuePump::PeekMsgBetweenSteps() { return DispatchUpTo(1, running_ == 0 || runningHeld_) > 0; }
 
 int QueuePump::DoEvents() { return DispatchUpTo(SIZE_MAX, false); }
 
-int QueuePump::DispatchPending(int limit) { return DispatchUpTo(static_cast<size_t>(std::max(limit, 0)), true); }
+int QueuePump::DispatchPending(int limit) {
+    return DispatchUpTo(static_cast<size_t>(std::max(limit, 0)), running_ == 0);
+}
 
-int QueuePump::DispatchUpTo(size_t limit, bool mayHold) {
+int QueuePump::DispatchUpTo(size_t limit, bool holds) {
     PollSources(0);
     // Only what is pending now: a handler that posts again does not keep us here.
     size_t pending = std::min(queue_.size(), limit);
     int ran = 0;
-    while (pending-- > 0 && !(mayHold && FrontHeld()) && DispatchOne()) ++ran;
+    while (pending-- > 0 && !(holds && FrontHeld()) && DispatchOne(holds)) ++ran;
     return ran;
 }
 
-bool QueuePump::FrontHeld() const {
-    return running_ == 0 && !queue_.empty() && queue_.front().hold && queue_.front().hold();
-}
+bool QueuePump::FrontHeld() const { return !queue_.empty() && queue_.front().hold && queue_.front().hold(); }
 
 bool QueuePump::WaitMsg(int timeoutMs) {
     if (!queue_.empty()) return true;
@@ -117,14 +116,20 @@ void QueuePump::PollSources(int timeoutMs) {
     }
 }
 
-bool QueuePump::DispatchOne() {
+bool QueuePump::DispatchOne(bool held) {
     if (queue_.empty()) return false;
     Message m = std::move(queue_.front().run);
     queue_.pop_front();
     struct Running {
         size_t& count;
-        ~Running() { --count; }
-    } running{++running_};
+        bool& held;
+        const bool outer;
+        ~Running() {
+            --count;
+            held = outer;
+        }
+    } running{++running_, runningHeld_, runningHeld_};
+    runningHeld_ = held;
     m();
     return true;
 }

@@ -10,7 +10,10 @@
 // A message may be posted with a hold: PeekMsg and DispatchPending called
 // outside any message (the frame loop's own looks at the queue) stop before
 // a front message whose hold says so, and leave it and everything behind it
-// for a later look. DoEvents and every call made inside a message never hold.
+// for a later look. DoEvents and every call made inside a message never hold,
+// so a send or a modal window never waits behind a held message; only
+// PeekMsgBetweenSteps, the look of a message that works in steps, holds as
+// the look that dispatched that message would.
 //
 // The pump in force is MessagePump::Current(); tests install their own
 // (for instance one that injects a data arrival in the middle of a send).
@@ -64,6 +67,12 @@ public:
     virtual void Post(Message message) = 0;
     // Dispatches at most one pending message; returns whether one ran.
     virtual bool PeekMsg() = 0;
+    // PeekMsg between two steps of a message that works in steps (the
+    // receive run): it holds what the look that dispatched the running
+    // message holds, so a run dispatched by the frame loop lets no held
+    // message past, while one dispatched inside a modal window's wait holds
+    // nothing either. Outside any message it is PeekMsg.
+    virtual bool PeekMsgBetweenSteps() { return PeekMsg(); }
     // Dispatches every message pending at the call; returns how many ran.
     virtual int DoEvents() = 0;
     // Dispatches the messages pending at the call, at most `limit` of them;
@@ -86,6 +95,7 @@ class QueuePump : public MessagePump {
 public:
     void Post(Message message) override;
     bool PeekMsg() override;
+    bool PeekMsgBetweenSteps() override;
     int DoEvents() override;
     int DispatchPending(int limit) override;
     bool WaitMsg(int timeoutMs) override;
@@ -108,11 +118,12 @@ protected:
     // Polls the sources, waiting up to timeoutMs (0 = just look).
     void PollSources(int timeoutMs);
     // Takes the front message and runs it; false when the queue is empty.
-    bool DispatchOne();
+    // `held` tells the message's own step looks whether to hold.
+    bool DispatchOne(bool held);
     // Polls, then dispatches the messages pending then, at most limit of them;
-    // a look that may hold stops before a held front message.
-    int DispatchUpTo(size_t limit, bool mayHold);
-    // Whether a look outside any message stops before the front message.
+    // a look that holds stops before a held front message.
+    int DispatchUpTo(size_t limit, bool holds);
+    // Whether the front message's hold says to wait.
     bool FrontHeld() const;
 
 private:
@@ -131,6 +142,7 @@ private:
     std::deque<Entry> queue_;
     uint64_t posted_ = 0;
     size_t running_ = 0;  // messages running now, nested ones included
+    bool runningHeld_ = false;  // the innermost running message came from a look that holds
     std::vector<PollSource*> sources_;
     std::deque<PollScratch> scratch_;
     size_t pollDepth_ = 0;

@@ -105,6 +105,11 @@ bool WindowThreadPump::PeekMsg() {
     return QueuePump::PeekMsg();
 }
 
+bool WindowThreadPump::PeekMsgBetweenSteps() {
+    CollectWindowMessages();
+    return QueuePump::PeekMsgBetweenSteps();
+}
+
 int WindowThreadPump::DoEvents() {
     CollectWindowMessages();
     return QueuePump::DoEvents();

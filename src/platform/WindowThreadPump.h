@@ -34,6 +34,7 @@ public:
     ~WindowThreadPump() override;
 
     bool PeekMsg() override;
+    bool PeekMsgBetweenSteps() override;
     int DoEvents() override;
     int DispatchPending(int limit) override;
     bool WaitMsg(int timeoutMs) override;

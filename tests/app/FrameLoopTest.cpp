@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "ServerBurst.h"
 #include "StartFixture.h"
 #include "app/Mod_EngineOperLoop.h"
 #include "base/mod_RAzozodOz.h"
@@ -19,7 +20,6 @@
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "net/Mod_MsgFunc.h"
-#include "net/NW_MsgInfo.h"
 #include "net/NW_clsNetWork.h"
 #include "platform/Clock.h"
 #include "platform/TcpSocket.h"
@@ -78,14 +78,8 @@ TEST_F(FrameLoop, LimitFpsHandsOnWaitingServerMessagesInTheFramesRest) {
         ++handed;
         clock->Advance(2);  // each message costs 2 ms
     };
-    MsgInfo info;
-    info.cmdGameType = 19;
-    info.cmdBType = 10;
-    info.value = 11;
-    info.msgLength = 21;
-    std::vector<uint8_t> frame, burst;
-    ASSERT_TRUE(BuildFrame(info, std::vector<uint8_t>{1, 0x2C, 0x01, 0, 0}, frame));
-    for (int i = 0; i < 200; ++i) burst.insert(burst.end(), frame.begin(), frame.end());
+    const std::vector<uint8_t> burst = SmallReplies(200);
+    ASSERT_FALSE(burst.empty());
     socket->Arrive(burst);  // the first run takes 8 ms, the rest waits
     const int firstRun = handed;
     EXPECT_EQ(firstRun, static_cast<int>(NW_clsNetWork::kRunMs / 2));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ServerBurst.h"
 #include "app/Mod_EngineOperLoop.h"
 #include "app/frmMain.h"
 #include "base/GameGlobals.h"
@@ -21,8 +22,11 @@
 #include "hall/windows/HallHooks.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
+#include "net/Mod_MsgFunc.h"
+#include "net/NW_clsNetWork.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/TcpSocket.h"
 #include "platform/WindowMessageBus.h"
 #include "platform/WindowSystem.h"
 #include "platform/WindowThreadPump.h"
@@ -258,8 +262,12 @@ TEST_F(MainInput, ClickTakesTheFocusFromABoxOfAnInactiveWindowOnly) {
 
 // Whole hall frames over the main window's own pump: SDL's pointer events
 // become window messages, the main window's events and then the passes'
-// hover, press and click. Scene pixels are client pixels here.
-class Taps : public MainInput {
+// hover, press and click. Scene pixels are client pixels here. Each test runs
+// on a quiet connection and again during a server burst, where a receive run
+// waits in the pump at every frame and looks at the queue between its frames.
+std::string BurstName(const testing::TestParamInfo<bool>& p) { return p.param ? "DuringABurst" : "Quiet"; }
+
+class Taps : public MainInput, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         MainInput::SetUp();
@@ -284,8 +292,17 @@ protected:
         UIEvents.FormMouseDCLICK = [this](int16_t w, int32_t x, int32_t y) {
             clicks.push_back("double " + std::to_string(w) + " at " + std::to_string(x) + "," + std::to_string(y));
         };
+        if (GetParam()) StartBurst();
     }
     void TearDown() override {
+        if (GetParam()) {
+            // The burst lasted the whole test: a run still waits.
+            EXPECT_TRUE(objNetWork.RunPending());
+            objNetWork.ReceiveMessage = nullptr;
+            objNetWork.SetSocketControl(nullptr);
+            objNetWork.ConnectEx("127.0.0.1", 9527, 0);
+            objNetWork.Disconnect();
+        }
         UnhookWindow(::MainWindow().hWnd());
         platform::MessagePump::Install(nullptr);
         platform::WindowMessageBus::Install(nullptr);
@@ -319,10 +336,25 @@ protected:
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) HallFrame();
     }
+    // 20,000 small server messages of 3 ms each: a run hands on two or three
+    // of them, and the frames of a test work off a few hundred.
+    void StartBurst() {
+        initMSG();
+        objNetWork.SetSocketControl(socket);
+        objNetWork.ConnectEx("127.0.0.1", 9527, 0);
+        objNetWork.ReceiveMessage = [this](int16_t, int16_t, int16_t, int32_t, std::vector<std::string>&) {
+            clock->Advance(3);
+        };
+        const std::vector<uint8_t> burst = SmallReplies(20000);
+        ASSERT_FALSE(burst.empty());
+        socket->Arrive(burst);
+        ASSERT_TRUE(objNetWork.RunPending());
+    }
 
     std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>(10000000);
     std::shared_ptr<platform::FakeWindowMessageBus> bus = std::make_shared<platform::FakeWindowMessageBus>();
     std::shared_ptr<platform::WindowThreadPump> pump = std::make_shared<platform::WindowThreadPump>();
+    std::shared_ptr<platform::FakeTcpSocket> socket = std::make_shared<platform::FakeTcpSocket>();
     UI_clsButton* A = nullptr;  // under the pointer before the tap
     UI_clsButton* B = nullptr;  // where the tap lands, passed before A
     int16_t other = 0;
@@ -330,7 +362,7 @@ protected:
     int32_t lookOfA = -1;
 };
 
-TEST_F(Taps, APressReleaseOrDoubleClickActsAtItsOwnPlace) {
+TEST_P(Taps, APressReleaseOrDoubleClickActsAtItsOwnPlace) {
     const std::string onB = std::to_string(FormIndexHall) + "/1", onA = std::to_string(FormIndexHall) + "/2";
     struct Case {
         const char* name;
@@ -372,7 +404,7 @@ TEST_F(Taps, APressReleaseOrDoubleClickActsAtItsOwnPlace) {
     }
 }
 
-TEST_F(Taps, AClickAfterAMoveSeenInAnEarlierFrameActsAtOnce) {
+TEST_P(Taps, AClickAfterAMoveSeenInAnEarlierFrameActsAtOnce) {
     Arrive({Motion(44, 8)});
     Frames(2);
     Arrive({Motion(10, 8)});
@@ -383,7 +415,7 @@ TEST_F(Taps, AClickAfterAMoveSeenInAnEarlierFrameActsAtOnce) {
     EXPECT_EQ(clicks, std::vector<std::string>{std::to_string(FormIndexHall) + "/1"});
 }
 
-TEST_F(Taps, AWheelNotchGoesToTheBoxUnderItsOwnPlace) {
+TEST_P(Taps, AWheelNotchGoesToTheBoxUnderItsOwnPlace) {
     // Two multi-line boxes with scroll bars and more rows than they show.
     control_test::LoadScrollBarSkin(6);
     UI_clsTextBox* boxes[2] = {};
@@ -409,7 +441,7 @@ TEST_F(Taps, AWheelNotchGoesToTheBoxUnderItsOwnPlace) {
     EXPECT_GT(boxes[1]->ScrollBar().Value(), 0);
 }
 
-TEST_F(Taps, AReleaseOrDoubleClickActsWhereItWasMadeWhateverMovesComeAfter) {
+TEST_P(Taps, AReleaseOrDoubleClickActsWhereItWasMadeWhateverMovesComeAfter) {
     const std::string onB = std::to_string(FormIndexHall) + "/1";
     struct Case {
         const char* name;
@@ -488,7 +520,7 @@ protected:
     UI_clsTextBox* box = nullptr;
 };
 
-TEST_F(QuickTaps, APressAndReleaseTogetherClickListItemsComboListsAndBoxes) {
+TEST_P(QuickTaps, APressAndReleaseTogetherClickListItemsComboListsAndBoxes) {
     // Rows are 13 high from a list's top; the combo's list starts below its 16-high box.
     const int rowTwo = 4 + 13 + 6, comboRowTwo = 4 + 16 + 13 + 6;
     struct Case {
@@ -531,7 +563,7 @@ TEST_F(QuickTaps, APressAndReleaseTogetherClickListItemsComboListsAndBoxes) {
     }
 }
 
-TEST_F(Taps, AHeldNotchGoesOnWithinTwoFramesWhateverItsPlace) {
+TEST_P(Taps, AHeldNotchGoesOnWithinTwoFramesWhateverItsPlace) {
     platform::Window& main = ::MainWindow();
     main.Move(100, 120, 400, 300);
     int left = 0, top = 0;
@@ -556,11 +588,14 @@ TEST_F(Taps, AHeldNotchGoesOnWithinTwoFramesWhateverItsPlace) {
         bus->PostMessage(main.hWnd(), platform::WM_MOUSEWHEEL, platform::MakeLParam(0, -120), c.lParam);
         bus->PostMessage(main.hWnd(), platform::WM_MOUSEMOVE, 0, platform::MakeLParam(10, 8));
         Frames(3);
-        EXPECT_EQ(pump->Pending(), 0u);
+        // Nothing waits but a burst's next run.
+        EXPECT_EQ(pump->Pending(), objNetWork.RunPending() ? 1u : 0u);
         EXPECT_EQ(lngMouseX, 10);
         EXPECT_NE(B->State() & kButtonHover, 0);
     }
 }
+INSTANTIATE_TEST_SUITE_P(Connection, Taps, testing::Bool(), BurstName);
+INSTANTIATE_TEST_SUITE_P(Connection, QuickTaps, testing::Bool(), BurstName);
 
 // ---- keys ---------------------------------------------------------------------------------------
 
@@ -606,16 +641,20 @@ TEST_F(QuantityBoxes, ShopBoxStaysWithinTheGoldAnd999) {
         bool selected;
         std::string keys, box, label;
         bool banner;
+        double price = 100;
     } cases[] = {
         {"more than the gold", 250, "", false, "5", "2", "价格:200金币", false},
         {"a box at 999 takes no digit", 1e9, "999", false, "1", "999", "", false},
         {"a selected 999 is replaced", 1e9, "999", true, "7", "7", "价格:700金币", false},
         {"letters never arrive", 1e9, "", false, "a4b", "4", "价格:400金币", false},
+        {"gold past 2^31-1", 3e9, "", false, "4", "3", "价格:3000000000金币", false, 1e9},
+        {"gold past 2^63", 1e19, "", false, "200", "100", "价格:1E+19金币", false, 1e17},
         {"not even one", 50, "", false, "3", "0", "价格:0金币", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         myinfo.Gold = c.gold;
+        ShopGoods[1].Price = c.price;
         Box(FormIndexShop, 1).text(c.start);
         Label(FormIndexShop, 1).caption("");
         Focus(FormIndexShop, 1);

@@ -576,6 +576,72 @@ def hall_road(h):
     h.check_clean_log()
 
 
+def process_ended(pid):
+    """Whether the process is gone or only waits to be reaped."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+def launcher_death(h):
+    """The question's 下载 tells the launcher to start and the launcher is killed before it reports
+    the download's size: the next click on the game's icon starts a new launcher, which asks again."""
+    require_data_set(h)
+    layout = Layout(h.path("data", "UI"))
+    name, password = "orphan12", "orph4567"
+    save_account(h, name, password)
+    demo = h.game_folder("demo")
+    # The game is missing; after the start command the launcher says nothing more.
+    with open(h.path("launch.%s.txt" % demo), "w") as f:
+        f.write("need 1\nsilent 60000\n")
+    h.start_server("\n".join(["on 19/10/1", "  " + LOGIN_OK % TOKEN_1, "  " + BASE_INFO, ""]))
+    h.start_hall()
+    show_login(h)
+    hall = enter_hall(h, name, password)
+    time.sleep(0.5)
+    log_path = h.path("launch.%s.log" % demo)
+    launcher_log = lambda: open(log_path).read() if os.path.exists(log_path) else ""
+    pids = lambda: [int(line.split()[1]) for line in launcher_log().splitlines() if line.startswith("pid ")]
+    icon = layout.point("大厅", "Pic", 5)
+
+    h.click(hall, *icon)
+    wait_for("the launcher's question", lambda: "do need 1" in launcher_log(), 10)
+    time.sleep(0.5)
+    h.tap(hall, *layout.point("提示框", "Btn", 1))
+    wait_for("the launcher to be told to download", lambda: "got 0x507 25 1" in launcher_log(), 10)
+    first = pids()[0]
+    os.kill(first, signal.SIGKILL)
+    died = time.monotonic()
+    wait_for("the launcher to end", lambda: process_ended(first), 5)
+
+    # A click later the game is no longer queued: a new launcher starts and asks again.
+    time.sleep(1.0)
+    h.click(hall, *icon)
+    try:
+        wait_for("a new launcher", lambda: len(pids()) == 2 and launcher_log().count("do need 1") == 2, 10)
+    except ScenarioFailed:
+        h.screenshot("no-new-launcher")
+        raise ScenarioFailed("no new launcher asked after the click; the launcher log:\n" + launcher_log())
+    print("new launcher %d started %.2f s after launcher %d was killed" % (pids()[1], time.monotonic() - died, first))
+    check(pids()[1] != first, "the new launcher has the old one's process id")
+    h.screenshot("asked-again")
+
+    leave_by_exit_question(h, button=1)
+    code = h.wait_exit(10)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    # The one error line: the forgotten download.
+    lines = []
+    for folder in h.run_log_folders():
+        errors = os.path.join(folder, "log.corvanalog")
+        if os.path.exists(errors):
+            with open(errors, "rb") as f:
+                lines += [line for line in f.read().decode("gbk", "replace").splitlines() if line.strip()]
+    check(len(lines) == 1 and "launcher of game 25 ended before its download began" in lines[0],
+          "the error log holds %s" % lines)
+
+
 def goods(h):
     """Against the demo script: a lottery draw through its animation to the take-prize reply,
     a shop buy, the goods in the warehouse and a right-click synthesis there."""
@@ -700,6 +766,7 @@ def skin_interval(h):
 SCENARIOS = {
     "goods": goods,
     "hall_road": hall_road,
+    "launcher_death": launcher_death,
     "notice_load": notice_load,
     "registration": registration,
     "session_drop": session_drop,

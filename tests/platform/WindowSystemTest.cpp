@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,38 @@ TEST_F(WindowSystemTest, AHeldMessageWaitsForTheFrameLoopsLooksOnlyWithAllBehind
     EXPECT_EQ(pump.DispatchPending(10), 0);
     hold = false;
     EXPECT_EQ(pump.DispatchPending(10), 1);
+    window->HoldMessage = nullptr;
+}
+
+TEST_F(WindowSystemTest, AStepOfAMessageHoldsAsTheLookThatDispatchedIt) {
+    WindowThreadPump pump;
+    window->HoldMessage = [&](uint32_t msg, int32_t, int32_t) { return msg == WM_LBUTTONDOWN; };
+    struct Case {
+        const char* name;
+        bool insideAWait;  // the stepping message runs in a wait inside a message
+        std::function<void()> look;
+        bool pressGoes;
+    } cases[] = {
+        {"the frame loop's look", false, [&] { pump.PeekMsg(); }, false},
+        {"the frame loop's share", false, [&] { pump.DispatchPending(10); }, false},
+        {"a modal window's wait", false, [&] { pump.DoEvents(); }, true},
+        {"a wait inside a message of the frame loop", true, [&] { pump.PeekMsg(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        events.clear();
+        int stepped = -1;
+        if (c.insideAWait) pump.Post([&] { pump.DoEvents(); });
+        pump.Post([&] { stepped = pump.PeekMsgBetweenSteps() ? 1 : 0; });
+        Push({Button(true, SDL_BUTTON_LEFT, 1, 5, 6)});
+        pump.CollectWindowMessages();
+        c.look();
+        EXPECT_EQ(stepped, c.pressGoes ? 1 : 0);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "down 1 0 5,6"), c.pressGoes ? 1 : 0);
+        pump.DoEvents();  // nothing left for the next case
+    }
     window->HoldMessage = nullptr;
 }
 

@@ -128,6 +128,7 @@ public:
     // ---- per-game launcher: run -----------------------------------------------------------------
 
     int Run() {
+        log_ << "pid " << getpid() << std::endl;
         Post(kWindow, self_);
         for (const std::string& line : Script()) {
             std::istringstream words(line);

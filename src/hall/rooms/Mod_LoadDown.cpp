@@ -10,6 +10,7 @@
 #include "base/Mod_Game.h"
 #include "base/Numbers.h"
 #include "base/ProgramState.h"
+#include "base/RuntimeError.h"
 #include "base/Text.h"
 #include "base/mod_RAzozodOz.h"
 #include "hall/login/UserInfo.h"
@@ -96,6 +97,21 @@ int16_t GetNextLoaddownIndex() {
         if (candidate == 0 || list[i].QueueTime < list[candidate].QueueTime) candidate = i;
     }
     return static_cast<int16_t>(candidate);
+}
+
+void ForgetGamesOfGoneLaunchers(std::string_view procedure) {
+    auto& list = myinfo.LoadDownList;
+    for (size_t i = 1; i < list.size(); ++i) {
+        const LoadDownInfo& e = list[i];
+        if (e.InUse == 0 || static_cast<int32_t>(i) == myinfo.CurloadDown) continue;
+        const int32_t window = LaunchWndHandle(e.Gid);
+        if (window == 0 || platform::WindowMessageBus::Current().WindowExists(window)) continue;
+        LogError(RuntimeError(kErrObjectNotSet, "launcher of game " + std::to_string(e.Gid) +
+                                                    " ended before its download began; the game is no longer queued"),
+                 procedure, kModule);
+        ForgetLaunchWnd(e.Gid);
+        FreeLoadDown(static_cast<int32_t>(i));
+    }
 }
 
 void StartNextLoadDown() {

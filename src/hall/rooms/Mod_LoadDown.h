@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct FormInfo;
 
@@ -20,6 +21,10 @@ void FreeLoadDown(int32_t index);
 // The oldest queued slot (game ids of 0 or less are freed on the way); 0
 // when nothing waits.
 int16_t GetNextLoaddownIndex();
+// Frees each queued game, the current download aside, whose launcher window
+// is known but gone (its launcher ended before reporting the size), and
+// forgets that window; one log line each, under `procedure`.
+void ForgetGamesOfGoneLaunchers(std::string_view procedure);
 // Starts launch.exe for the oldest queued game, unless a download is current
 // or a launcher already serves that game. A launcher window whose process has
 // gone is forgotten and serves nothing.

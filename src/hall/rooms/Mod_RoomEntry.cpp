@@ -158,6 +158,8 @@ void Room_PictureMouseClick(int16_t index) {
         if (!myinfo.GameExe.empty() && Exitproc(myinfo.GameExe))
             return ShowRoomMsg("您已经在游戏中，请先退出正在进行的游戏，再开始新游戏！");
         if (Showing(FormIndexLoadDownQuery)) loadDownQuery_ButtonClick(3);
+        // A game whose launcher ended before its download began waits for nothing.
+        ForgetGamesOfGoneLaunchers("Room_PictureMouseClick");
         for (size_t i = 1; i < myinfo.LoadDownList.size(); ++i)
             if (myinfo.LoadDownList[i].InUse != 0 && myinfo.LoadDownList[i].Gid == room.gid)
                 return ShowRoomMsg("该游戏等待下载中，请稍后。。。");

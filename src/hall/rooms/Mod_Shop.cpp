@@ -3,6 +3,7 @@
 #include "hall/rooms/Mod_Shop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "base/Mod_Game.h"
@@ -155,11 +156,9 @@ void ShopPlus(FormInfo& w, int16_t k, GoodsInfo& g) {
     if (ShopGoodsNum < 1) return;
     if ((n + 1) * g.Price > myinfo.Gold) {
         // A price that rounds to 0 would divide by zero: the box stays as it is.
-        const int32_t price = num::CLng(g.Price);
-        if (price != 0) {
-            const int32_t most = num::CLng(myinfo.Gold) / price;
-            box.text(std::to_string(most));
-            if (most == 0) Banner(w, "您的金币不足以购买1个该道具！");
+        if (const std::optional<double> most = UnitsGoldBuys(myinfo.Gold, g.Price)) {
+            box.text(num::CStr(*most));
+            if (*most == 0) Banner(w, "您的金币不足以购买1个该道具！");
         }
     }
     At(w.Labels, k)->caption("价格:" + Total(BoxNumber(w, k), g.Price) + "金币");
@@ -181,6 +180,15 @@ void ShopBuy(FormInfo& w, int16_t k, UI_clsButton& button, GoodsInfo& g) {
 }
 
 }  // namespace
+
+std::optional<double> UnitsGoldBuys(double gold, double price) {
+    const double unit = num::RoundHalfEven(price), whole = num::RoundHalfEven(gold);
+    if (unit == 0) return std::nullopt;
+    constexpr double k2To63 = 9223372036854775808.0;
+    if (std::fabs(unit) < k2To63 && std::fabs(whole) < k2To63)
+        return static_cast<double>(static_cast<int64_t>(whole) / static_cast<int64_t>(unit));
+    return std::trunc(whole / unit);
+}
 
 void RoomShop_ButtonClick(int16_t index) {
     TrapStep("RoomShop_ButtonClick", kModule, [&] {

@@ -1,6 +1,7 @@
 // The download queue, the download question's buttons and the download
 // box's cancel button, on a clock beyond 2^32 ms.
 #include "hall/rooms/LaunchFixture.h"
+#include "hall/rooms/Mod_RoomEntry.h"
 
 namespace {
 
@@ -82,6 +83,59 @@ TEST_F(LoadDownQueue, ALauncherWhoseProcessIsGoneHoldsNoQueue) {
         EXPECT_EQ(LauncherArgs(), gone ? std::vector<std::string>{LauncherArg("lhq", 20)} : std::vector<std::string>{});
         EXPECT_EQ(LaunchWndHandle(20), gone ? 0 : 900);
         EXPECT_NE(myinfo.LoadDownList[1].InUse, 0);  // still queued until its new launcher reports
+    }
+}
+
+TEST_F(LoadDownQueue, AGameWhoseLauncherEndedBeforeItsSizeWaitsForNothing) {
+    // Game 12's icon in the hall.
+    for (int i = 1; i <= 16; ++i) FormTable[1].Pictures.push_back(std::make_shared<UI_clsPicture>());
+    LoadRoomCatalogue("<x><room n=\"2\"><r id=\"1\" na=\"牌类\"/>"
+                      "<r id=\"2\" pid=\"1\" rid=\"88\" na=\"斗地主\" exe=\"ddz\" gid=\"12\" o=\"1\"/></room></x>");
+    FormTable[1].Pictures[5]->Goods_Index = 2;
+    const std::string waiting = Shown("该游戏等待下载中，请稍后。。。");
+    struct Case {
+        const char* name;
+        bool behindAnother;  // game 30 downloads meanwhile: game 12's launcher is told to wait and ends
+        bool launcherGone;
+        std::string command, message;
+        bool newLauncher;
+    } cases[] = {
+        {"its launcher at work", false, false, "1", waiting, false},
+        {"its launcher gone", false, true, "1", "", true},
+        {"queued behind another download", true, true, "2", waiting, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        myinfo.LoadDownList.assign(1, LoadDownInfo{});
+        myinfo.CurloadDown = 0;
+        LaunchWndList.assign(1, LaunchWndInfo{});
+        bus->Gone.clear();
+        bus->Posted.clear();
+        procs->Running = {"launch.exe"};
+        testing_support::WriteFileBytes(std::filesystem::path(strLogDir) / "log.corvanalog", "");
+        if (c.behindAnother) {
+            Queue(1, 30, "wzq", "五子棋", 100);
+            Post(kLaunchWindow, 30, 901);
+            Post(kLaunchSize, 30, 5000);
+        }
+        Ask(12, 900);
+        loadDownQuery_ButtonClick(1);
+        EXPECT_EQ(Posted().back(), PostText(900, kLaunchCommand, 12, std::stoi(c.command)));
+        // The launcher ends before it reports the size.
+        if (c.launcherGone) bus->Gone.insert(900);
+        procs->Starts.clear();
+        FormTable[2].Labels[1]->caption("");
+        Room_PictureMouseClick(5);
+        EXPECT_EQ(Message(), c.message);
+        EXPECT_EQ(LauncherArgs(), c.newLauncher ? std::vector<std::string>{LauncherArg("ddz", 12)}
+                                                : std::vector<std::string>{});
+        EXPECT_EQ(ErrorLog().find("launcher of game 12 ended before its download began") != std::string::npos,
+                  c.newLauncher);
+        // The game is queued again only by its new launcher's question.
+        bool queued = false;
+        for (const LoadDownInfo& e : myinfo.LoadDownList) queued = queued || (e.InUse != 0 && e.Gid == 12);
+        EXPECT_EQ(queued, !c.newLauncher);
+        EXPECT_EQ(LaunchWndHandle(12), c.newLauncher || c.behindAnother ? 0 : 900);
     }
 }
 

@@ -45,6 +45,12 @@ TEST_F(ShopPages, PlusAndMinusKeepTheShopBoxWithinGoldAnd999) {
         {"no number counts 0", 1e9, 100, "x", 4, "1", "价格:100金币", ""},
         {"minus", 1e9, 100, "3", 5, "2", "价格:200金币", ""},
         {"minus at 0", 1e9, 100, "0", 5, "0", "old", ""},
+        // Gold and prices past 2^31-1, and gold past 64 bits.
+        {"gold past 2^31-1", 3e9, 1e9, "2", 4, "3", "价格:3000000000金币", ""},
+        {"gold past 2^31-1, bounded", 3e9, 1e9, "3", 4, "3", "价格:3000000000金币", ""},
+        {"a price past 2^31-1", 5e9, 3e9, "1", 4, "1", "价格:3000000000金币", ""},
+        {"a price past 2^31-1, not even one", 2e9, 3e9, "0", 4, "0", "价格:0金币", "您的金币不足以购买1个该道具！"},
+        {"gold past 2^63", 1e19, 1e17, "200", 4, "100", "价格:1E+19金币", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
