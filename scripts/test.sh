@@ -11,16 +11,9 @@ jobs=$(nproc)
 status=0
 
 # ---- the checkout before the run ----------------------------------------------------------------
-# What git sees outside build/: changed, deleted, new and ignored paths, each
-# with a digest of its content. The run must end with the same.
-checkout_state() {
-  local entry
-  git status --porcelain=v1 -z --ignored=matching --untracked-files=all |
-    while IFS= read -r -d '' entry; do
-      case ${entry:3} in build/*) continue ;; esac
-      printf '%s  %s\n' "$entry" "$(git hash-object -- "${entry:3}" 2>/dev/null || echo -)"
-    done | sort
-}
+# What git sees outside build/ (scripts/checkout-state.sh). The run must end
+# with the same.
+source scripts/checkout-state.sh
 checkout_before=""
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 && checkout_before=$(checkout_state)$'\n'
 

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "StartFixture.h"
+#include "XWindows.h"
 #include "hall/login/UserInfo.h"
 #include "hall/rooms/Mod_ProcessHelpers.h"
 #include "hall/rooms/Mod_RoomData.h"
@@ -54,32 +57,36 @@ protected:
         MainWindowHook = nullptr;
         if (main != nullptr) main->Unload();
     }
+    // The hall's main window, the game-client double installed as the catalogue's
+    // game "gameclient" (room 88 under "Cards"), chosen as the current game.
+    void PrepareGame() {
+        platform::ProcessService::Install(std::make_shared<platform::LinuxProcessService>());
+        main = platform::WindowSystem::Get().CreateWindow({"main", 320, 200, true, false});
+        ASSERT_NE(main, nullptr);
+        MainWindowHook = [this]() -> platform::Window& { return *main; };
+        fs::create_directories(game);
+        fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "../tools/gameclient/gameclient",
+                      game / "gameclient.exe");
+        testing_support::WriteFileBytes(game / "gameclient.txt", "type 25\n");
+        strGamesDir = (folder / "games").string() + "/";
+        // The start records the game in the player's own user folder.
+        strUserDir = (folder / "user").string() + "/";
+        testing_support::WriteFileBytes(folder / "user" / "userinfo.ini", "[user]\r\nnum=1\r\nusername1=player\r\n");
+        LoadRoomCatalogue("<x><room n=\"2\"><r id=\"1\" na=\"Cards\"/>"
+                          "<r id=\"2\" pid=\"1\" rid=\"88\" na=\"Room\" exe=\"gameclient\" gid=\"7\"/></room></x>");
+        SelectCurrentGame(2);
+        myinfo.Token = "0123456789abcdef0123456789abcdef";
+        myinfo.UserId = 501;
+        myinfo.UserName = "player";
+        myinfo.Gold = 300;
+        ASSERT_TRUE(WinsockGoldS.Bind(0));
+    }
+    fs::path game = folder / "games" / "gameclient";
     platform::Window* main = nullptr;
 };
 
 TEST_F(GameClientStart, TheReplyStartsTheGameWithItsTwelveFields) {
-    platform::ProcessService::Install(std::make_shared<platform::LinuxProcessService>());
-    main = platform::WindowSystem::Get().CreateWindow({"main", 320, 200, true, false});
-    ASSERT_NE(main, nullptr);
-    MainWindowHook = [this]() -> platform::Window& { return *main; };
-    const fs::path game = folder / "games" / "gameclient";
-    fs::create_directories(game);
-    fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "../tools/gameclient/gameclient",
-                  game / "gameclient.exe");
-    testing_support::WriteFileBytes(game / "gameclient.txt", "type 25\n");
-    strGamesDir = (folder / "games").string() + "/";
-    // The start records the game in the player's own user folder.
-    strUserDir = (folder / "user").string() + "/";
-    testing_support::WriteFileBytes(folder / "user" / "userinfo.ini", "[user]\r\nnum=1\r\nusername1=player\r\n");
-    LoadRoomCatalogue("<x><room n=\"2\"><r id=\"1\" na=\"Cards\"/>"
-                      "<r id=\"2\" pid=\"1\" rid=\"88\" na=\"Room\" exe=\"gameclient\" gid=\"7\"/></room></x>");
-    SelectCurrentGame(2);
-    myinfo.Token = "0123456789abcdef0123456789abcdef";
-    myinfo.UserId = 501;
-    myinfo.UserName = "player";
-    myinfo.Gold = 300;
-    ASSERT_TRUE(WinsockGoldS.Bind(0));
-
+    ASSERT_NO_FATAL_FAILURE(PrepareGame());
     std::vector<std::string> reply{"88", "127.0.0.1", "9000", "0"};
     GetGameIp(reply, true);
 
@@ -95,6 +102,37 @@ TEST_F(GameClientStart, TheReplyStartsTheGameWithItsTwelveFields) {
     EXPECT_EQ(testing_support::ReadFileBytes(folder / "user" / "userinfo.ini"),
               "[user]\r\nnum=1\r\nusername1=player\r\nlg1=2\r\n");
     EXPECT_EQ(main->WindowState(), 1);
+}
+
+// The player closes the game's window: the game tells the hall it quits, the
+// hall takes its window back and forgets the game, and the next start runs a
+// new game instead of finding the player still in one.
+TEST_F(GameClientStart, ClosingTheGamesWindowQuitsTheGameAndTheNextStartIsAccepted) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (DISPLAY)";
+    ASSERT_NO_FATAL_FAILURE(PrepareGame());
+    ConnectGameLinkEvents();
+    std::vector<std::string> reply{"88", "127.0.0.1", "9000", "0"};
+    GetGameIp(reply, true);
+    ASSERT_TRUE(Run([] { return GameClientList.size() == 2; })) << "the game did not greet the hall";
+    const std::vector<pid_t> first = ChildrenNamed("gameclient.exe");
+    ASSERT_EQ(first.size(), 1u);
+    std::optional<app_test::XWindow> window;
+    ASSERT_TRUE(Run([&] { return (window = app_test::WindowOfProcess(first[0])).has_value(); }))
+        << "the game shows no window";
+    EXPECT_EQ(window->caption, "Room - 房间 88");
+    EXPECT_EQ(main->WindowState(), 1);
+
+    ASSERT_TRUE(app_test::AskWindowToClose(window->id));
+    EXPECT_TRUE(Run([] { return GameClientList.size() == 1; })) << "no exit notice reached the hall";
+    EXPECT_EQ(main->WindowState(), 0);
+    int status = -1;
+    ASSERT_TRUE(Run([&] { return ::waitpid(first[0], &status, WNOHANG) == first[0]; })) << "the game did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    fs::remove(game / "gameclient.args");
+    GetGameIp(reply, true);
+    EXPECT_TRUE(Run([&] { return fs::exists(game / "gameclient.args"); })) << "the second game did not start";
+    EXPECT_TRUE(Run([] { return GameClientList.size() == 2; })) << "the second game did not greet the hall";
 }
 
 }  // namespace

@@ -71,17 +71,6 @@ protected:
         objNetWork.Disconnect();
     }
 
-    template <typename Pred>
-    bool Run(Pred done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            pump->WaitMsg(5);
-            pump->DoEvents();
-        }
-        return true;
-    }
-
     void StartGame() {
         // A copy in the test's folder: the double writes its files beside itself.
         const fs::path program = folder / "gameclient";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,18 @@ protected:
     void PrepareFolder() {
         Write("launch.exe", "");
         Write("ver.ini", "[ver]\r\nver=1.0.0\r\n");
+    }
+
+    // Handles the pump's messages until done; false when it is not done within 60 s.
+    template <typename Pred>
+    bool Run(Pred done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            pump->WaitMsg(5);
+            pump->DoEvents();
+        }
+        return true;
     }
 
     testing_support::TempDir folder;

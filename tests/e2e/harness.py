@@ -7,10 +7,13 @@ hall only through the X server (xdotool) and reads what the peers recorded,
 the hall's files and screenshots. Every wait is bounded; when a scenario
 fails, its folder (screenshots, logs, the program folder's files) is kept.
 
-Sections: errors and waiting -- screenshots -- the harness (folder, display,
-server, hall) -- pointer and keys -- what the peers and files say.
+Sections: errors and waiting -- screenshots -- a window manager's requests --
+the harness (folder, display, server, hall) -- pointer and keys -- what the
+peers and files say.
 """
 
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -80,6 +83,87 @@ class Shot:
             for xx in range(x, x + w, step):
                 seen.add(self.pixel(xx, yy))
         return len(seen)
+
+
+# ---- a window manager's requests ---------------------------------------------------
+# The virtual display runs no window manager: what one does for a window's
+# close button and title is done here through Xlib (ctypes; no extra tools).
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class XClient:
+    _lib = None
+
+    def __init__(self, display):
+        if XClient._lib is None:
+            lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+            lib.XOpenDisplay.restype = ctypes.c_void_p
+            lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            lib.XInternAtom.restype = ctypes.c_ulong
+            lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+            lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                       ctypes.POINTER(_Event)]
+            lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+            lib.XGetWindowProperty.argtypes = [
+                ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+                ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
+            lib.XFree.argtypes = [ctypes.c_void_p]
+            XClient._lib = lib
+        self.display = display
+
+    def _open(self):
+        d = self._lib.XOpenDisplay(self.display.encode())
+        if not d:
+            raise ScenarioFailed("cannot open display %s" % self.display)
+        return d
+
+    def _atom(self, d, name):
+        return self._lib.XInternAtom(d, name.encode(), 0)
+
+    def caption(self, wid):
+        """The window's _NET_WM_NAME (UTF-8), or "" when it has none."""
+        d = self._open()
+        try:
+            kind, fmt, items, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+            data = ctypes.POINTER(ctypes.c_ubyte)()
+            if self._lib.XGetWindowProperty(d, wid, self._atom(d, "_NET_WM_NAME"), 0, 1024, 0,
+                                            self._atom(d, "UTF8_STRING"), ctypes.byref(kind), ctypes.byref(fmt),
+                                            ctypes.byref(items), ctypes.byref(after), ctypes.byref(data)) != 0:
+                return ""
+            if not data:
+                return ""
+            text = bytes(data[:items.value]).decode("utf-8", "replace") if fmt.value == 8 else ""
+            self._lib.XFree(data)
+            return text
+        finally:
+            self._lib.XCloseDisplay(d)
+
+    def ask_to_close(self, wid):
+        d = self._open()
+        try:
+            e = _Event()
+            e.xclient.type = 33  # ClientMessage
+            e.xclient.window = wid
+            e.xclient.message_type = self._atom(d, "WM_PROTOCOLS")
+            e.xclient.format = 32
+            e.xclient.data[0] = self._atom(d, "WM_DELETE_WINDOW")
+            if not self._lib.XSendEvent(d, wid, 0, 0, ctypes.byref(e)):
+                raise ScenarioFailed("the close request could not be sent to window %d" % wid)
+            self._lib.XSync(d, 0)
+        finally:
+            self._lib.XCloseDisplay(d)
 
 
 # ---- the harness -----------------------------------------------------------------
@@ -343,6 +427,20 @@ class Harness:
             return None
 
         return wait_for(what, find, timeout)
+
+    def process_window(self, pid):
+        """A visible window of process pid (a game, not the hall): (id, caption, (x, y, w, h)) or None."""
+        for wid in self.xdotool("search", "--onlyvisible", "--pid", pid, check_rc=False).split():
+            g = dict(line.split("=", 1) for line in
+                     self.xdotool("getwindowgeometry", "--shell", wid, check_rc=False).split() if "=" in line)
+            if "X" in g:
+                geometry = (int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"]))
+                return int(wid), XClient(self.display).caption(int(wid)), geometry
+        return None
+
+    def close_window(self, wid):
+        """Asks a window to close, as a window manager's close button does (WM_DELETE_WINDOW)."""
+        XClient(self.display).ask_to_close(wid)
 
     def no_window(self, what, size, name=None, timeout=10.0):
         wait_for(what, lambda: not any(g[2:] == size and (name is None or n == name)

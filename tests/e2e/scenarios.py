@@ -68,6 +68,8 @@ LOTTERY = ('reply 19/10/9 "43;1;1;1;4;1;1;1;4;1;1;1;4;1;4;1;4;1;4;1;4;1;4;1;4;1;
 ENTER_ROOM_88 = ['on 19/10/4 where "4;1;4;" 0=88', '  reply 19/10/4 "23;1;4;2;16;1;2;1;1;" 88 127.0.0.1 7000 0']
 TOKEN_1 = "0123456789abcdef0123456789abcdef"
 TOKEN_2 = "fedcba9876543210fedcba9876543210"
+# Any login succeeds with TOKEN_1 and room 88 can be entered.
+LOGIN_AND_ROOM_88 = "\n".join(["on 19/10/1", "  " + LOGIN_OK % TOKEN_1, "  " + BASE_INFO, *ENTER_ROOM_88, ""])
 
 
 def digest(password):
@@ -362,6 +364,55 @@ def install_game(h, exe):
     return folder
 
 
+def game_pids(h, folder):
+    """Processes running the game installed in games/<folder>."""
+    exe = os.path.realpath(h.path("games", folder, folder + ".exe"))
+    pids = []
+    for entry in os.listdir("/proc"):
+        try:
+            if entry.isdigit() and os.readlink("/proc/%s/exe" % entry) == exe:
+                pids.append(int(entry))
+        except OSError:
+            pass
+    return pids
+
+
+def game_window(h):
+    """The demo game shows a window of its own naming the game and the room, beside the
+    hall; closing it, as a player does, quits the game: it is gone, and the next click
+    on the icon starts the game again instead of "already in a game"."""
+    require_data_set(h)
+    layout = Layout(h.path("data", "UI"))
+    name, password = "windows1", "pass1234"
+    save_account(h, name, password)
+    demo = install_game(h, "demo")
+    h.start_server(LOGIN_AND_ROOM_88)
+    hall = hall_with_demo_game(h, layout, name, password, demo)
+    pid = wait_for("the game's process", lambda: game_pids(h, demo), 5)[0]
+    wid, caption, place = wait_for("the game's window", lambda: h.process_window(pid), 10)
+    print("  the game's window: %r at %s" % (caption, place))
+    check(caption == "演示游戏 - 房间 88", "the game's window is called %r" % caption)
+    shot = h.screenshot("game-window")
+    check(shot.distinct_colours(place[0], place[1], place[2], place[3], 2) > 2, "the game's window shows nothing")
+    apart = (place[0] + place[2] <= hall[0] or hall[0] + HALL_SIZE[0] <= place[0] or
+             place[1] + place[3] <= hall[1] or hall[1] + HALL_SIZE[1] <= place[1])
+    check(apart, "the game's window %s lies over the hall at %s" % (place, hall))
+
+    h.close_window(wid)
+    wait_for("the game to end", lambda: not game_pids(h, demo), 10)
+    hall = hall_origin(h)
+    h.click(hall, *layout.point("大厅", "Pic", 5))
+    h.wait_request("19/10/4", count=2)
+    wait_for("the second game's greeting",
+             lambda: len([l for l in h.game_log(demo) if l.startswith("00 09 00 09 0f ff 00 0a 00 00")]) >= 2, 10)
+    check(len(game_pids(h, demo)) == 1, "games running after the second start: %s" % game_pids(h, demo))
+
+    leave_by_exit_question(h, button=1)
+    code = h.wait_exit(10)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    h.check_clean_log()
+
+
 def session_drop(h):
     """A game runs when the server drops the connection: reconnection, a plain re-login, the
     game gets the new token; then the exit question's way back to the login window and Esc."""
@@ -425,12 +476,7 @@ def session_end(h):
         f.write(text.encode("gbk"))
     # The folder the scenario's catalogue names (where games get names of their own).
     demo = install_game(h, "demo")
-    h.start_server("\n".join([
-        "on 19/10/1",
-        "  " + LOGIN_OK % TOKEN_1,
-        "  " + BASE_INFO,
-        *ENTER_ROOM_88,
-        ""]))
+    h.start_server(LOGIN_AND_ROOM_88)
     hall = hall_with_demo_game(h, layout, name, password, demo)
     # The account's period was applied at the login; the file is made to say
     # otherwise, so only a save at the end puts it back.
@@ -764,6 +810,7 @@ def skin_interval(h):
 
 
 SCENARIOS = {
+    "game_window": game_window,
     "goods": goods,
     "hall_road": hall_road,
     "launcher_death": launcher_death,

@@ -16,6 +16,9 @@
 //   exit                         3/1, then ends
 // It also ends when the hall sends 3/1. Its first argument is written to
 // gameclient.args beside the program.
+// Where a display can be opened it shows a small window naming the game and
+// the room; closing the window sends 3/1 and ends, as "exit" does. Without a
+// display (headless tests) it runs without a window.
 #include <poll.h>
 #include <unistd.h>
 
@@ -29,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "GameWindow.h"
 #include "platform/UdpSocket.h"
 
 namespace {
@@ -120,6 +124,9 @@ int main(int argc, char** argv) {
         return Datagram(3, 1, 0, b);
     };
 
+    gameclient::GameWindow window;
+    window.Open(gameclient::TitleFromCommandLine(argv[1], std::filesystem::path(argv[0]).stem().string()));
+
     bool stdinOpen = true;
     std::string pending;
     for (;;) {
@@ -130,6 +137,11 @@ int main(int argc, char** argv) {
         while (sock.GetData(d, host, port)) {
             out << Hex(d) << std::endl;
             if (d.size() >= 4 && d[0] == 0 && d[1] == 3 && d[2] == 0 && d[3] == 1) return 0;
+        }
+        // The player closed the window: the game quits as "exit" does.
+        if (window.ClosedByPlayer()) {
+            send(exitDatagram());
+            return 0;
         }
         // Commands: wait briefly on standard input, then look at the socket again.
         pollfd in{stdinOpen ? 0 : -1, POLLIN, 0};
