@@ -17,6 +17,9 @@
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
+#include "hall/login/Mod_RoomRegist.h"
+#include "hall/login/TipCatcher.h"
+#include "hall/windows/FrmShowTip.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "net/Mod_MsgFunc.h"
@@ -281,6 +284,43 @@ TEST_F(ConnWatch, TheRegistrationConnectionGetsElevenSilentAttempts) {
     EXPECT_FALSE(Box().Visible());
     // The window's toolkit events are spent here, not in a later test's idle wait.
     frmRegist.Unload();
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+}
+
+TEST_F(ConnWatch, ASubmitWaitingWhenTheRegistrationConnectionIsLostSaysSoAndIsUsableAgain) {
+    TipCatcher catcher;  // reads and closes the modal tip as it shows
+    frmRegist.Form().Show();
+    frmRegist.InitData();
+    frmRegist.Tag = "1";
+    bRegistConnected = true;
+    const auto submit = [this] {
+        socket->sent.clear();
+        frmRegist.Buttons_MouseDown(4, 1, 0, 0, 0);
+        return SentKeys();
+    };
+    const std::vector<std::string> questions{"19/10/14", "19/10/14"};
+    frmRegist.TextBoxs[1]->SetText("abcdef");
+    frmRegist.TextBoxs[2]->SetText("nick01");
+    frmRegist.TextBoxs[4]->SetText("abc123");
+    frmRegist.TextBoxs[5]->SetText("abc123");
+    ASSERT_EQ(submit(), questions);  // both availability questions; the submit waits for their answers
+    ASSERT_FALSE(frmRegist.Buttons[4]->Enabled());
+
+    Lose();  // the answers never come
+    for (int i = 0; i < 150 && catcher.tips.empty(); ++i) {
+        LoginModeConnectionWatch();
+        clock->Advance(10);
+    }
+    EXPECT_EQ(catcher.tips, std::vector<std::string>{kRegistNoServer});
+    EXPECT_TRUE(frmRegist.Buttons[4]->Enabled());
+
+    // The connection stands again: the next submit asks afresh.
+    socket->SetState(platform::kSckConnected);
+    LoginModeConnectionWatch();
+    EXPECT_EQ(submit(), questions);
+    EXPECT_EQ(catcher.tips.size(), 1u);
+    frmRegist.Unload();
+    FrmShowTip.Unload();
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
 }
 

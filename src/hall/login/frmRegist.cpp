@@ -380,6 +380,13 @@ void frmRegistForm::Submit() {
     SubmitJudged();
 }
 
+void frmRegistForm::ConnectionLost() {
+    if (!form_ || Buttons[4]->Enabled()) return;
+    for (int16_t row : {1, 2})
+        if (TextBoxs[row]->Tag.empty()) TextBoxs[row]->Tag.assign(1, '0');
+    NoServer();
+}
+
 void frmRegistForm::NoServer() {
     questionUnsent_ = false;
     FrmShowTip.showTipMsg(*form_, 2, kRegistNoServer);

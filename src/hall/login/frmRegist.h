@@ -90,6 +90,9 @@ public:
     void SubmitJudged();
     // Caret to the end of box index, the focus into it, the submit enabled.
     void FocusField(int16_t index);
+    // The connection is being made again: answers asked on the lost one will
+    // not come. A submit waiting for one says so; its questions are open again.
+    void ConnectionLost();
 
     // Controls by their 1-based numbers; unused slots stay null.
     std::array<forms::TextBox*, 6> TextBoxs{};  // 1..5
