@@ -71,6 +71,7 @@ void LoginModeConnectionWatch() {
                 ++iRegistTries;
                 iRegistWatchState = 1;
                 bRegistConnected = false;
+                frmRegist.ConnectionLost();
             }
         } else if (iRegistWatchState != 2) {
             objNetWork.Disconnect();

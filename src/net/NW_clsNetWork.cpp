@@ -16,6 +16,11 @@
 namespace {
 constexpr const char* kModule = "NW_clsNetWork";
 constexpr uint8_t kMarker = 0xFF;
+
+// States in which the socket may still hold bytes received on the connection.
+bool MayHoldReceived(int16_t state) {
+    return state == platform::kSckConnected || state == platform::kSckClosing || state == platform::kSckError;
+}
 }  // namespace
 
 NW_clsNetWork objNetWork;
@@ -53,8 +58,10 @@ int16_t NW_clsNetWork::ConnectEx(const std::string& addr, int32_t port, int16_t 
     WSock->SetRemotePort(port);
     if (protocol != 1) WSock->Connect();
     bConnExpected = true;
+    bConnMade = WSock->State() == platform::kSckConnected;
     bInReceive = false;
     bRunPosted = false;  // a run posted for the old connection finds an empty ring
+    WatchReads();
     return 0;
 }
 
@@ -62,7 +69,22 @@ void NW_clsNetWork::Disconnect() {
     if (WSock) WSock->Close();
 }
 
-int16_t NW_clsNetWork::GetConnectState() const { return WSock ? WSock->State() : 0; }
+int16_t NW_clsNetWork::GetConnectState() {
+    if (!WSock) return 0;
+    const int16_t state = WSock->State();
+    // Only a standing connection is closed by its peer.
+    if (state == platform::kSckConnected || state == platform::kSckClosing) bConnMade = true;
+    if (state != platform::kSckClosing && state != platform::kSckError) return state;
+    return HandingOnReceived() ? static_cast<int16_t>(platform::kSckConnected) : state;
+}
+
+bool NW_clsNetWork::HandingOnReceived() {
+    if (!bConnMade) return false;  // a connection never made received nothing
+    if (bInReceive || bRunPosted) return true;
+    if (!TakeFromSocket(RecvRoom())) return false;
+    PostRun();
+    return true;
+}
 
 // ---- Send path --------------------------------------------------------------------
 
@@ -100,7 +122,7 @@ int16_t NW_clsNetWork::SendMessage(int16_t cmdGameType, int16_t cmdBigType, int1
         // drawing for as long as it lasted, again at every reconnect attempt.
         if (GetConnectState() == platform::kSckConnected) {
             if (!WSock->SendData(frame)) return 0;
-        } else if (bConnExpected) {
+        } else if (bConnExpected && bConnMade) {
             bConnExpected = false;
             ResetRings();
             std::vector<std::string> report{std::to_string(GetConnectState())};
@@ -130,7 +152,7 @@ bool NW_clsNetWork::PackMessage(const MsgInfo& info, const std::vector<uint8_t>&
 // ---- Receive path -------------------------------------------------------------------
 
 void NW_clsNetWork::WSock_DataArrival(int32_t bytesTotal) {
-    if (!WSock || WSock->State() != platform::kSckConnected) return;
+    if (!WSock || !MayHoldReceived(WSock->State())) return;
     // Taken frames wait for their run: the bytes stay with the system, which
     // holds back the sender, and are read once those frames are delivered.
     if (bInReceive || bRunPosted) return;
@@ -143,14 +165,21 @@ bool NW_clsNetWork::TakeFromSocket(int32_t bytesTotal) {
     const int32_t room = std::min(bytesTotal, RecvRoom());
     if (room <= 0) return false;
     std::vector<uint8_t> bytes;
-    if (!WSock->GetData(bytes, room) || bytes.empty()) return false;
+    WSock->GetData(bytes, room);  // bytes read before a failure were received too
+    if (bytes.empty()) return false;
+    bConnMade = true;  // whatever sent them was connected
     AppendRecvData(bytes);
     return true;
+}
+
+void NW_clsNetWork::WatchReads() {
+    if (WSock) WSock->SetReadWanted(!bInReceive && !bRunPosted);
 }
 
 void NW_clsNetWork::PostRun() {
     if (bRunPosted) return;
     bRunPosted = true;
+    WatchReads();
     const uint64_t post = ++runPosts_;
     std::weak_ptr<int> life = life_;
     platform::MessagePump::Current().Post([this, life, post] {
@@ -165,6 +194,7 @@ bool NW_clsNetWork::ContinueReceive() {
     ++runPosts_;  // the posted message is spent
     // A run in progress posts again when it leaves frames.
     if (!bInReceive) ReceiveMsg();
+    else WatchReads();
     return true;
 }
 
@@ -182,6 +212,7 @@ void NW_clsNetWork::AdvanceRecvRead(int32_t n) {
 
 void NW_clsNetWork::ReceiveMsg() {
     bInReceive = true;
+    WatchReads();
     MsgInfo info;
     platform::Clock& clock = platform::Clock::Current();
     const int64_t start = clock.Millis();
@@ -205,9 +236,11 @@ void NW_clsNetWork::ReceiveMsg() {
     }
     bInReceive = false;
     // The rest is handled by a later run, behind the messages now pending;
-    // once caught up, what the socket holds is read for that run.
-    if (!caughtUp || (WSock && WSock->State() == platform::kSckConnected && TakeFromSocket(RecvRoom())))
+    // once caught up, what the socket holds is read for that run (also after
+    // the peer closed: those bytes were received).
+    if (!caughtUp || (WSock && MayHoldReceived(WSock->State()) && TakeFromSocket(RecvRoom())))
         PostRun();
+    WatchReads();
 }
 
 NW_clsNetWork::Unpacked NW_clsNetWork::UnpackMessage(MsgInfo& info, std::vector<std::string>& Msg) {

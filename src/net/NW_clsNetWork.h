@@ -8,8 +8,12 @@
 // the frame extractor. An extraction run is bounded (kRunFrames frames,
 // kRunMs of handling); what it leaves waits for a run posted behind the
 // pump's other messages, so the frame loop goes on between runs. While taken
-// frames wait undelivered, the socket is not read: the system holds the rest
-// of a burst and nothing received is dropped.
+// frames wait undelivered, the socket is not read (nor watched): the system
+// holds the rest of a burst and nothing received is dropped.
+//
+// A connection lost by the peer or by an error still counts as standing
+// until every whole frame received on it, in the ring or still in the
+// socket, has been handed on: whoever acts on the loss sees it only then.
 //
 // Contents: connection and state | send path | receive path | registration.
 #pragma once
@@ -59,7 +63,10 @@ public:
     int16_t ConnectEx(const std::string& addr, int32_t port, int16_t protocol);
     void Disconnect();
     // The socket's state number (7 = connected); 0 before the first ConnectEx.
-    int16_t GetConnectState() const;
+    // A connection the peer closed (8) or that failed (9) reads 7 while frames
+    // received on it wait to be handed on; asking reads what the socket still
+    // holds for the runs that hand it on.
+    int16_t GetConnectState();
 
     // The socket control ConnectEx attaches (the main window's); when none is
     // given, the first ConnectEx makes a TCP socket on the current pump.
@@ -69,7 +76,8 @@ public:
     // Encodes Msg (field texts joined by the character 0) by the command's send
     // schema, frames it and sends it. A send never waits for the connection:
     // one that finds the socket not connected is dropped (the first after a
-    // ConnectEx reports the loss). Returns the socket's state after the send,
+    // connection was lost reports the loss; one while connecting reports
+    // nothing). Returns the socket's state after the send,
     // or 0 when the send stopped early. Never throws.
     int16_t SendMessage(int16_t cmdGameType, int16_t cmdBigType, int16_t cmdSmallType, int16_t cmdValue,
                         std::string_view Msg, int16_t nextNum);
@@ -115,6 +123,11 @@ private:
     bool TakeFromSocket(int32_t bytesTotal);
     // Posts the run that goes on with the frames left in the ring (once).
     void PostRun();
+    // Whether frames received on a lost connection are still to be handed on;
+    // reads what the socket still holds for a run.
+    bool HandingOnReceived();
+    // Tells the control whether data is taken now (no run in progress or waiting).
+    void WatchReads();
 
     uint8_t RecvAt(int32_t k) const { return RecvBuf[static_cast<size_t>(Mod(lngRecvRead + k, kRecvRingSize))]; }
     void AdvanceRecvRead(int32_t n);
@@ -137,6 +150,7 @@ private:
     bool bUnpackIdle = true;
     bool bInReceive = false;
     bool bConnExpected = false;
+    bool bConnMade = false;  // the connection stood since the last ConnectEx
     bool bRunPosted = false;
     uint64_t runPosts_ = 0;  // numbers the posted runs; only the latest one runs
     int16_t intGameType = 0;

@@ -75,7 +75,8 @@ short TcpSocket::PollEvents() const {
     case kSckConnecting:
         return POLLOUT;
     case kSckConnected:
-        return static_cast<short>(POLLIN | (outgoing_.empty() ? 0 : POLLOUT));
+        // Unread bytes nobody takes now would end every wait at once.
+        return static_cast<short>((readWanted_ ? POLLIN : 0) | (outgoing_.empty() ? 0 : POLLOUT));
     default:
         return 0;
     }
@@ -94,7 +95,7 @@ void TcpSocket::OnReady(short revents) {
     }
     if (state_ != kSckConnected) return;
     if (revents & POLLOUT) FlushOutgoing();
-    if (state_ != kSckConnected) return;
+    if (state_ != kSckConnected || !readWanted_) return;
     if (revents & (POLLIN | POLLHUP | POLLERR)) {
         uint8_t probe;
         ssize_t n = ::recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);

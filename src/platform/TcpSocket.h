@@ -46,8 +46,12 @@ public:
     virtual int16_t State() const = 0;
     // Queues the bytes for sending; false when not connected or the socket failed.
     virtual bool SendData(const std::vector<uint8_t>& bytes) = 0;
-    // Takes up to maxLen of the waiting bytes; false when the socket failed.
+    // Takes up to maxLen of the waiting bytes; false when the socket failed
+    // (bytes taken before the failure are still in out).
     virtual bool GetData(std::vector<uint8_t>& out, int32_t maxLen) = 0;
+    // Whether the reader takes data now. While it does not, arrivals are not
+    // watched for: unread bytes cost a wait nothing until reading resumes.
+    virtual void SetReadWanted(bool wanted) = 0;
 
     // Raised through the pump with the number of bytes waiting; raised again
     // while bytes remain, so a reader may take fewer than are waiting.
@@ -70,6 +74,7 @@ public:
     int16_t State() const override { return state_; }
     bool SendData(const std::vector<uint8_t>& bytes) override;
     bool GetData(std::vector<uint8_t>& out, int32_t maxLen) override;
+    void SetReadWanted(bool wanted) override { readWanted_ = wanted; }
 
     // Bytes the system holds for reading (0 when closed).
     int32_t BytesWaiting() const;
@@ -91,6 +96,7 @@ private:
     int32_t port_ = 0;
     std::vector<uint8_t> outgoing_;
     bool arrivalQueued_ = false;
+    bool readWanted_ = true;
     // Bumped by Close so that an arrival queued for an earlier connection is ignored.
     uint32_t generation_ = 0;
     // Expires with the control, so that a queued arrival outliving it does nothing.
@@ -109,6 +115,7 @@ public:
     int16_t State() const override { return state_; }
     bool SendData(const std::vector<uint8_t>& bytes) override;
     bool GetData(std::vector<uint8_t>& out, int32_t maxLen) override;
+    void SetReadWanted(bool wanted) override { readWanted = wanted; }
 
     // Appends the bytes to those waiting and raises DataArrival at once, again
     // as long as bytes remain and each call takes some.
@@ -120,6 +127,7 @@ public:
     std::vector<std::vector<uint8_t>> sent;
     std::vector<uint8_t> waiting;
     int connects = 0;
+    bool readWanted = true;
     int16_t protocol_ = 0;
     std::string host_;
     int32_t port_ = 0;

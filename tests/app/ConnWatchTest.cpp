@@ -17,9 +17,13 @@
 #include "hall/login/UserInfo.h"
 #include "hall/login/frmRegist.h"
 #include "hall/login/frmSplash.h"
+#include "hall/login/Mod_RoomRegist.h"
+#include "hall/login/TipCatcher.h"
+#include "hall/windows/FrmShowTip.h"
 #include "hall/windows/Mod_Form.h"
 #include "hall/windows/Mod_Function.h"
 #include "net/Mod_MsgFunc.h"
+#include "net/NW_MsgInfo.h"
 #include "net/NW_clsNetWork.h"
 #include "platform/Clock.h"
 #include "platform/TcpSocket.h"
@@ -279,6 +283,102 @@ TEST_F(ConnWatch, TheRegistrationConnectionGetsElevenSilentAttempts) {
     EXPECT_FALSE(bRegistConnected);
     EXPECT_FALSE(Box().Visible());
     // The window's toolkit events are spent here, not in a later test's idle wait.
+    frmRegist.Unload();
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+}
+
+TEST_F(ConnWatch, ASubmitWaitingWhenTheRegistrationConnectionIsLostSaysSoAndIsUsableAgain) {
+    TipCatcher catcher;  // reads and closes the modal tip as it shows
+    frmRegist.Form().Show();
+    frmRegist.InitData();
+    frmRegist.Tag = "1";
+    bRegistConnected = true;
+    const auto submit = [this] {
+        socket->sent.clear();
+        frmRegist.Buttons_MouseDown(4, 1, 0, 0, 0);
+        return SentKeys();
+    };
+    const std::vector<std::string> questions{"19/10/14", "19/10/14"};
+    frmRegist.TextBoxs[1]->SetText("abcdef");
+    frmRegist.TextBoxs[2]->SetText("nick01");
+    frmRegist.TextBoxs[4]->SetText("abc123");
+    frmRegist.TextBoxs[5]->SetText("abc123");
+    ASSERT_EQ(submit(), questions);  // both availability questions; the submit waits for their answers
+    ASSERT_FALSE(frmRegist.Buttons[4]->Enabled());
+
+    Lose();  // the answers never come
+    for (int i = 0; i < 150 && catcher.tips.empty(); ++i) {
+        LoginModeConnectionWatch();
+        clock->Advance(10);
+    }
+    EXPECT_EQ(catcher.tips, std::vector<std::string>{kRegistNoServer});
+    EXPECT_TRUE(frmRegist.Buttons[4]->Enabled());
+
+    // The connection stands again: the next submit asks afresh.
+    socket->SetState(platform::kSckConnected);
+    LoginModeConnectionWatch();
+    EXPECT_EQ(submit(), questions);
+    EXPECT_EQ(catcher.tips.size(), 1u);
+    frmRegist.Unload();
+    FrmShowTip.Unload();
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+}
+
+// The server writes a burst and closes behind it: both watches act on the
+// loss only once every frame received is handed on, while the pump's bounded
+// runs go on pass by pass.
+TEST_F(ConnWatch, ALossBehindABurstIsActedOnOnlyOnceEveryFrameIsHandedOn) {
+    const int kFrames = 1000;
+    std::vector<uint8_t> burst;
+    for (int i = 1; i <= kFrames; ++i) {
+        MsgInfo info = MsgKey(19, 10, 30);
+        info.msgLength = 17;
+        const std::vector<uint8_t> body{0};
+        std::vector<uint8_t> frame;
+        ASSERT_TRUE(BuildFrame(info, body, frame));
+        frame[4] = static_cast<uint8_t>(i & 0xFF);  // the sequence number
+        frame[5] = static_cast<uint8_t>(i >> 8);
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    }
+    struct Case {
+        const char* name;
+        void (*arm)();
+        void (*watch)();
+    } cases[] = {
+        {"hall", [] { bConnWatch = true; }, HallConnectionWatch},
+        {"registration",
+         [] {
+             frmRegist.Form().Show();
+             frmRegist.Tag = "1";
+             bRegistConnected = true;
+         },
+         LoginModeConnectionWatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        objNetWork.ConnectEx("127.0.0.1", 9527, 0);
+        std::vector<int32_t> handedOn;
+        objNetWork.ReceiveMessageEx = [&](int16_t, int16_t, int16_t, int32_t seq, std::vector<uint8_t>&) {
+            handedOn.push_back(seq);
+        };
+        c.arm();
+        socket->Arrive(burst);
+        socket->SetState(platform::kSckClosing);
+        const int connects = socket->connects;
+        size_t atReconnect = 0;
+        for (int pass = 0; pass < 2000 && socket->connects == connects; ++pass) {
+            c.watch();
+            atReconnect = handedOn.size();
+            platform::MessagePump::Current().PeekMsg();
+            clock->Advance(100);
+        }
+        EXPECT_EQ(socket->connects, connects + 1);
+        EXPECT_EQ(atReconnect, static_cast<size_t>(kFrames)) << "frames handed on when the watch reconnected";
+        std::vector<int32_t> inOrder(kFrames);
+        for (int i = 0; i < kFrames; ++i) inOrder[static_cast<size_t>(i)] = i + 1;
+        EXPECT_TRUE(handedOn == inOrder) << handedOn.size() << " frames handed on";
+        objNetWork.ReceiveMessageEx = nullptr;
+    }
     frmRegist.Unload();
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
 }

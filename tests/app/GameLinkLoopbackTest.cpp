@@ -181,7 +181,8 @@ TEST_F(GameLinkLoopback, AFloodOfRelaysWhileTheServerIsDownIsHeldAndLeavesNoMemo
         ::sendto(fd, relay.data(), relay.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     };
     send();
-    ASSERT_TRUE(Run([] { return !objNetWork.ConnExpected(); }));
+    // Refused: there was no connection to lose, so no send reports a loss.
+    ASSERT_TRUE(Run([] { return objNetWork.GetConnectState() == platform::kSckError; }));
     const long before = ResidentKb();
     std::atomic<bool> sent{false};
     // Paced so that the hall takes most of them rather than the system dropping them.
@@ -192,15 +193,14 @@ TEST_F(GameLinkLoopback, AFloodOfRelaysWhileTheServerIsDownIsHeldAndLeavesNoMemo
         }
         sent = true;
     });
-    // The connection is expected again while the flood lasts.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!sent && std::chrono::steady_clock::now() < end) {
-        if (!objNetWork.ConnExpected()) objNetWork.ConnectEx("127.0.0.1", 1, 0);
         pump->WaitMsg(5);
         pump->DoEvents();
     }
     flood.join();
     ::close(fd);
+    EXPECT_TRUE(objNetWork.ConnExpected());  // no loss reported: none happened
     // What the socket still holds is handled, and the link answers a game afterwards.
     for (int i = 0; i < 200000 && pump->WaitMsg(0); ++i) pump->DoEvents();
     // (AddressSanitizer keeps freed memory in quarantine: the resident size

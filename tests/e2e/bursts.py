@@ -15,7 +15,7 @@ from /proc before the burst and 2 s after the hall has handled it.
 Each case runs alone: python3 tests/e2e/run.py --build B --source . burst_popups_200
 (the names are in BURSTS). Every case prints its figures on one line.
 
-Sections: measuring -- the bursts -- relays during an outage.
+Sections: measuring -- the bursts -- a close behind a burst -- relays during an outage.
 """
 
 import os
@@ -25,7 +25,7 @@ import time
 from harness import ScenarioFailed, check, wait_for
 from layout import Layout
 from scenarios import BASE_INFO, LOGIN_OK, TOKEN_1, enter_hall, require_data_set, save_account, show_login, \
-    install_game, login_requests
+    install_game, login_requests, shot_until
 
 # The bounds of the issue: no frame gap over 1 s, the heartbeat behind the
 # burst answered within 1 s of the burst's end, memory back within 50 MB.
@@ -234,6 +234,52 @@ def burst(h, name):
 
 
 SCENARIOS = {name: (lambda n: lambda h: burst(h, n))(name) for name in BURSTS}
+
+
+# ---- a close behind a burst ------------------------------------------------------
+
+
+def burst_goods_then_elsewhere(h):
+    """3,000 one-entry goods lists, then "logged in elsewhere" (19/10/2, result 1), then the
+    server closes: everything received is handed on before the close is acted on, so the
+    notice is shown and the hall does not log in again."""
+    require_data_set(h)
+    layout = Layout(h.path("data", "UI"))
+    save_account(h, "burster1", "burst123")
+    lines = ["on 19/10/1", "  " + LOGIN_OK % TOKEN_1, "  " + BASE_INFO,
+             # The hall's first idle keep-alive sets the burst off.
+             "on 19/10/30 nth 1"]
+    lines += ["  " + line for line in goods_list_lines(3000)]
+    lines += ['  reply 19/10/2 "5;1;1;8;x;" 1 bye', "  mark burst", "  close"]
+    h.start_server("\n".join(lines + [""]))
+    h.start_hall()
+    show_login(h)
+    hall = enter_hall(h, "burster1", "burst123")
+    box = layout.window("提示框")
+    label = layout.control("提示框", "Lab", 1)[1]
+    x0, y0 = hall[0] + int(box.get("X")) + int(label.get("X")), hall[1] + int(box.get("Y")) + int(label.get("Y"))
+    w, hgt = int(label.get("W")), int(label.get("H"))
+    before = h.screenshot("hall")
+    trigger = wait_for("the hall's idle keep-alive", lambda: server_times(h, "19/10/30"), 20)[0]
+    written = wait_for("the burst, the notice and the close to be written", lambda: mark_time(h, "burst"), 60)
+
+    def changed(shot):
+        return sum(1 for y in range(y0, y0 + hgt, 2) for x in range(x0, x0 + w, 2)
+                   if shot.pixel(x, y) != before.pixel(x, y))
+    shown = shot_until(h, "notice", lambda shot: changed(shot) > 60, timeout=30)
+    seen = time.monotonic()
+    # A reconnection after the close would have logged in again by now.
+    time.sleep(4.0)
+    logins = len(login_requests(h))
+    h.screenshot("after")
+    print("FIGURES burst_goods_then_elsewhere: burst, notice and close written %.2f s after the trigger; notice "
+          "seen %.2f s after that (%s pixels of its text changed); %d login(s) in all"
+          % (written - trigger, seen - written, changed(shown) if shown else "no", logins), flush=True)
+    check(shown is not None, "the hall's message box shows no notice after the close")
+    check(logins == 1, "the hall logged in %d times: the close was acted on before the notice" % logins)
+
+
+SCENARIOS["burst_goods_then_elsewhere"] = burst_goods_then_elsewhere
 
 
 # ---- relays during an outage -----------------------------------------------------

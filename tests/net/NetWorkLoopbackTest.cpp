@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hallserver/HallServer.h"
@@ -181,6 +182,40 @@ TEST_F(NetWorkLoopbackTest, SendFromInsideAReceiveHandler) {
     ASSERT_TRUE(server->WaitForRequests(2, 5000));
     EXPECT_EQ(server->Requests()[1].small, 30);
     EXPECT_FALSE(net.InReceive());
+}
+
+TEST_F(NetWorkLoopbackTest, AWaitInsideAHandlerCostsWhatAnIdleWaitCosts) {
+    // A handler runs a window's wait loop (as a modal window does) while the
+    // server's next reply lies unread in the socket: each wait lasts its 10 ms
+    // instead of ending at once, and the reply is handed on afterwards.
+    StartServer(std::string("on 19/10/1\n") + kLoginReply + "on 19/10/30\n  reply 19/10/13 \"9;1;1;1;8;\" 1 42\n");
+    auto control = std::make_shared<platform::TcpSocket>(*pump);
+    net.SetSocketControl(control);
+    net.ConnectEx("127.0.0.1", server->Port(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return net.GetConnectState() == platform::kSckConnected; }));
+    int waits = 0;
+    bool replyUnread = false;
+    std::vector<std::string> keysInside;
+    onRaw = [&](const Event& e) {
+        if (e.small != 1) return;
+        SendKeepAlive();
+        using Clock = std::chrono::steady_clock;
+        for (const auto until = Clock::now() + std::chrono::seconds(10);
+             control->BytesWaiting() == 0 && Clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        replyUnread = control->BytesWaiting() > 0;
+        for (const auto end = Clock::now() + std::chrono::milliseconds(300); Clock::now() < end; ++waits) {
+            pump->WaitMsg(10);
+            pump->DoEvents();
+        }
+        keysInside = Keys();
+    };
+    SendLogin();
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }));
+    EXPECT_TRUE(replyUnread);
+    EXPECT_LE(waits, 60) << "waits of 10 ms in 300 ms";
+    EXPECT_EQ(keysInside, std::vector<std::string>{"19/10/1"});
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/13"}));
 }
 
 TEST_F(NetWorkLoopbackTest, ServerCloseIsReportedByTheNextSend) {

@@ -258,11 +258,73 @@ TEST_F(NetWorkPathTest, ControlOutlivingTheConnectionRaisesNothingIntoIt) {
     EXPECT_EQ(shared->waiting.size(), kDecoded.size());
 }
 
-TEST_F(NetWorkPathTest, DataWhileNotConnectedStaysWithTheSocket) {
-    sock->SetState(platform::kSckClosing);
-    sock->Arrive(kDecoded);
-    EXPECT_TRUE(events.empty());
-    EXPECT_EQ(sock->waiting.size(), kDecoded.size());
+TEST_F(NetWorkPathTest, DataAfterTheConnectionEndedIsReceivedUnlessClosedHere) {
+    // What the peer sent before closing, or before the socket failed, was
+    // received; a socket closed here or not yet connected holds nothing of
+    // this connection.
+    const struct {
+        int16_t state;
+        bool delivered;
+    } cases[] = {{platform::kSckClosing, true},
+                 {platform::kSckError, true},
+                 {platform::kSckClosed, false},
+                 {platform::kSckConnecting, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        events.clear();
+        net.ConnectEx("127.0.0.1", 9527, 0);
+        sock->SetState(c.state);
+        sock->Arrive(kDecoded);
+        EXPECT_EQ(events, c.delivered ? std::vector<std::string>{kDecodedEvent} : std::vector<std::string>{});
+        EXPECT_EQ(sock->waiting.size(), c.delivered ? 0u : kDecoded.size());
+        sock->waiting.clear();
+    }
+}
+
+TEST_F(NetWorkPathTest, ALostConnectionShowsOnlyOnceEveryFrameReceivedOnItIsHandedOn) {
+    // 1,000 frames taken into the ring and 500 still unread in the socket
+    // when the peer closes (or the socket fails). A send every pass of the
+    // frame loop would report the loss and empty the rings; it must not
+    // before the last frame is handed on, and runs stay bounded meanwhile.
+    const int kTaken = 1000, kUnread = 500;
+    Bytes taken, unread;
+    for (int i = 1; i <= kTaken + kUnread; ++i) {
+        const Bytes f = Frame(19, 10, 30, {static_cast<uint8_t>(i)}, i);
+        (i <= kTaken ? taken : unread).insert((i <= kTaken ? taken : unread).end(), f.begin(), f.end());
+    }
+    for (const int16_t lost : {platform::kSckClosing, platform::kSckError}) {
+        SCOPED_TRACE(lost);
+        events.clear();
+        net.ConnectEx("127.0.0.1", 9527, 0);
+        sock->Arrive(taken);
+        ASSERT_TRUE(net.RunPending());
+        sock->waiting = unread;  // not announced: the socket reports no more after the close
+        sock->SetState(lost);
+        size_t handedOn = events.size(), mostPerPass = 0, reportAt = 0;
+        int passes = 0;
+        for (; passes < 10000; ++passes) {
+            const int16_t state = net.GetConnectState();
+            net.SendMessage(19, 10, 30, 0, "0", 0);
+            if (!events.empty() && events.back().rfind("M 0/1/99", 0) == 0) {
+                reportAt = events.size() - 1;
+                EXPECT_EQ(state, lost);
+                break;
+            }
+            EXPECT_EQ(state, platform::kSckConnected) << "the loss showed after " << events.size() << " frames";
+            pump->PeekMsg();
+            mostPerPass = std::max(mostPerPass, events.size() - handedOn);
+            handedOn = events.size();
+        }
+        EXPECT_EQ(reportAt, static_cast<size_t>(kTaken + kUnread)) << "frames handed on before the loss report";
+        std::vector<std::string> inOrder;
+        for (int i = 1; i <= kTaken + kUnread; ++i)
+            inOrder.push_back(Describe(19, 10, 30, i, Bytes{static_cast<uint8_t>(i), 0}));
+        inOrder.push_back("M 0/1/99#0 [" + std::to_string(lost) + "]");
+        EXPECT_TRUE(events == inOrder) << events.size() << " events";
+        EXPECT_LE(mostPerPass, static_cast<size_t>(NW_clsNetWork::kRunFrames));
+        EXPECT_TRUE(sock->sent.empty());
+        EXPECT_EQ(net.GetConnectState(), lost);
+    }
 }
 
 TEST_F(NetWorkPathTest, HandlerFailureDoesNotCostTheNextFrame) {
@@ -334,20 +396,31 @@ TEST_F(NetWorkPathTest, SendWhileConnectingIsDroppedWithoutWaiting) {
         net.ConnectEx("127.0.0.1", 9527, 0);
         pump->Post([&] { ran = true; });
         const int64_t start = clock->Millis();
-        // The first send after the connect reports the loss, the next one nothing.
+        // Nothing was lost: no send reports a loss.
         EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnecting);
         EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnecting);
         EXPECT_EQ(clock->Millis(), start);
         EXPECT_FALSE(ran);  // no window message ran inside the send
-        EXPECT_EQ(events, std::vector<std::string>{"M 0/1/99#0 [6]"});
+        EXPECT_TRUE(events.empty()) << events[0];
+        EXPECT_TRUE(net.ConnExpected());
         EXPECT_TRUE(sock->sent.empty());
         EXPECT_TRUE(net.SendRingEmpty());
         pump->DoEvents();
     }
-    // Once the connection stands, sends go out.
+    // Once the connection stands, sends go out; its later loss is reported once.
     sock->SetState(platform::kSckConnected);
     EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckConnected);
     EXPECT_EQ(sock->sent.size(), 1u);
+    sock->SetState(platform::kSckClosing);
+    EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckClosing);
+    EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckClosing);
+    EXPECT_EQ(events, std::vector<std::string>{"M 0/1/99#0 [8]"});
+    // A connection refused before it stood lost nothing either.
+    events.clear();
+    net.ConnectEx("127.0.0.1", 9527, 0);
+    sock->SetState(platform::kSckError);
+    EXPECT_EQ(net.SendMessage(19, 10, 30, 0, "0", 0), platform::kSckError);
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(NetWorkPathTest, LostConnectionIsReportedOncePerConnect) {

@@ -9,6 +9,7 @@
 #include "hall/windows/FrmShowTip.h"
 #include "net/NW_clsNetWork.h"
 #include "platform/Clock.h"
+#include "platform/TcpSocket.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void RegistConnectRoom() {
         lngRegistTryTime = 0;
         EnableSubmit();
         objNetWork.Disconnect();
-        if (frmRegist.Visible()) Tip("暂时无法连接服务器，请稍后再试！");
+        if (frmRegist.Visible()) Tip(kRegistNoServer);
     } else if (platform::Clock::Now() - lngRegistTryTime > 1000) {
         objNetWork.ConnectEx(strConnectServer, static_cast<uint16_t>(iConnectPort), 0);
         lngRegistTryTime = platform::Clock::Now();
@@ -123,13 +124,13 @@ void RegistConnectRoom() {
     }
 }
 
-void SendRegister(uint8_t kind, const std::string& account, const std::string& nickname,
+bool SendRegister(uint8_t kind, const std::string& account, const std::string& nickname,
                   const std::string& password, uint8_t gender) {
     const std::string body = JoinFields({std::to_string(kind), account, nickname, MD5Hex(MD5Hex(password)),
                                          std::to_string(gender), std::to_string(lngHallID)});
     // A registration request does not count as activity for the keep-alive.
     objNetWork.GameType(19);
-    objNetWork.SendMessage(19, 10, 14, 0, body, 0);
+    return objNetWork.SendMessage(19, 10, 14, 0, body, 0) == platform::kSckConnected;
 }
 
 void RevRegister(std::vector<std::string>& fields) {

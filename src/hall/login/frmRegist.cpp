@@ -375,8 +375,24 @@ void frmRegistForm::Buttons_MouseDown(int16_t index, int16_t button, int16_t, fl
 void frmRegistForm::Submit() {
     ShowPicture(*Buttons[4], 403);
     Buttons[4]->SetEnabled(false);
+    questionUnsent_ = false;
     for (int16_t i = 1; i <= 5; ++i) TextBoxs_LostFocus(i);
     SubmitJudged();
+}
+
+void frmRegistForm::ConnectionLost() {
+    if (!form_ || Buttons[4]->Enabled()) return;
+    for (int16_t row : {1, 2})
+        if (TextBoxs[row]->Tag.empty()) TextBoxs[row]->Tag.assign(1, '0');
+    NoServer();
+}
+
+void frmRegistForm::NoServer() {
+    questionUnsent_ = false;
+    FrmShowTip.showTipMsg(*form_, 2, kRegistNoServer);
+    ShowPicture(*Buttons[4], 401);
+    Buttons[4]->SetEnabled(true);
+    iSubmitHover = 0;
 }
 
 int16_t frmRegistForm::StopField() {
@@ -393,6 +409,7 @@ int16_t frmRegistForm::StopField() {
 void frmRegistForm::SubmitJudged() {
     const int16_t stop = StopField();
     if (stop != 0) {
+        if (questionUnsent_) return NoServer();
         const std::string& waiting = Labels[12]->Tag;
         if ((waiting == "1" && TextBoxs[1]->Tag.empty()) || (waiting == "2" && TextBoxs[2]->Tag.empty())) {
             // The availability answer completes the submit when it comes.
@@ -407,8 +424,8 @@ void frmRegistForm::SubmitJudged() {
     }
     TextBoxs[2]->SetText(FiltChatWords(TextBoxs[2]->Text()));
     const std::string account = TextBoxs[1]->Text(), nickname = TextBoxs[2]->Text(), password = TextBoxs[4]->Text();
-    if (Labels[10]->Tag == "1") SendRegister(1, account, nickname, password, 1);
-    else if (Labels[11]->Tag == "1") SendRegister(1, account, nickname, password, 2);
+    const uint8_t gender = Labels[10]->Tag == "1" ? 1 : Labels[11]->Tag == "1" ? 2 : 0;
+    if (gender != 0 && !SendRegister(1, account, nickname, password, gender)) return NoServer();
     strRegistInfo[0] = text::Trim(account);
     strRegistInfo[1] = text::Trim(password);
 }
@@ -573,7 +590,11 @@ void frmRegistForm::TextBoxs_LostFocus(int16_t index) {
             } else if (const uint8_t answer = IsIdChecked(trimmed, Buttons[1]->Tag); answer == 200) {
                 row.state.clear();
                 Buttons[4]->Tag = trimmed;
-                SendRegister(2, trimmed, "", "", 1);
+                if (!SendRegister(2, trimmed, "", "", 1)) {
+                    // Open again: asked at the next leave or submit.
+                    row.state.assign(1, '0');
+                    questionUnsent_ = true;
+                }
             } else if (answer == 0) {
                 Judge(*this, row, kTick, "", "1");
             } else {
@@ -589,7 +610,11 @@ void frmRegistForm::TextBoxs_LostFocus(int16_t index) {
             } else if (const uint8_t answer = IsIdChecked(trimmed, Buttons[2]->Tag); answer == 200) {
                 row.state.clear();
                 Buttons[3]->Tag = trimmed;
-                SendRegister(3, "", trimmed, "", 1);
+                if (!SendRegister(3, "", trimmed, "", 1)) {
+                    // Open again: asked at the next leave or submit.
+                    row.state.assign(1, '0');
+                    questionUnsent_ = true;
+                }
             } else if (answer == 0) {
                 Judge(*this, row, kTick, "", "1");
             } else {

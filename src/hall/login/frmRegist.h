@@ -85,9 +85,14 @@ public:
     // The submit's judgement of the four required boxes as they stand: sends
     // the registration when all are accepted, waits while the stop field's
     // availability answer is outstanding, else tips and focuses the field.
+    // A question that could not go out waits for nothing: the window says the
+    // server is not there and the submit is usable again.
     void SubmitJudged();
     // Caret to the end of box index, the focus into it, the submit enabled.
     void FocusField(int16_t index);
+    // The connection is being made again: answers asked on the lost one will
+    // not come. A submit waiting for one says so; its questions are open again.
+    void ConnectionLost();
 
     // Controls by their 1-based numbers; unused slots stay null.
     std::array<forms::TextBox*, 6> TextBoxs{};  // 1..5
@@ -110,7 +115,12 @@ private:
     void Submit();
     int16_t StopField();
 
+    // Tells that the server is not there and makes the submit usable again.
+    void NoServer();
+
     std::unique_ptr<forms::Form> form_;
+    // An availability question since the last submit could not go out.
+    bool questionUnsent_ = false;
     std::map<const forms::Image*, int32_t> pictures_;
     unsigned timer_ = 0;
 };

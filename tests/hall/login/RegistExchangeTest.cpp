@@ -8,6 +8,7 @@
 #include "base/GameGlobals.h"
 #include "hall/login/Mod_RoomLogin.h"
 #include "hall/login/Mod_RoomRegist.h"
+#include "platform/TcpSocket.h"
 #include "hall/login/frmSplash.h"
 #include "hallserver/HallServer.h"
 
@@ -264,6 +265,50 @@ TEST_F(RegistExchange, RefusalForTheWaitingRowStopsTheSubmit) {
     EXPECT_EQ(tips, std::vector<std::string>{"请检查您的输入"});
     EXPECT_TRUE(Box(2).HasFocus());
     for (int kind : Kinds()) EXPECT_NE(kind, 1);  // no registration goes out
+}
+
+TEST_F(RegistExchange, ASubmitWhileTheConnectionIsMadeAgainSaysSoAndCompletesOnceItStands) {
+    const struct {
+        const char* name;
+        std::string accounts, nicknames;  // answers kept from before
+        std::vector<int> kindsOnceUp;      // sent by the submit once connected
+    } cases[] = {
+        {"the availability questions cannot go out", "", "", {2, 3}},
+        {"the registration cannot go out", "abcdef;0/", "nick01;0/", {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        socket->connectState = platform::kSckConnecting;  // the watch is making the connection again
+        Connect();
+        Fresh();
+        Fill("abcdef", "nick01", "abc123", "abc123");
+        W().Buttons[1]->Tag = c.accounts;
+        W().Buttons[2]->Tag = c.nicknames;
+        // Leaving a box asks nothing that could be waited for; the row stays open.
+        W().TextBoxs_LostFocus(2);
+        EXPECT_TRUE(tips.empty());
+        if (c.nicknames.empty()) {
+            EXPECT_EQ(State(2), "0");
+        }
+        W().Buttons_MouseDown(4, 1, 0, 0, 0);
+        EXPECT_TRUE(Requests().empty());
+        EXPECT_EQ(tips, std::vector<std::string>{kRegistNoServer});
+        EXPECT_EQ(SubmitFace(), 401);
+        EXPECT_TRUE(W().Buttons[4]->Enabled());
+
+        // The connection stands: the next submit goes through to the registration.
+        socket->SetState(platform::kSckConnected);
+        tips.clear();
+        W().Buttons_MouseDown(4, 1, 0, 0, 0);
+        EXPECT_EQ(Kinds(), c.kindsOnceUp);
+        if (c.kindsOnceUp.size() > 1) {
+            EXPECT_EQ(SubmitFace(), 403);  // waits for the answers, which come
+            Reply(2, 0);
+            Reply(3, 0);
+            EXPECT_EQ(Kinds(), (std::vector<int>{2, 3, 1}));
+        }
+        EXPECT_TRUE(tips.empty()) << tips[0];
+    }
 }
 
 // The whole road against the scripted hall server: the connection, the
