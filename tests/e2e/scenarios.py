@@ -409,11 +409,12 @@ def session_drop(h):
     quit_from_login(h)
 
 
-def session_end(h):
+def session_end(h, sig=signal.SIGTERM):
     """A game runs and the exit question is open when the session ends (SIGTERM, as at
-    logout): the hall ends without a question, with status 0, within 5 s, having done
-    what the question's quit does: the game told to exit, the leaving message sent and
-    the background period saved with the account."""
+    logout; SIGHUP, as when the terminal the hall was started from closes): the hall
+    ends without a question, with status 0, within 5 s, having done what the question's
+    quit does: the game told to exit, the leaving message sent and the background
+    period saved with the account."""
     require_data_set(h)
     layout = Layout(h.path("data", "UI"))
     name, password = "leaver01", "pass1234"
@@ -447,12 +448,13 @@ def session_end(h):
     h.screenshot("exit-question")
     pid = wait_for("the hall's process", h.hall_pid, 5)
     sent = time.monotonic()
-    os.kill(pid, signal.SIGTERM)
+    os.kill(pid, sig)
     code = h.wait_exit(10)
     took = time.monotonic() - sent
-    print("  the hall ended %.2f s after SIGTERM" % took)
-    check(code == 0, "the hall ended with exit code %d" % code)
-    check(took < 5.0, "the hall took %.1f s to end after SIGTERM" % took)
+    signal_name = signal.Signals(sig).name
+    print("  the hall ended %.2f s after %s" % (took, signal_name))
+    check(code == 0, "the hall ended with exit code %d after %s" % (code, signal_name))
+    check(took < 5.0, "the hall took %.1f s to end after %s" % (took, signal_name))
     check(TOKEN_1.encode() in h.wait_request("19/10/2", timeout=5)[0], "the leaving message does not carry the token")
     h.wait_game_got(demo, "00 03 00 01 0f ff 00 0b 00 00 01", timeout=5)
     saved = h.read_ini("user/userinfo.ini").get("user", {})
@@ -704,5 +706,6 @@ SCENARIOS = {
     "registration": registration,
     "session_drop": session_drop,
     "session_end": session_end,
+    "session_hangup": lambda h: session_end(h, signal.SIGHUP),
     "skin_interval": skin_interval,
 }
