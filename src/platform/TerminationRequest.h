@@ -1,5 +1,6 @@
 // Termination requests: SIGTERM, which a session manager sends at logout and
-// shutdown (and kills what still runs a few seconds later), and SIGINT.
+// shutdown (and kills what still runs a few seconds later), SIGHUP, which the
+// terminal the program was started from sends when it closes, and SIGINT.
 //
 // The handler only sets a lock-free flag. The window thread's loops look at
 // it after each of their waits, which are short, modal loops included: a
@@ -8,7 +9,7 @@
 
 namespace platform {
 
-// Installs the handlers of SIGTERM and SIGINT. Called first thing, before the
+// Installs the handlers of SIGTERM, SIGHUP and SIGINT. Called first thing, before the
 // video library starts: it leaves a handler that is already set alone.
 void CatchTerminationSignals();
 

@@ -131,11 +131,15 @@ TEST_F(EndToEnd, StartsThroughTheLauncherAndQuitsWhenTheLoginWindowCloses) {
 }
 
 TEST_F(EndToEnd, TerminationSignalClosesLikeTheWindow) {
-    const pid_t hall = Start(hallName, {"2.3.4"}, "hall.err");
-    ASSERT_NE(WaitForLoginWindow(60000), 0) << Err("hall.err");
-    kill(hall, SIGTERM);
-    EXPECT_EQ(WaitExit(hall, 60000), 0) << Err("hall.err");
-    EXPECT_EQ(RunFolders().size(), 1u);
+    size_t runs = 0;
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const pid_t hall = Start(hallName, {"2.3.4"}, "hall.err");
+        ASSERT_NE(WaitForLoginWindow(60000), 0) << Err("hall.err");
+        kill(hall, sig);
+        EXPECT_EQ(WaitExit(hall, 60000), 0) << Err("hall.err");
+        EXPECT_EQ(RunFolders().size(), ++runs);
+    }
 }
 
 TEST_F(EndToEnd, ASecondInstanceIsRefused) {

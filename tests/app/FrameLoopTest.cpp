@@ -241,21 +241,25 @@ TEST_F(FrameLoop, ATerminationLeavesAShownHallAsQuitDoesAndEndsTheLoopAtOnce) {
         platform::ClearTerminationRequest();
     }
 
-    // The loop itself: a termination while a login pass waits ends it at the
-    // top of the next pass. Unseen, the loop is ended after 2000 passes.
-    bQuitGame = false;
-    bHallMode = false;
-    int passes = 0;
-    std::function<void()> count = [&] {
-        if (++passes == 2000) bQuitGame = true;
-        else pump->Post(count);
-    };
-    pump->Post([] { raise(SIGTERM); });
-    pump->Post(count);
-    GameLoop();
-    EXPECT_TRUE(platform::TerminationRequested());
-    EXPECT_LT(passes, 10);
-    platform::ClearTerminationRequest();
+    // The loop itself: a termination (a logout's SIGTERM, a closed terminal's
+    // SIGHUP) while a login pass waits ends it at the top of the next pass.
+    // Unseen, the loop is ended after 2000 passes.
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        bQuitGame = false;
+        bHallMode = false;
+        int passes = 0;
+        std::function<void()> count = [&] {
+            if (++passes == 2000) bQuitGame = true;
+            else pump->Post(count);
+        };
+        pump->Post([sig] { raise(sig); });
+        pump->Post(count);
+        GameLoop();
+        EXPECT_TRUE(platform::TerminationRequested());
+        EXPECT_LT(passes, 10);
+        platform::ClearTerminationRequest();
+    }
 }
 
 TEST_F(FrameLoop, HallBackgroundRotation) {

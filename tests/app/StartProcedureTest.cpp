@@ -173,8 +173,11 @@ TEST_F(ConfigurationFiles, LeftoversOfKilledIniWritesAreRemovedWithOneLine) {
     EXPECT_TRUE(fs::is_directory(folder / "ini/.Dir.ini.abcdefgh"));
     const std::string log = testing_support::ReadFileBytes(logs / "log.corvanalog");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    for (const Case& c : cases)
-        if (c.removed) EXPECT_NE(log.find(c.file.string()), std::string::npos) << log;
+    for (const Case& c : cases) {
+        if (c.removed) {
+            EXPECT_NE(log.find(c.file.string()), std::string::npos) << log;
+        }
+    }
 
     // Nothing left: nothing logged.
     fs::remove(logs / "log.corvanalog");

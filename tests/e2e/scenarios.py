@@ -9,6 +9,8 @@ Sections: login window and registration window places -- shared steps --
 scenarios.
 """
 
+import collections
+import contextlib
 import hashlib
 import http.server
 import os
@@ -176,6 +178,24 @@ def close_tip(h):
     return tip
 
 
+@contextlib.contextmanager
+def hall_with_notice_page(h, page):
+    """The notice page's web server (page: its request handler class) and the hall
+    started against it and a server that takes any login; gives the login window's place."""
+    web = socketserver.ThreadingTCPServer(("127.0.0.1", 0), page)
+    web.daemon_threads = True
+    threading.Thread(target=web.serve_forever, daemon=True).start()
+    try:
+        h.write_ini("setting.ini", "[server]\r\nnum=1\r\nip1=127.0.0.1\r\n[web]\r\nurl=http://127.0.0.1:%d\r\n"
+                    % web.server_address[1])
+        h.start_server("on 19/10/1\n  %s\n  %s\n" % (LOGIN_OK % TOKEN_1, BASE_INFO))
+        h.start_hall()
+        yield show_login(h)
+    finally:
+        web.shutdown()
+        web.server_close()
+
+
 def enter_hall(h, name, password):
     """From the login window with the account filled in: Enter, the login request, the hall."""
     login = login_window(h)
@@ -295,15 +315,7 @@ def notice_load(h):
         def log_message(self, *args):
             pass
 
-    web = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Page)
-    web.daemon_threads = True
-    threading.Thread(target=web.serve_forever, daemon=True).start()
-    try:
-        h.write_ini("setting.ini", "[server]\r\nnum=1\r\nip1=127.0.0.1\r\n[web]\r\nurl=http://127.0.0.1:%d\r\n"
-                    % web.server_address[1])
-        h.start_server("on 19/10/1\n  %s\n  %s\n" % (LOGIN_OK % TOKEN_1, BASE_INFO))
-        h.start_hall()
-        login = show_login(h)
+    with hall_with_notice_page(h, Page) as login:
         wait_for("the notice page to be asked for", lambda: sent["from"], 30)
         h.click(login, *LOGIN["username"])
         h.type("notice01")
@@ -315,9 +327,101 @@ def notice_load(h):
         code = h.wait_exit(10)
         check(code == 0, "the hall ended with exit code %d" % code)
         h.check_clean_log()
+
+
+NOTICE_DIALOGS_PAGE = b"""<html><body><input id="f" autofocus>
+<script>
+var keys = "", n = 0;
+document.addEventListener("keydown", function (e) { keys += e.key; }, true);
+function report(what, answer) {
+  new Image().src = "/" + what + "?n=" + (n++) + "&answer=" + encodeURIComponent(String(answer)) +
+    "&keys=" + encodeURIComponent(keys) + "&field=" + encodeURIComponent(document.getElementById("f").value);
+}
+var asks = [function () { return prompt("your name?", ""); }, function () { return alert("notice"); },
+            function () { return confirm("sure?"); }];
+var i = 0;
+function ask() {
+  window.focus();
+  document.getElementById("f").focus();
+  report("seen", asks[i % 3]());
+  if (++i < 60) setTimeout(ask, 150);
+}
+fetch("/go").then(function () { report("asking"); setTimeout(ask, 100); });
+</script></body></html>"""
+
+
+def notice_dialogs(h):
+    """A notice page that takes the focus and asks with prompt, alert and confirm every
+    150 ms from when the name is half typed: the boxes keep the keyboard, the page
+    reads nothing of what is typed, the login carries the typed name and password,
+    and the hall's log has one line per dismissed dialog and nothing else."""
+    require_data_set(h)
+    paths = []
+    go = threading.Event()
+
+    class Page(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            paths.append(self.path)
+            if self.path == "/go":  # the page's cue to start asking
+                go.wait(60)
+            body = NOTICE_DIALOGS_PAGE if self.path.startswith("/hall/sysnotice.php") else b""
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    def reports(what):
+        return [dict(kv.split("=", 1) for kv in p.split("?", 1)[1].split("&"))
+                for p in list(paths) if p.startswith("/%s?" % what)]
+
+    try:
+        with hall_with_notice_page(h, Page) as login:
+            wait_for("the notice page to wait for its cue", lambda: "/go" in paths, 60)
+            h.click(login, *LOGIN["username"])
+            h.type("pr")
+            go.set()
+            wait_for("the notice page to start asking", lambda: reports("asking"), 10)
+            time.sleep(0.3)  # its first question, a prompt, has come
+            h.type("ompt01")
+            h.click(login, *LOGIN["password"])
+            h.type("pass1234")
+            asked = len(reports("seen"))
+            print("  the page asked %d times while the name and password were typed" % asked)
+            try:
+                enter_hall(h, "prompt01", "pass1234")
+            except ScenarioFailed as e:
+                if any(g[2:] == TIP_SIZE for _, g in h.windows()):
+                    raise ScenarioFailed("the login stopped at the tip window, the boxes short of keys (%s)" % e)
+                raise
+            check(asked >= 3, "the page asked only %d times while the boxes were typed in" % asked)
+            for r in reports("seen"):
+                check(r["keys"] == "" and r["field"] == "", "the page saw keys %r and its field held %r"
+                      % (r["keys"], r["field"]))
+                check(r["answer"] in ("null", "undefined", "false"), "a dialog was answered %r" % r["answer"])
+            leave_by_exit_question(h, button=1)
+            code = h.wait_exit(10)
+            check(code == 0, "the hall ended with exit code %d" % code)
+            folders = h.run_log_folders()
+            check(len(folders) == 1, "run log folders: %s" % folders)
+            with open(os.path.join(folders[0], "log.corvanalog"), "rb") as f:
+                lines = f.read().decode("gbk").splitlines()
+            logged = collections.Counter()
+            for line in lines:
+                check(" was dismissed without being shown" in line, "a log line of another kind: %r" % line)
+                logged[line.split("the notice page's ", 1)[1].split(" ", 1)[0]] += 1
+            # One line per question the page reported back; the last one may have
+            # gone unreported as the hall ended.
+            reported = collections.Counter(("prompt", "alert", "confirm")[i % 3]
+                                           for i in range(len(reports("seen"))))
+            print("  dismissed dialogs logged: %s; reported by the page: %s" % (dict(logged), dict(reported)))
+            check(not reported - logged and sum((logged - reported).values()) <= 1,
+                  "dismissed dialogs logged %s, reported by the page %s" % (dict(logged), dict(reported)))
     finally:
-        web.shutdown()
-        web.server_close()
+        go.set()  # the page's request for its cue ends
 
 
 def leave_by_exit_question(h, button):
@@ -460,11 +564,12 @@ def session_drop(h):
     quit_from_login(h)
 
 
-def session_end(h):
+def session_end(h, sig=signal.SIGTERM):
     """A game runs and the exit question is open when the session ends (SIGTERM, as at
-    logout): the hall ends without a question, with status 0, within 5 s, having done
-    what the question's quit does: the game told to exit, the leaving message sent and
-    the background period saved with the account."""
+    logout; SIGHUP, as when the terminal the hall was started from closes): the hall
+    ends without a question, with status 0, within 5 s, having done what the question's
+    quit does: the game told to exit, the leaving message sent and the background
+    period saved with the account."""
     require_data_set(h)
     layout = Layout(h.path("data", "UI"))
     name, password = "leaver01", "pass1234"
@@ -493,12 +598,13 @@ def session_end(h):
     h.screenshot("exit-question")
     pid = wait_for("the hall's process", h.hall_pid, 5)
     sent = time.monotonic()
-    os.kill(pid, signal.SIGTERM)
+    os.kill(pid, sig)
     code = h.wait_exit(10)
     took = time.monotonic() - sent
-    print("  the hall ended %.2f s after SIGTERM" % took)
-    check(code == 0, "the hall ended with exit code %d" % code)
-    check(took < 5.0, "the hall took %.1f s to end after SIGTERM" % took)
+    signal_name = signal.Signals(sig).name
+    print("  the hall ended %.2f s after %s" % (took, signal_name))
+    check(code == 0, "the hall ended with exit code %d after %s" % (code, signal_name))
+    check(took < 5.0, "the hall took %.1f s to end after %s" % (took, signal_name))
     check(TOKEN_1.encode() in h.wait_request("19/10/2", timeout=5)[0], "the leaving message does not carry the token")
     h.wait_game_got(demo, "00 03 00 01 0f ff 00 0b 00 00 01", timeout=5)
     saved = h.read_ini("user/userinfo.ini").get("user", {})
@@ -814,9 +920,11 @@ SCENARIOS = {
     "goods": goods,
     "hall_road": hall_road,
     "launcher_death": launcher_death,
+    "notice_dialogs": notice_dialogs,
     "notice_load": notice_load,
     "registration": registration,
     "session_drop": session_drop,
     "session_end": session_end,
+    "session_hangup": lambda h: session_end(h, signal.SIGHUP),
     "skin_interval": skin_interval,
 }

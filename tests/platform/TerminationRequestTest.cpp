@@ -12,11 +12,11 @@
 
 namespace {
 
-TEST(TerminationRequest, SigtermAndSigintAreRequestsFromAnyThread) {
+TEST(TerminationRequest, SigtermSighupAndSigintAreRequestsFromAnyThread) {
     platform::CatchTerminationSignals();
     // Video started after the handlers were set leaves them in place.
     ASSERT_TRUE(platform::WindowSystem::Get().StartVideo());
-    for (const int sig : {SIGTERM, SIGINT}) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(sig);
         platform::ClearTerminationRequest();
         ASSERT_FALSE(platform::TerminationRequested());

@@ -103,6 +103,7 @@ forms::Form& frmSplashForm::Form() {
     WebBrowser1->DownloadComplete = [this] { WebBrowser1_DownloadComplete(); };
     WebBrowser1->DocumentComplete = [this](const std::string& u) { WebBrowser1_DocumentComplete(u); };
     WebBrowser1->NavigateError = [this](const std::string& u, int32_t s) { WebBrowser1_NavigateError(u, s); };
+    WebBrowser1->ScriptDialog = [this](const std::string& kind) { WebBrowser1_ScriptDialog(kind); };
     Form_Load();
     return f;
 }
@@ -389,6 +390,11 @@ bool frmSplashForm::M_Dom_2_oncontextmenu() { return false; }
 void frmSplashForm::WebBrowser1_NavigateError(const std::string&, int32_t) {
     WebBrowser1->SetVisible(false);
     bNavError = true;
+}
+
+void frmSplashForm::WebBrowser1_ScriptDialog(const std::string& kind) {
+    LogError(RuntimeError(0, "the notice page's " + kind + " was dismissed without being shown"),
+             "WebBrowser1_ScriptDialog", "frmSplash");
 }
 
 void frmSplashForm::WebBrowser1_DocumentComplete(const std::string&) {

@@ -62,6 +62,8 @@ public:
     void WebBrowser1_DownloadComplete();
     void WebBrowser1_DocumentComplete(const std::string& url);
     void WebBrowser1_NavigateError(const std::string& url, int32_t status);
+    // The notice page asked for a dialog, which the strip dismissed unseen.
+    void WebBrowser1_ScriptDialog(const std::string& kind);
 
     // Shows face id on one of the window's image controls and notes it in its Tag.
     void ShowFace(forms::Image& target, int32_t id);

@@ -45,6 +45,31 @@ struct WebSignals {
         RaiseGuarded([&] { show = w->ContextMenu(); });
         return show ? FALSE : TRUE;
     }
+    // Answered at once, as the player would dismiss it, and never shown.
+    static gboolean Dialog(WebKitWebView*, WebKitScriptDialog* dialog, WebView* w) {
+        const char* kind = "alert";
+        switch (webkit_script_dialog_get_dialog_type(dialog)) {
+            case WEBKIT_SCRIPT_DIALOG_ALERT:
+                break;
+            case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+                kind = "confirm";
+                webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+                break;
+            case WEBKIT_SCRIPT_DIALOG_PROMPT:
+                kind = "prompt";  // no text set: the prompt gives null
+                break;
+            case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+                kind = "beforeunload";
+                webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);  // leave
+                break;
+        }
+        w->Refused(kind);
+        return TRUE;
+    }
+    static gboolean Print(WebKitWebView*, WebKitPrintOperation*, WebView* w) {
+        w->Refused("print");
+        return TRUE;
+    }
     static gboolean TimedOut(gpointer self) {
         auto* w = static_cast<WebView*>(self);
         w->timer_ = 0;
@@ -79,6 +104,11 @@ WebView::WebView(Form& form, int32_t left, int32_t top, int32_t width, int32_t h
     g_signal_connect(widget_, "load-failed", G_CALLBACK(WebSignals::LoadFailed), this);
     g_signal_connect(widget_, "mouse-target-changed", G_CALLBACK(WebSignals::MouseTarget), this);
     g_signal_connect(widget_, "context-menu", G_CALLBACK(WebSignals::ContextMenu), this);
+    g_signal_connect(widget_, "script-dialog", G_CALLBACK(WebSignals::Dialog), this);
+    g_signal_connect(widget_, "print", G_CALLBACK(WebSignals::Print), this);
+    // WebKit grabs the focus for a click and for the page's focus requests:
+    // a view that cannot take it leaves the keyboard where it is.
+    gtk_widget_set_can_focus(widget_, FALSE);
     Move(left, top, width, height);
     gtk_widget_show(widget_);
 }
@@ -123,6 +153,12 @@ void WebView::StopTimer() {
 
 void WebView::Status(const std::string& text) {
     if (StatusTextChange) RaiseGuarded([&] { StatusTextChange(text); });
+}
+
+void WebView::Refused(const char* kind) {
+    if (dialogsReported_ >= kMaxReportedDialogs) return;
+    ++dialogsReported_;
+    if (ScriptDialog) RaiseGuarded([&] { ScriptDialog(kind); });
 }
 
 void WebView::Ended() {

@@ -10,6 +10,15 @@
 //                     or the pointer went over a link or off it
 // ContextMenu decides whether the page's context menu shows (no handler: it
 // shows). Loading never blocks: the page comes in through GLib's main context.
+//
+// The page never gets the keyboard: the view takes no focus (a click still
+// reaches the page, so links work), so focus requests of the page's script
+// are refused and keys stay with the window's own controls. Its script
+// dialogs are never shown: an alert is closed, a confirm and a prompt are
+// answered as cancelled (false, null), a question before leaving the page
+// lets it go; ScriptDialog tells of each (the first kMaxReportedDialogs of
+// the view's life, so a page that asks in a loop costs a bounded log). A
+// request to print is refused the same way.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +50,9 @@ public:
     std::function<void(const std::string& url)> DocumentComplete;
     std::function<void(const std::string& text)> StatusTextChange;
     std::function<bool()> ContextMenu;
+    // kind: "alert", "confirm", "prompt", "beforeunload" or "print".
+    std::function<void(const std::string& kind)> ScriptDialog;
+    static constexpr int32_t kMaxReportedDialogs = 100;
 
 private:
     friend struct WebSignals;
@@ -48,12 +60,14 @@ private:
     void StopTimer();
     void Status(const std::string& text);
     void Ended();
+    void Refused(const char* kind);
 
     std::string url_;
     unsigned timer_ = 0;
     bool timerArmed_ = false;  // Navigate's load has not started yet
     bool failed_ = false;  // the load under way has raised NavigateError
     bool ended_ = true;
+    int32_t dialogsReported_ = 0;
 };
 
 }  // namespace forms
