@@ -49,7 +49,7 @@ std::vector<pid_t> ChildrenNamed(const std::string& exe) {
 class GameClientStart : public StartFixture {
 protected:
     void TearDown() override {
-        for (pid_t pid : ChildrenNamed("gameclient.exe")) {
+        for (pid_t pid : ChildrenNamed(name + ".exe")) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
@@ -58,22 +58,27 @@ protected:
         if (main != nullptr) main->Unload();
     }
     // The hall's main window, the game-client double installed as the catalogue's
-    // game "gameclient" (room 88 under "Cards"), chosen as the current game.
-    void PrepareGame() {
+    // game `name` (room 88 under "Cards"), chosen as the current game. The name
+    // is the test process's own: CTest runs tests side by side, and the hall
+    // takes any running program of the game's name for the game (and Exitproc
+    // ends them all).
+    void PrepareGame(const std::string& gameName = "gameclient") {
+        name = gameName + "_" + std::to_string(::getpid());
+        game = folder / "games" / name;
         platform::ProcessService::Install(std::make_shared<platform::LinuxProcessService>());
         main = platform::WindowSystem::Get().CreateWindow({"main", 320, 200, true, false});
         ASSERT_NE(main, nullptr);
         MainWindowHook = [this]() -> platform::Window& { return *main; };
         fs::create_directories(game);
         fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "../tools/gameclient/gameclient",
-                      game / "gameclient.exe");
+                      game / (name + ".exe"));
         testing_support::WriteFileBytes(game / "gameclient.txt", "type 25\n");
         strGamesDir = (folder / "games").string() + "/";
         // The start records the game in the player's own user folder.
         strUserDir = (folder / "user").string() + "/";
         testing_support::WriteFileBytes(folder / "user" / "userinfo.ini", "[user]\r\nnum=1\r\nusername1=player\r\n");
         LoadRoomCatalogue("<x><room n=\"2\"><r id=\"1\" na=\"Cards\"/>"
-                          "<r id=\"2\" pid=\"1\" rid=\"88\" na=\"Room\" exe=\"gameclient\" gid=\"7\"/></room></x>");
+                          "<r id=\"2\" pid=\"1\" rid=\"88\" na=\"Room\" exe=\"" + name + "\" gid=\"7\"/></room></x>");
         SelectCurrentGame(2);
         myinfo.Token = "0123456789abcdef0123456789abcdef";
         myinfo.UserId = 501;
@@ -81,7 +86,8 @@ protected:
         myinfo.Gold = 300;
         ASSERT_TRUE(WinsockGoldS.Bind(0));
     }
-    fs::path game = folder / "games" / "gameclient";
+    std::string name = "gameclient";
+    fs::path game = folder / "games" / name;
     platform::Window* main = nullptr;
 };
 
@@ -98,7 +104,7 @@ TEST_F(GameClientStart, TheReplyStartsTheGameWithItsTwelveFields) {
     EXPECT_EQ(testing_support::ReadFileBytes(args),
               "127.0.0.1-9000-88-0123456789abcdef0123456789abcdef-501-300-" + hall + "-" +
                   std::to_string(WinsockGoldS.LocalPort()) + "-Cards-Room-player-2\n");
-    EXPECT_TRUE(Exitproc("gameclient.exe"));
+    EXPECT_TRUE(Exitproc(name + ".exe"));
     EXPECT_EQ(testing_support::ReadFileBytes(folder / "user" / "userinfo.ini"),
               "[user]\r\nnum=1\r\nusername1=player\r\nlg1=2\r\n");
     EXPECT_EQ(main->WindowState(), 1);
@@ -109,12 +115,12 @@ TEST_F(GameClientStart, TheReplyStartsTheGameWithItsTwelveFields) {
 // new game instead of finding the player still in one.
 TEST_F(GameClientStart, ClosingTheGamesWindowQuitsTheGameAndTheNextStartIsAccepted) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (DISPLAY)";
-    ASSERT_NO_FATAL_FAILURE(PrepareGame());
+    ASSERT_NO_FATAL_FAILURE(PrepareGame("closinggame"));
     ConnectGameLinkEvents();
     std::vector<std::string> reply{"88", "127.0.0.1", "9000", "0"};
     GetGameIp(reply, true);
     ASSERT_TRUE(Run([] { return GameClientList.size() == 2; })) << "the game did not greet the hall";
-    const std::vector<pid_t> first = ChildrenNamed("gameclient.exe");
+    const std::vector<pid_t> first = ChildrenNamed(name + ".exe");
     ASSERT_EQ(first.size(), 1u);
     std::optional<app_test::XWindow> window;
     ASSERT_TRUE(Run([&] { return (window = app_test::WindowOfProcess(first[0])).has_value(); }))
