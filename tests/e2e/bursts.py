@@ -24,7 +24,7 @@ import time
 
 from harness import ScenarioFailed, check, wait_for
 from layout import Layout
-from scenarios import BASE_INFO, LOGIN_OK, TOKEN_1, enter_hall, require_data_set, save_account, show_login, \
+from scenarios import ANY_LOGIN, BASE_INFO, LOGIN_OK, TOKEN_1, enter_hall, require_data_set, save_account, show_login, \
     install_game, login_requests, shot_until
 
 # The bounds of the issue: no frame gap over 1 s, the heartbeat behind the
@@ -185,10 +185,12 @@ def probe_answers(h, trigger):
     return []
 
 
+# The hall's first idle keep-alive sets a burst off.
+KEEP_ALIVE_SETS_OFF = "on 19/10/30 nth 1"
+
+
 def burst(h, name):
-    lines = ["on 19/10/1", "  " + LOGIN_OK % TOKEN_1, "  " + BASE_INFO,
-             # The hall's first idle keep-alive sets the burst off.
-             "on 19/10/30 nth 1"]
+    lines = ANY_LOGIN + [KEEP_ALIVE_SETS_OFF]
     lines += ["  " + line for line in BURSTS[name]()]
     lines += ["  mark burst"]
     for i in range(PROBE_PAIRS):
@@ -246,9 +248,7 @@ def burst_goods_then_elsewhere(h):
     require_data_set(h)
     layout = Layout(h.path("data", "UI"))
     save_account(h, "burster1", "burst123")
-    lines = ["on 19/10/1", "  " + LOGIN_OK % TOKEN_1, "  " + BASE_INFO,
-             # The hall's first idle keep-alive sets the burst off.
-             "on 19/10/30 nth 1"]
+    lines = ANY_LOGIN + [KEEP_ALIVE_SETS_OFF]
     lines += ["  " + line for line in goods_list_lines(3000)]
     lines += ['  reply 19/10/2 "5;1;1;8;x;" 1 bye', "  mark burst", "  close"]
     h.start_server("\n".join(lines + [""]))

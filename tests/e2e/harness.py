@@ -402,9 +402,10 @@ class Harness:
             raise ScenarioFailed("xdotool %s: %s" % (" ".join(map(str, args)), r.stderr.strip()))
         return r.stdout
 
-    def windows(self, with_ids=False):
-        """The hall's visible windows: [(name, (x, y, w, h))], with the window id first when asked."""
-        pid = self.hall_pid()
+    def windows(self, with_ids=False, pid=None):
+        """The visible windows of the hall (or of process pid): [(name, (x, y, w, h))], with the
+        window id first when asked."""
+        pid = self.hall_pid() if pid is None else pid
         if pid is None:
             return []
         found = []
@@ -430,12 +431,8 @@ class Harness:
 
     def process_window(self, pid):
         """A visible window of process pid (a game, not the hall): (id, caption, (x, y, w, h)) or None."""
-        for wid in self.xdotool("search", "--onlyvisible", "--pid", pid, check_rc=False).split():
-            g = dict(line.split("=", 1) for line in
-                     self.xdotool("getwindowgeometry", "--shell", wid, check_rc=False).split() if "=" in line)
-            if "X" in g:
-                geometry = (int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"]))
-                return int(wid), XClient(self.display).caption(int(wid)), geometry
+        for wid, _, geometry in self.windows(with_ids=True, pid=pid):
+            return int(wid), XClient(self.display).caption(int(wid)), geometry
         return None
 
     def close_window(self, wid):
@@ -531,6 +528,16 @@ class Harness:
     def run_log_folders(self):
         base = self.path("log", "Hall")
         return sorted(os.path.join(base, d) for d in os.listdir(base)) if os.path.isdir(base) else []
+
+    def error_log_lines(self):
+        """The non-blank lines of every run's error log, oldest run first."""
+        lines = []
+        for folder in self.run_log_folders():
+            errors = os.path.join(folder, "log.corvanalog")
+            if os.path.exists(errors):
+                with open(errors, "rb") as f:
+                    lines += [line for line in f.read().decode("gbk", "replace").splitlines() if line.strip()]
+        return lines
 
     def check_clean_log(self):
         """The run's log folder exists and holds no error lines."""

@@ -70,8 +70,10 @@ LOTTERY = ('reply 19/10/9 "43;1;1;1;4;1;1;1;4;1;1;1;4;1;4;1;4;1;4;1;4;1;4;1;4;1;
 ENTER_ROOM_88 = ['on 19/10/4 where "4;1;4;" 0=88', '  reply 19/10/4 "23;1;4;2;16;1;2;1;1;" 88 127.0.0.1 7000 0']
 TOKEN_1 = "0123456789abcdef0123456789abcdef"
 TOKEN_2 = "fedcba9876543210fedcba9876543210"
-# Any login succeeds with TOKEN_1 and room 88 can be entered.
-LOGIN_AND_ROOM_88 = "\n".join(["on 19/10/1", "  " + LOGIN_OK % TOKEN_1, "  " + BASE_INFO, *ENTER_ROOM_88, ""])
+# Any login succeeds with TOKEN_1 (and room 88 can be entered).
+ANY_LOGIN = ["on 19/10/1", "  " + LOGIN_OK % TOKEN_1, "  " + BASE_INFO]
+LOGIN_ONLY = "\n".join(ANY_LOGIN + [""])
+LOGIN_AND_ROOM_88 = "\n".join(ANY_LOGIN + ENTER_ROOM_88 + [""])
 
 
 def digest(password):
@@ -188,7 +190,7 @@ def hall_with_notice_page(h, page):
     try:
         h.write_ini("setting.ini", "[server]\r\nnum=1\r\nip1=127.0.0.1\r\n[web]\r\nurl=http://127.0.0.1:%d\r\n"
                     % web.server_address[1])
-        h.start_server("on 19/10/1\n  %s\n  %s\n" % (LOGIN_OK % TOKEN_1, BASE_INFO))
+        h.start_server(LOGIN_ONLY)
         h.start_hall()
         yield show_login(h)
     finally:
@@ -407,10 +409,8 @@ def notice_dialogs(h):
             check(code == 0, "the hall ended with exit code %d" % code)
             folders = h.run_log_folders()
             check(len(folders) == 1, "run log folders: %s" % folders)
-            with open(os.path.join(folders[0], "log.corvanalog"), "rb") as f:
-                lines = f.read().decode("gbk").splitlines()
             logged = collections.Counter()
-            for line in lines:
+            for line in h.error_log_lines():
                 check(" was dismissed without being shown" in line, "a log line of another kind: %r" % line)
                 logged[line.split("the notice page's ", 1)[1].split(" ", 1)[0]] += 1
             # One line per question the page reported back; the last one may have
@@ -612,18 +612,26 @@ def session_end(h, sig=signal.SIGTERM):
     h.check_clean_log()
 
 
+def missing_game(h, name, password, launcher_script):
+    """A saved account and the demo game not installed, its launcher double playing
+    launcher_script; gives the layout and the game's folder name."""
+    require_data_set(h)
+    layout = Layout(h.path("data", "UI"))
+    save_account(h, name, password)
+    demo = h.game_folder("demo")
+    with open(h.path("launch.%s.txt" % demo), "w") as f:
+        f.write(launcher_script)
+    return layout, demo
+
+
 def hall_road(h):
     """Saved account, Enter, the hall with the catalogue's categories, a category and an icon,
     the game downloaded through the launcher, the game started and talking to the hall and
     through it to the server, a jump, and the game's exit."""
-    require_data_set(h)
-    layout = Layout(h.path("data", "UI"))
     name, password = "roadster", "road4567"
-    save_account(h, name, password)
-    demo = h.game_folder("demo")
     # The launcher double plays a download slow enough to be seen.
-    with open(h.path("launch.%s.txt" % demo), "w") as f:
-        f.write("need 1\nsize 1000\nprogress 300\nsilent 1200\nprogress 1000\nphase 100\ninstall\nfinish 1\n")
+    layout, demo = missing_game(h, name, password,
+                                "need 1\nsize 1000\nprogress 300\nsilent 1200\nprogress 1000\nphase 100\ninstall\nfinish 1\n")
     h.start_server("\n".join([
         "on 19/10/1",
         "  " + LOGIN_OK % TOKEN_1,
@@ -740,15 +748,10 @@ def process_ended(pid):
 def launcher_death(h):
     """The question's 下载 tells the launcher to start and the launcher is killed before it reports
     the download's size: the next click on the game's icon starts a new launcher, which asks again."""
-    require_data_set(h)
-    layout = Layout(h.path("data", "UI"))
     name, password = "orphan12", "orph4567"
-    save_account(h, name, password)
-    demo = h.game_folder("demo")
-    # The game is missing; after the start command the launcher says nothing more.
-    with open(h.path("launch.%s.txt" % demo), "w") as f:
-        f.write("need 1\nsilent 60000\n")
-    h.start_server("\n".join(["on 19/10/1", "  " + LOGIN_OK % TOKEN_1, "  " + BASE_INFO, ""]))
+    # After the start command the launcher says nothing more.
+    layout, demo = missing_game(h, name, password, "need 1\nsilent 60000\n")
+    h.start_server(LOGIN_ONLY)
     h.start_hall()
     show_login(h)
     hall = enter_hall(h, name, password)
@@ -784,12 +787,7 @@ def launcher_death(h):
     code = h.wait_exit(10)
     check(code == 0, "the hall ended with exit code %d" % code)
     # The one error line: the forgotten download.
-    lines = []
-    for folder in h.run_log_folders():
-        errors = os.path.join(folder, "log.corvanalog")
-        if os.path.exists(errors):
-            with open(errors, "rb") as f:
-                lines += [line for line in f.read().decode("gbk", "replace").splitlines() if line.strip()]
+    lines = h.error_log_lines()
     check(len(lines) == 1 and "launcher of game 25 ended before its download began" in lines[0],
           "the error log holds %s" % lines)
 
@@ -888,7 +886,7 @@ def skin_interval(h):
     layout = Layout(h.path("data", "UI"))
     name, password = "skinner1", "skin1234"
     save_account(h, name, password)
-    h.start_server("\n".join(["on 19/10/1", "  " + LOGIN_OK % TOKEN_1, "  " + BASE_INFO, ""]))
+    h.start_server(LOGIN_ONLY)
     h.start_hall()
     show_login(h)
     hall = enter_hall(h, name, password)
