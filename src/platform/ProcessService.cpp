@@ -6,6 +6,7 @@
 
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +78,9 @@ std::vector<std::string> LinuxProcessService::RunningExeNames() {
 }
 
 LinuxProcessService::~LinuxProcessService() {
+    QueuePump::RemoveGroup(&watch_);
+    for (const Child& c : children_)
+        if (c.PidFd >= 0) ::close(c.PidFd);
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
@@ -117,15 +121,33 @@ pid_t LinuxProcessService::Spawn(const std::string& program, const std::vector<s
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
-    children_.push_back(pid);
+    // Readable once the child has ended; close-on-exec, so later children do not hold it.
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    children_.push_back(Child{pid, pidFd});
+    QueuePump::AddGroup(&watch_);
     return pid;
 }
 
-// Collects the exit status of programs we started, so none lingers.
 void LinuxProcessService::ReapChildren() {
     children_.erase(std::remove_if(children_.begin(), children_.end(),
-                                   [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
+                                   [](const Child& c) {
+                                       if (waitpid(c.Pid, nullptr, WNOHANG) == 0) return false;
+                                       if (c.PidFd >= 0) ::close(c.PidFd);
+                                       return true;
+                                   }),
                     children_.end());
+}
+
+void LinuxProcessService::ChildWatch::Prepare(std::vector<pollfd>& fds, int& /*timeoutMs*/) {
+    for (const Child& c : owner_.children_)
+        if (c.PidFd >= 0) fds.push_back(pollfd{c.PidFd, POLLIN, 0});
+}
+
+void LinuxProcessService::ChildWatch::Dispatch(pollfd* fds, size_t count) {
+    bool ended = std::any_of(owner_.children_.begin(), owner_.children_.end(),
+                             [](const Child& c) { return c.PidFd < 0; });
+    for (size_t i = 0; i < count && !ended; ++i) ended = fds[i].revents != 0;
+    if (ended) owner_.ReapChildren();
 }
 
 }  // namespace platform

@@ -5,6 +5,10 @@
 // ignored on both sides. Programs start with posix_spawn and an argument
 // vector, never through a shell.
 //
+// Every program started is collected as soon as it ends: each child's pidfd
+// is watched by every message pump of the thread, so none stays a zombie
+// until the next start, and none that still runs is waited on.
+//
 // The single-instance lock is an abstract Unix socket name, per user and per
 // program name, bound by the holder: binding is atomic, so of two copies
 // started at the same instant exactly one gets it, and the system frees it
@@ -16,6 +20,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/MessagePump.h"
 
 namespace platform {
 
@@ -59,8 +65,24 @@ public:
     static std::string InstanceLockName(const std::string& exeName);
 
 private:
+    // Watches the children's pidfds from every pump of the thread.
+    class ChildWatch : public PollGroup {
+    public:
+        explicit ChildWatch(LinuxProcessService& owner) : owner_(owner) {}
+        void Prepare(std::vector<pollfd>& fds, int& timeoutMs) override;
+        void Dispatch(pollfd* fds, size_t count) override;
+
+    private:
+        LinuxProcessService& owner_;
+    };
+    struct Child {
+        pid_t Pid;
+        int PidFd;  // -1 where the system gives none: looked at after every poll instead
+    };
+    // Collects every child that has ended; never waits on one that runs.
     void ReapChildren();
-    std::vector<pid_t> children_;
+    std::vector<Child> children_;
+    ChildWatch watch_{*this};
     int lockFd_ = -1;
 };
 

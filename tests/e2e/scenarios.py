@@ -481,10 +481,26 @@ def game_pids(h, folder):
     return pids
 
 
+def defunct_children(pid):
+    """Ended children of process pid that it has not collected: (pid, name) each."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                name, rest = f.read().split(" (", 1)[1].rsplit(")", 1)
+        except (OSError, ValueError, IndexError):
+            continue
+        fields = rest.split()
+        if fields[0] == "Z" and int(fields[1]) == pid:
+            found.append((int(entry), name))
+    return found
+
+
 def game_window(h):
     """The demo game shows a window of its own naming the game and the room, beside the
-    hall; closing it, as a player does, quits the game: it is gone, and the next click
-    on the icon starts the game again instead of "already in a game"."""
+    hall; closing it, as a player does, quits the game: it is gone, collected by the
+    hall with its launcher (no defunct child), and the next click on the icon starts
+    the game again instead of "already in a game"."""
     require_data_set(h)
     layout = Layout(h.path("data", "UI"))
     name, password = "windows1", "pass1234"
@@ -504,6 +520,11 @@ def game_window(h):
 
     h.close_window(wid)
     wait_for("the game to end", lambda: not game_pids(h, demo), 10)
+    hall_pid = h.hall_pid()
+    try:
+        wait_for("the hall to collect its ended children", lambda: not defunct_children(hall_pid), 5)
+    except ScenarioFailed:
+        raise ScenarioFailed("defunct children of the hall: %s" % defunct_children(hall_pid))
     hall = hall_origin(h)
     h.click(hall, *layout.point("大厅", "Pic", 5))
     h.wait_request("19/10/4", count=2)

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/DocumentsFolder.h"
+#include "platform/MessagePump.h"
 #include "platform/ProcessService.h"
 #include "support/TempDir.h"
 
@@ -98,6 +99,35 @@ TEST(ProcessService, SpawnPassesArgumentsWithoutAShell) {
     EXPECT_TRUE(std::filesystem::exists(dir / odd));
     EXPECT_FALSE(std::filesystem::exists(dir / "c"));
     EXPECT_EQ(real.Spawn("/no/such/program", {}, ""), -1);
+}
+
+// The state letter of /proc/<pid>/stat ('Z' a zombie), or 0 once the process is gone.
+char ProcessState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return 0;
+    const size_t paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() ? line[paren + 2] : '?';
+}
+
+TEST(ProcessService, ChildrenAreCollectedAsSoonAsTheyEndWhileRunningOnesAreLeftAlone) {
+    LinuxProcessService real;
+    QueuePump pump;
+    const pid_t exits = real.Spawn("/bin/sh", {"-c", "exit 3"}, "");
+    const pid_t killed = real.Spawn("/bin/sh", {"-c", "kill -9 $$"}, "");
+    const pid_t runs = real.Spawn("/bin/sleep", {"30"}, "");
+    ASSERT_GT(exits, 0);
+    ASSERT_GT(killed, 0);
+    ASSERT_GT(runs, 0);
+    // Only the pump runs: no later start, no process list.
+    for (int i = 0; i < 500 && (ProcessState(exits) || ProcessState(killed)); ++i) pump.WaitMsg(20);
+    EXPECT_EQ(ProcessState(exits), 0) << "a child that exited is left unreaped";
+    EXPECT_EQ(ProcessState(killed), 0) << "a child that was killed is left unreaped";
+    const char running = ProcessState(runs);
+    EXPECT_TRUE(running != 0 && running != 'Z') << "state " << running;
+    kill(runs, SIGKILL);
+    for (int i = 0; i < 500 && ProcessState(runs); ++i) pump.WaitMsg(20);
+    EXPECT_EQ(ProcessState(runs), 0);
 }
 
 TEST(DocumentsFolder, ReadsUserDirsWithHomeExpanded) {
