@@ -10,7 +10,8 @@
 namespace platform {
 
 // Installs the handlers of SIGTERM, SIGHUP and SIGINT. Called first thing, before the
-// video library starts: it leaves a handler that is already set alone.
+// video library starts: it leaves a handler that is already set alone. A SIGHUP
+// the program was started with ignored (nohup) stays ignored.
 void CatchTerminationSignals();
 
 // Marks a termination as requested (what the handlers do).

@@ -329,14 +329,15 @@ class Harness:
         self.server_port = wait_for("hallserver to listen", port, 10)
         self.env["HALL_SERVER_PORT"] = str(self.server_port)
 
-    def start_hall(self):
-        """Starts the hall through the launcher's hand-off. Its standard input is a
-        pipe that the hall and the games it starts inherit: the game-client double
-        reads its commands there (game())."""
+    def start_hall(self, wrapper=()):
+        """Starts the hall through the launcher's hand-off, the launcher run by the
+        wrapper command given (such as nohup), which must exec it. Its standard input
+        is a pipe that the hall and the games it starts inherit: the game-client
+        double reads its commands there (game())."""
         self.hall_started = time.monotonic()
         r, self.game_input = os.pipe()
-        self.hall_launcher = self.spawn([self.path("launch.exe"), "--hall", self.hall_name], "launch.out",
-                                        cwd=self.run, stdin=r)
+        self.hall_launcher = self.spawn(list(wrapper) + [self.path("launch.exe"), "--hall", self.hall_name],
+                                        "launch.out", cwd=self.run, stdin=r)
         os.close(r)
 
     def game(self, command):

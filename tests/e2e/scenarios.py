@@ -447,10 +447,11 @@ def button_changes(origin, layout, before, after, index):
     return changed
 
 
-def hall_with_demo_game(h, layout, name, password, folder):
-    """The hall started, the saved account logged in, and the demo game (installed in
-    games/<folder>) started from the first category's first icon; the hall's place."""
-    h.start_hall()
+def hall_with_demo_game(h, layout, name, password, folder, wrapper=()):
+    """The hall started (through the wrapper command given), the saved account logged
+    in, and the demo game (installed in games/<folder>) started from the first
+    category's first icon; the hall's place."""
+    h.start_hall(wrapper)
     show_login(h)
     hall = enter_hall(h, name, password)
     time.sleep(0.3)
@@ -630,6 +631,40 @@ def session_end(h, sig=signal.SIGTERM):
     h.wait_game_got(demo, "00 03 00 01 0f ff 00 0b 00 00 01", timeout=5)
     saved = h.read_ini("user/userinfo.ini").get("user", {})
     check(saved.get("pifu1") == "30分钟", "userinfo.ini holds the background period %r" % saved.get("pifu1"))
+    h.check_clean_log()
+
+
+def session_nohup(h):
+    """A hall started with SIGHUP ignored (nohup, as a player keeps a program when
+    closing its terminal) lives on through a SIGHUP with its game, sending nothing;
+    SIGTERM then ends it as at logout."""
+    require_data_set(h)
+    layout = Layout(h.path("data", "UI"))
+    name, password = "nohup001", "pass1234"
+    save_account(h, name, password)
+    demo = install_game(h, "demo")
+    h.start_server(LOGIN_AND_ROOM_88)
+    hall_with_demo_game(h, layout, name, password, demo, wrapper=["nohup"])
+    pid = wait_for("the hall's process", h.hall_pid, 5)
+    os.kill(pid, signal.SIGHUP)
+    time.sleep(2.0)
+    check(h.hall_launcher.poll() is None, "the hall ended after SIGHUP with code %s" % h.hall_launcher.poll())
+    check(h.hall_pid() == pid, "the hall's process is gone after SIGHUP")
+    check("19/10/2" not in [k for k, _ in h.requests()], "the hall sent the leaving message after SIGHUP")
+    check(game_pids(h, demo), "the game ended after SIGHUP")
+    check(not [l for l in h.game_log(demo) if l.startswith("00 03 00 01 0f ff 00 0b 00 00 01")],
+          "the game was told to exit after SIGHUP")
+    hall = hall_origin(h)
+    h.screenshot("after-sighup")
+
+    sent = time.monotonic()
+    os.kill(pid, signal.SIGTERM)
+    code = h.wait_exit(10)
+    took = time.monotonic() - sent
+    print("  the hall lived on through SIGHUP at %s and ended %.2f s after SIGTERM" % (hall, took))
+    check(code == 0, "the hall ended with exit code %d after SIGTERM" % code)
+    check(took < 5.0, "the hall took %.1f s to end after SIGTERM" % took)
+    h.wait_request("19/10/2", timeout=5)
     h.check_clean_log()
 
 
@@ -945,5 +980,6 @@ SCENARIOS = {
     "session_drop": session_drop,
     "session_end": session_end,
     "session_hangup": lambda h: session_end(h, signal.SIGHUP),
+    "session_nohup": session_nohup,
     "skin_interval": skin_interval,
 }

@@ -31,6 +31,27 @@ TEST(TerminationRequest, SigtermSighupAndSigintAreRequestsFromAnyThread) {
     platform::ClearTerminationRequest();
 }
 
+TEST(TerminationRequest, AHangupIgnoredAtStartStaysIgnoredWhileTermAndIntAreCaughtAllTheSame) {
+    struct Case {
+        int sig;
+        bool caught;
+    };
+    const Case cases[] = {{SIGHUP, false}, {SIGTERM, true}, {SIGINT, true}};
+    struct sigaction saved[3] {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    for (size_t i = 0; i < 3; ++i) sigaction(cases[i].sig, &ignore, &saved[i]);  // as nohup or a shell starts us
+    platform::CatchTerminationSignals();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sig);
+        platform::ClearTerminationRequest();
+        ASSERT_EQ(raise(c.sig), 0);
+        EXPECT_EQ(platform::TerminationRequested(), c.caught);
+    }
+    for (size_t i = 0; i < 3; ++i) sigaction(cases[i].sig, &saved[i], nullptr);
+    platform::ClearTerminationRequest();
+}
+
 TEST(TerminationRequest, TheSessionsEndFromTheVideoLibraryAsksNoWindow) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
