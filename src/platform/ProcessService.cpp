@@ -121,6 +121,15 @@ pid_t LinuxProcessService::Spawn(const std::string& program, const std::vector<s
     return pid;
 }
 
+bool LinuxProcessService::ProcessRunning(pid_t pid) {
+    if (pid <= 0) return false;
+    // Looks without collecting: a child that has ended is seen as ended both
+    // before and after whoever collects it does so.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    return info.si_pid == 0;
+}
+
 // Collects the exit status of programs we started, so none lingers.
 void LinuxProcessService::ReapChildren() {
     children_.erase(std::remove_if(children_.begin(), children_.end(),
