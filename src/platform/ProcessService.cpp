@@ -128,6 +128,18 @@ pid_t LinuxProcessService::Spawn(const std::string& program, const std::vector<s
     return pid;
 }
 
+bool LinuxProcessService::ProcessRunning(pid_t pid) {
+    // Only a child not yet collected here can run: a process id once collected
+    // may already name another process.
+    if (pid <= 0 || std::none_of(children_.begin(), children_.end(), [pid](const Child& c) { return c.Pid == pid; }))
+        return false;
+    // Looks without collecting: a child that has ended is seen as ended both
+    // before and after whoever collects it does so.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    return info.si_pid == 0;
+}
+
 void LinuxProcessService::ReapChildren() {
     children_.erase(std::remove_if(children_.begin(), children_.end(),
                                    [](const Child& c) {

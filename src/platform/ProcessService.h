@@ -18,6 +18,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     // (empty: the current one). Returns the process id, or -1.
     virtual pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
                         const std::string& workDir) = 0;
+    // Whether a program this service started (Spawn's process id) still runs:
+    // false once it has ended, whether or not its end has been collected.
+    virtual bool ProcessRunning(pid_t pid) = 0;
 
     // Number of running processes with that executable name (0 for "").
     int CountProcesses(const std::string& exeName);
@@ -59,6 +63,7 @@ public:
     std::vector<std::string> RunningExeNames() override;
     pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
                 const std::string& workDir) override;
+    bool ProcessRunning(pid_t pid) override;
     bool HoldInstanceLock(const std::string& exeName) override;
 
     // The abstract socket name of the lock (exposed for tests).
@@ -99,11 +104,13 @@ public:
         Starts.push_back({program, args, workDir});
         return SpawnResult;
     }
+    bool ProcessRunning(pid_t pid) override { return pid > 0 && !Ended.count(pid); }
     bool HoldInstanceLock(const std::string& /*exeName*/) override { return !OtherInstance; }
     std::vector<std::string> Running;
     bool OtherInstance = false;  // another copy holds the lock
     std::vector<Spawned> Starts;
     pid_t SpawnResult = 4242;
+    std::set<pid_t> Ended;  // started programs that have ended
 };
 
 }  // namespace platform

@@ -100,6 +100,20 @@ protected:
         ASSERT_TRUE(StartLauncher(folder, gid, "test"));
     }
 
+    // Game 12 (ddz) downloads as its script says; game 13 (wzq), accepted
+    // meanwhile, waits: its launcher is told so.
+    void DownloadWhileAnotherWaits() {
+        Choose(12, "ddz", "斗地主", 88);
+        ASSERT_TRUE(Run([] { return Query().Visible(); })) << LauncherLog("ddz");
+        loadDownQuery_ButtonClick(1);
+        ASSERT_TRUE(Run([] { return myinfo.CurloadDown == 1; })) << LauncherLog("ddz");
+        Choose(13, "wzq", "五子棋", 90);
+        ASSERT_TRUE(Run([] { return Query().Visible(); })) << LauncherLog("wzq");
+        loadDownQuery_ButtonClick(1);
+        ASSERT_TRUE(Run([&] { return LauncherLog("wzq").find("got 0x507 13 2") != std::string::npos; }))
+            << LauncherLog("wzq");
+    }
+
     std::shared_ptr<platform::WindowThreadPump> pump = std::make_shared<platform::WindowThreadPump>();
     std::unique_ptr<hallserver::HallServer> server;
 };
@@ -160,17 +174,8 @@ TEST_F(LauncherLoopback, ASilentLauncherIsSavedByItsAnswerToTheProbe) {
 
 TEST_F(LauncherLoopback, AGameQueuedDuringADownloadStartsWhenItEnds) {
     testing_support::WriteFileBytes(dir / "launch.ddz.txt", "need 1\nsize 1000\nsilent 3000\nfinish 1\n");
-    Choose(12, "ddz", "斗地主", 88);
-    ASSERT_TRUE(Run([] { return Query().Visible(); })) << LauncherLog("ddz");
-    loadDownQuery_ButtonClick(1);
-    ASSERT_TRUE(Run([] { return myinfo.CurloadDown == 1; })) << LauncherLog("ddz");
-
     // The player chooses another game while the first downloads: it waits.
-    Choose(13, "wzq", "五子棋", 90);
-    ASSERT_TRUE(Run([] { return Query().Visible(); })) << LauncherLog("wzq");
-    loadDownQuery_ButtonClick(1);
-    ASSERT_TRUE(Run([&] { return LauncherLog("wzq").find("got 0x507 13 2") != std::string::npos; }))
-        << LauncherLog("wzq");
+    ASSERT_NO_FATAL_FAILURE(DownloadWhileAnotherWaits());
     EXPECT_EQ(myinfo.CurloadDown, 1);
 
     // The first ends; the queued game gets a launcher of its own, downloads and is entered.
@@ -179,6 +184,36 @@ TEST_F(LauncherLoopback, AGameQueuedDuringADownloadStartsWhenItEnds) {
     EXPECT_EQ(Message(), Shown("斗地主下载完毕"));
     EXPECT_TRUE(fs::exists(dir / "games" / "wzq" / "wzq.exe"));
     EXPECT_NE(LauncherLog("wzq").find("got 0x507 13 1"), std::string::npos) << LauncherLog("wzq");
+}
+
+TEST_F(LauncherLoopback, AQueuedGameWhoseLauncherCrashesBeforeItsWindowIsStartedAgainByAClick) {
+    // Game 13's icon in the hall.
+    for (int i = 1; i <= 16; ++i) FormTable[1].Pictures.push_back(std::make_shared<UI_clsPicture>());
+    LoadRoomCatalogue("<x><room n=\"2\"><r id=\"1\" na=\"棋类\"/>"
+                      "<r id=\"2\" pid=\"1\" rid=\"90\" na=\"五子棋\" exe=\"wzq\" gid=\"13\" o=\"1\"/></room></x>");
+    FormTable[1].Pictures[6]->Goods_Index = 2;
+    // Game 12 downloads until the test lets it finish; game 13 waits meanwhile.
+    testing_support::WriteFileBytes(dir / "launch.ddz.txt", "need 1\nsize 1000\nawait ddz.go\nfinish 1\n");
+    testing_support::WriteFileBytes(dir / "launch.wzq.txt", "need 1\n");
+    ASSERT_NO_FATAL_FAILURE(DownloadWhileAnotherWaits());
+
+    // Game 12 ends; the launcher the queue starts for game 13 crashes before
+    // it announces its window.
+    testing_support::WriteFileBytes(dir / "launch.wzq.txt", "crash\n");
+    testing_support::WriteFileBytes(dir / "ddz.go", "");
+    ASSERT_TRUE(Run([&] {
+        return LauncherLog("wzq").find("do crash") != std::string::npos && Launchers().empty();
+    })) << LauncherLog("wzq");
+    EXPECT_EQ(myinfo.CurloadDown, 0);
+
+    // A click on it starts a launcher again, which asks.
+    testing_support::WriteFileBytes(dir / "launch.wzq.txt", "need 1\n");
+    Query().Visible(false);
+    Room_PictureMouseClick(6);
+    ASSERT_TRUE(Run([] { return Query().Visible(); })) << LauncherLog("wzq") << ErrorLog();
+    EXPECT_EQ(Query().Tag, "1:13:五子棋:90:wzq");
+    EXPECT_NE(ErrorLog().find("launcher of game 13 ended before it announced its window"), std::string::npos)
+        << ErrorLog();
 }
 
 }  // namespace

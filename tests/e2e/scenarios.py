@@ -801,6 +801,20 @@ def process_ended(pid):
         return True
 
 
+def launcher_log(h, folder):
+    """What every run of the launcher double for the game in folder wrote, oldest first."""
+    path = h.path("launch.%s.log" % folder)
+    if not os.path.exists(path):
+        return ""
+    with open(path) as f:
+        return f.read()
+
+
+def launcher_pids(h, folder):
+    """The process ids of the launcher double's runs for the game, oldest first."""
+    return [int(line.split()[1]) for line in launcher_log(h, folder).splitlines() if line.startswith("pid ")]
+
+
 def launcher_death(h):
     """The question's 下载 tells the launcher to start and the launcher is killed before it reports
     the download's size: the next click on the game's icon starts a new launcher, which asks again."""
@@ -812,16 +826,15 @@ def launcher_death(h):
     show_login(h)
     hall = enter_hall(h, name, password)
     time.sleep(0.5)
-    log_path = h.path("launch.%s.log" % demo)
-    launcher_log = lambda: open(log_path).read() if os.path.exists(log_path) else ""
-    pids = lambda: [int(line.split()[1]) for line in launcher_log().splitlines() if line.startswith("pid ")]
+    log = lambda: launcher_log(h, demo)
+    pids = lambda: launcher_pids(h, demo)
     icon = layout.point("大厅", "Pic", 5)
 
     h.click(hall, *icon)
-    wait_for("the launcher's question", lambda: "do need 1" in launcher_log(), 10)
+    wait_for("the launcher's question", lambda: "do need 1" in log(), 10)
     time.sleep(0.5)
     h.tap(hall, *layout.point("提示框", "Btn", 1))
-    wait_for("the launcher to be told to download", lambda: "got 0x507 25 1" in launcher_log(), 10)
+    wait_for("the launcher to be told to download", lambda: "got 0x507 25 1" in log(), 10)
     first = pids()[0]
     os.kill(first, signal.SIGKILL)
     died = time.monotonic()
@@ -831,10 +844,10 @@ def launcher_death(h):
     time.sleep(1.0)
     h.click(hall, *icon)
     try:
-        wait_for("a new launcher", lambda: len(pids()) == 2 and launcher_log().count("do need 1") == 2, 10)
+        wait_for("a new launcher", lambda: len(pids()) == 2 and log().count("do need 1") == 2, 10)
     except ScenarioFailed:
         h.screenshot("no-new-launcher")
-        raise ScenarioFailed("no new launcher asked after the click; the launcher log:\n" + launcher_log())
+        raise ScenarioFailed("no new launcher asked after the click; the launcher log:\n" + log())
     print("new launcher %d started %.2f s after launcher %d was killed" % (pids()[1], time.monotonic() - died, first))
     check(pids()[1] != first, "the new launcher has the old one's process id")
     h.screenshot("asked-again")
@@ -969,6 +982,171 @@ def skin_interval(h):
     h.check_clean_log()
 
 
+# The first category's icons and game ids of the queue scenarios' three games.
+QUEUE_GAMES = {"demo": (5, 25), "doudizhu": (6, 41), "xiangqi": (8, 31)}
+
+
+class QueueRoad:
+    """The hall logged in with three missing games, each launcher double playing a script
+    of the scenario's, and the steps of the download queue taken through the icons."""
+
+    def __init__(self, h, name, password, scripts):
+        require_data_set(h)
+        self.h = h
+        self.layout = Layout(h.path("data", "UI"))
+        save_account(h, name, password)
+        self.folders = {exe: h.game_folder(exe) for exe in QUEUE_GAMES}
+        for exe, script in scripts.items():
+            self.script(exe, script)
+        h.start_server(LOGIN_ONLY)
+        h.start_hall()
+        show_login(h)
+        self.hall = enter_hall(h, name, password)
+        time.sleep(0.5)
+
+    def script(self, exe, text):
+        """The script the game's next launcher run plays."""
+        with open(self.h.path("launch.%s.txt" % self.folders[exe]), "w") as f:
+            f.write(text)
+
+    def log(self, exe):
+        return launcher_log(self.h, self.folders[exe])
+
+    def pids(self, exe):
+        return launcher_pids(self.h, self.folders[exe])
+
+    def click(self, exe):
+        self.h.click(self.hall, *self.layout.point("大厅", "Pic", QUEUE_GAMES[exe][0]))
+
+    def accept(self, exe, command):
+        """A click on the game's icon, its launcher's question and 下载; the launcher is told
+        command (1 start, 2 wait). A launcher told to wait has ended when this returns."""
+        gid = QUEUE_GAMES[exe][1]
+        told = "got 0x507 %d %d" % (gid, command)
+        asked, before = self.log(exe).count("do need 1"), self.log(exe).count(told)
+        self.click(exe)
+        wait_for("%s's launcher to ask" % exe, lambda: self.log(exe).count("do need 1") > asked, 10)
+        time.sleep(0.5)
+        self.h.tap(self.hall, *self.layout.point("提示框", "Btn", 1))
+        wait_for("%s's launcher to be told %d" % (exe, command), lambda: self.log(exe).count(told) > before, 10)
+        if command == 2:
+            wait_for("%s's launcher to end" % exe, lambda: process_ended(self.pids(exe)[-1]), 5)
+
+    def finish(self, exe, marker):
+        """Lets the game's download (its script waiting with `await marker`) finish."""
+        with open(self.h.path(marker), "w"):
+            pass
+        wait_for("%s's download to finish" % exe, lambda: "do finish" in self.log(exe), 10)
+        # Its message "…下载完毕" is closed with its 确定.
+        time.sleep(0.5)
+        self.h.click(self.hall, *self.layout.point("提示框", "Btn", 2))
+
+    def new_launcher(self, exe, runs, seen, what):
+        """Waits for the game's launcher run number runs and for seen in the game's log."""
+        try:
+            wait_for(what, lambda: len(self.pids(exe)) >= runs and seen(self.log(exe)), 10)
+        except ScenarioFailed:
+            self.h.screenshot("no-new-launcher")
+            raise ScenarioFailed("%s; the launcher log of %s:\n%s" % (what, exe, self.log(exe)))
+
+    def leave(self, expected_lines):
+        """Quits by the exit question; the error log holds a line with each expected text, in order."""
+        # A message in the box where the exit question shows is closed with its 确定 first.
+        self.h.click(self.hall, *self.layout.point("提示框", "Btn", 2))
+        time.sleep(0.3)
+        leave_by_exit_question(self.h, button=1)
+        code = self.h.wait_exit(10)
+        check(code == 0, "the hall ended with exit code %d" % code)
+        # Launchers still waiting for a command end with the scenario.
+        program = os.path.realpath(self.h.path("launch.exe"))
+        for exe in QUEUE_GAMES:
+            for pid in self.pids(exe):
+                with contextlib.suppress(OSError):
+                    if os.readlink("/proc/%d/exe" % pid) == program:
+                        os.kill(pid, signal.SIGKILL)
+        lines = self.h.error_log_lines()
+        check(len(lines) == len(expected_lines) and all(t in l for t, l in zip(expected_lines, lines)),
+              "the error log holds %s" % lines)
+
+
+DOWNLOAD_UNTIL = "need 1\nsize 1000\nprogress 100\nawait %s\nfinish 1\n"
+ASK_THEN_WAIT = "need 1\nsilent 60000\n"
+
+
+def queue_launcher_gone(h):
+    """A queued game's launcher does not come back. 演示游戏 downloads while 斗地主 is queued; the
+    download ends and the launcher the queue starts for 斗地主 crashes before it announces its
+    window: a click on 斗地主 starts a new launcher, which asks again. Then 斗地主 downloads while
+    中国象棋 is queued; when it ends, launch.exe cannot be started: 中国象棋 leaves the queue with one
+    log line, and a click on it, launch.exe whole again, starts a launcher, which asks again."""
+    road = QueueRoad(h, "queue123", "queu4567", {
+        "demo": DOWNLOAD_UNTIL % "demo.go", "doudizhu": ASK_THEN_WAIT, "xiangqi": ASK_THEN_WAIT})
+    road.accept("demo", 1)
+    wait_for("演示游戏's download", lambda: "do await" in road.log("demo"), 10)
+    road.accept("doudizhu", 2)
+
+    # The next run of 斗地主's launcher crashes at its start.
+    road.script("doudizhu", "crash\n")
+    road.finish("demo", "demo.go")
+    road.new_launcher("doudizhu", 2, lambda log: "do crash" in log, "the queue's launcher for 斗地主")
+    crashed = road.pids("doudizhu")[1]
+    wait_for("the crashed launcher to end", lambda: process_ended(crashed), 5)
+    road.script("doudizhu", DOWNLOAD_UNTIL % "doudizhu.go")
+    time.sleep(0.5)
+    road.click("doudizhu")
+    road.new_launcher("doudizhu", 3, lambda log: log.count("do need 1") == 2,
+                      "a new launcher for 斗地主 asking after the click")
+    h.screenshot("asked-again")
+
+    # 斗地主 downloads, 中国象棋 waits; when 斗地主 ends launch.exe cannot be started.
+    time.sleep(0.5)
+    h.tap(road.hall, *road.layout.point("提示框", "Btn", 1))
+    wait_for("斗地主's download", lambda: "do await" in road.log("doudizhu"), 10)
+    road.accept("xiangqi", 2)
+    launcher = h.path("launch.exe")
+    os.chmod(launcher, 0o644)
+    try:
+        road.finish("doudizhu", "doudizhu.go")
+        wait_for("the failed start to be logged", lambda: len(h.error_log_lines()) >= 2, 10)
+    finally:
+        os.chmod(launcher, 0o755)
+    road.click("xiangqi")
+    road.new_launcher("xiangqi", 2, lambda log: log.count("do need 1") == 2,
+                      "a new launcher for 中国象棋 asking after the click")
+    # No longer queued, the game is asked about again rather than started at once.
+    time.sleep(1.0)
+    check("got 0x507 31 1" not in road.log("xiangqi"), "中国象棋 was still queued: its new launcher was told to "
+          "start without a question")
+    h.tap(road.hall, *road.layout.point("提示框", "Btn", 1))
+    wait_for("中国象棋's launcher to be told to start", lambda: "got 0x507 31 1" in road.log("xiangqi"), 10)
+    road.leave(["launcher of game 41 ended before it announced its window", "launch.exe for game 31"])
+
+
+def queue_launcher_killed(h):
+    """A queued game's launcher is killed after it was told to start, before its size.
+    演示游戏 downloads while 斗地主 and 中国象棋 are queued; the download ends, the queue's new
+    launcher for 斗地主 is told to start and is killed: a click on 中国象棋 forgets 斗地主 with
+    a log line and the queue goes on: 中国象棋's new launcher is told to start."""
+    road = QueueRoad(h, "queue789", "queu7890", {
+        "demo": DOWNLOAD_UNTIL % "demo.go", "doudizhu": ASK_THEN_WAIT, "xiangqi": ASK_THEN_WAIT})
+    road.accept("demo", 1)
+    wait_for("演示游戏's download", lambda: "do await" in road.log("demo"), 10)
+    road.accept("doudizhu", 2)
+    road.accept("xiangqi", 2)
+
+    road.finish("demo", "demo.go")
+    road.new_launcher("doudizhu", 2, lambda log: "got 0x507 41 1" in log, "斗地主's new launcher told to start")
+    killed = road.pids("doudizhu")[1]
+    os.kill(killed, signal.SIGKILL)
+    wait_for("斗地主's launcher to end", lambda: process_ended(killed), 5)
+    time.sleep(0.5)
+    road.click("xiangqi")
+    road.new_launcher("xiangqi", 2, lambda log: "got 0x507 31 1" in log,
+                      "中国象棋's new launcher told to start after the click")
+    check(len(road.pids("doudizhu")) == 2, "斗地主's launcher was started again: %s" % road.pids("doudizhu"))
+    road.leave(["launcher of game 41 ended before its download began"])
+
+
 SCENARIOS = {
     "game_window": game_window,
     "goods": goods,
@@ -976,6 +1154,8 @@ SCENARIOS = {
     "launcher_death": launcher_death,
     "notice_dialogs": notice_dialogs,
     "notice_load": notice_load,
+    "queue_launcher_gone": queue_launcher_gone,
+    "queue_launcher_killed": queue_launcher_killed,
     "registration": registration,
     "session_drop": session_drop,
     "session_end": session_end,

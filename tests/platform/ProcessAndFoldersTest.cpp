@@ -130,6 +130,24 @@ TEST(ProcessService, ChildrenAreCollectedAsSoonAsTheyEndWhileRunningOnesAreLeftA
     EXPECT_EQ(ProcessState(runs), 0);
 }
 
+TEST(ProcessService, AStartedProgramRunsUntilItEndsWhetherItsEndIsCollectedOrNot) {
+    LinuxProcessService real;
+    const pid_t pid = real.Spawn("/bin/sleep", {"30"}, "");
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(real.ProcessRunning(pid));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    // Ended, its end not yet collected: waits for it without collecting.
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(real.ProcessRunning(pid));
+    // Collected by someone else.
+    ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+    EXPECT_FALSE(real.ProcessRunning(pid));
+    // A process it did not start, and no process.
+    EXPECT_FALSE(real.ProcessRunning(getppid()));
+    EXPECT_FALSE(real.ProcessRunning(0));
+}
+
 TEST(DocumentsFolder, ReadsUserDirsWithHomeExpanded) {
     struct Case {
         const char* text;

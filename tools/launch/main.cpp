@@ -9,10 +9,12 @@
 //
 // Sections: hand-off | per-game launcher: bus, script, run | main
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -129,15 +131,20 @@ public:
 
     int Run() {
         log_ << "pid " << getpid() << std::endl;
-        Post(kWindow, self_);
-        for (const std::string& line : Script()) {
+        const std::vector<std::string> script = Script();
+        // A crash as the first step comes before the window is announced.
+        if (script.empty() || script[0] != "crash") Post(kWindow, self_);
+        for (const std::string& line : script) {
             std::istringstream words(line);
-            std::string verb;
-            long long value = 0;
-            words >> verb >> value;
-            const auto v = static_cast<int32_t>(value);
+            std::string verb, word;
+            words >> verb >> word;
+            const auto v = static_cast<int32_t>(std::atoll(word.c_str()));
             log_ << "do " << line << std::endl;
-            if (verb == "ready") {
+            if (verb == "crash") {
+                ::kill(getpid(), SIGKILL);
+            } else if (verb == "await") {
+                if (!Await(word)) return 0;
+            } else if (verb == "ready") {
                 Post(kFinished, 1);
                 return Linger();
             } else if (verb == "need") {
@@ -172,6 +179,15 @@ public:
     }
 
 private:
+    // Handles what arrives until the file beside the program exists, for up
+    // to the command wait; false when the hall told us not to download.
+    bool Await(const std::string& name) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandWaitMs);
+        while (!name.empty() && !fs::exists(folder_ / name) && std::chrono::steady_clock::now() < end)
+            if (!Wait(50, false)) return false;
+        return true;
+    }
+
     // A moment for late messages to be logged before the launcher ends.
     int Linger() { return Wait(100, false), 0; }
 

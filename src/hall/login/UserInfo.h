@@ -17,6 +17,7 @@ struct LoadDownInfo {
     int32_t Roomid = 0;       // server room id from the question
     int32_t FileSize = 0;     // size the launcher reported
     int64_t QueueTime = 0;    // clock when the game was queued
+    int32_t LauncherPid = 0;  // process of the launcher the queue started for the game; 0 when none
 };
 
 struct UserInfo {

@@ -21,6 +21,7 @@
 #include "hall/windows/Mod_CreateForm.h"
 #include "hall/windows/Mod_Form.h"
 #include "platform/Clock.h"
+#include "platform/ProcessService.h"
 #include "platform/WindowMessageBus.h"
 
 namespace {
@@ -78,6 +79,7 @@ void FreeLoadDown(int32_t index) {
         LoadDownInfo& e = myinfo.LoadDownList[static_cast<size_t>(index)];
         e.InUse = 0;
         e.Gid = 0;
+        e.LauncherPid = 0;
     }
     if (index != myinfo.CurloadDown) return;
     myinfo.CurloadDown = 0;
@@ -99,39 +101,80 @@ int16_t GetNextLoaddownIndex() {
     return static_cast<int16_t>(candidate);
 }
 
+QueuedLauncher LauncherOf(const LoadDownInfo& entry) {
+    // The process is asked by its id, which stays valid for the question
+    // whether or not its end has been collected; the window by its handle.
+    const bool ended =
+        entry.LauncherPid > 0 && !platform::ProcessService::Current().ProcessRunning(static_cast<pid_t>(entry.LauncherPid));
+    if (const int32_t window = LaunchWndHandle(entry.Gid))
+        return !ended && platform::WindowMessageBus::Current().WindowExists(window) ? QueuedLauncher::AtWork
+                                                                                     : QueuedLauncher::Gone;
+    if (entry.LauncherPid > 0) return ended ? QueuedLauncher::Gone : QueuedLauncher::Starting;
+    return QueuedLauncher::None;
+}
+
+namespace {
+
+bool DownloadCurrent() {
+    const int32_t current = myinfo.CurloadDown;
+    return current > 0 && current < static_cast<int32_t>(myinfo.LoadDownList.size()) &&
+           myinfo.LoadDownList[static_cast<size_t>(current)].InUse != 0;
+}
+
+// Whether a queued game other than `except` has a launcher starting or at work.
+bool QueuedLauncherAtWork(const LoadDownInfo* except) {
+    for (const LoadDownInfo& e : myinfo.LoadDownList) {
+        if (e.InUse == 0 || &e == except) continue;
+        const QueuedLauncher state = LauncherOf(e);
+        if (state == QueuedLauncher::Starting || state == QueuedLauncher::AtWork) return true;
+    }
+    return false;
+}
+
+// Frees each queued game whose launcher has ended (its window or its process
+// gone), the current download too, with one log line each; the download box
+// showing such a game closes.
 void ForgetGamesOfGoneLaunchers(std::string_view procedure) {
     auto& list = myinfo.LoadDownList;
     for (size_t i = 1; i < list.size(); ++i) {
         const LoadDownInfo& e = list[i];
-        if (e.InUse == 0 || static_cast<int32_t>(i) == myinfo.CurloadDown) continue;
-        const int32_t window = LaunchWndHandle(e.Gid);
-        if (window == 0 || platform::WindowMessageBus::Current().WindowExists(window)) continue;
-        LogError(RuntimeError(kErrObjectNotSet, "launcher of game " + std::to_string(e.Gid) +
-                                                    " ended before its download began; the game is no longer queued"),
-                 procedure, kModule);
-        ForgetLaunchWnd(e.Gid);
+        if (e.InUse == 0 || LauncherOf(e) != QueuedLauncher::Gone) continue;
+        const int32_t gid = e.Gid;
+        const std::string what = static_cast<int32_t>(i) == myinfo.CurloadDown
+                                     ? " ended during its download; the download is dropped"
+                                 : LaunchWndHandle(gid) != 0
+                                     ? " ended before its download began; the game is no longer queued"
+                                     : " ended before it announced its window; the game is no longer queued";
+        LogError(RuntimeError(kErrObjectNotSet, "launcher of game " + std::to_string(gid) + what), procedure, kModule);
+        ForgetLaunchWnd(gid);
         FreeLoadDown(static_cast<int32_t>(i));
+        FormInfo* box = LoadDownShowWindow(false);
+        if (box != nullptr && box->Form->Tag == std::to_string(gid)) Close(*box);
     }
 }
 
-void StartNextLoadDown() {
-    // One download at a time: the current one, or a game whose launcher is
-    // already at work, keeps the queue waiting. A launcher whose process has
-    // gone holds nothing: a new one is started for its game.
-    const int32_t current = myinfo.CurloadDown;
-    if (current > 0 && current < static_cast<int32_t>(myinfo.LoadDownList.size()) &&
-        myinfo.LoadDownList[static_cast<size_t>(current)].InUse != 0)
-        return;
-    const int16_t index = GetNextLoaddownIndex();
-    if (index <= 0) return;
-    const LoadDownInfo& next = myinfo.LoadDownList[static_cast<size_t>(index)];
-    if (LaunchWndOf(next.Gid) > 0) {
-        if (platform::WindowMessageBus::Current().WindowExists(LaunchWndHandle(next.Gid))) return;
-        ForgetLaunchWnd(next.Gid);
-    }
-    if (!Is_File_Exist(strLaunchExe, "launch.exe")) return;
-    StartLauncher(next.GameDir, next.Gid, "StartNextLoadDown");
+}  // namespace
+
+bool StartQueuedLauncher(int32_t index, std::string_view procedure) {
+    if (index <= 0 || index >= static_cast<int32_t>(myinfo.LoadDownList.size())) return false;
+    LoadDownInfo& e = myinfo.LoadDownList[static_cast<size_t>(index)];
+    e.LauncherPid = StartLauncher(e.GameDir, e.Gid, procedure);
+    if (e.LauncherPid > 0) return true;
+    // Its place goes to the next game; StartLauncher logged why.
+    FreeLoadDown(index);
+    return false;
 }
+
+void MoveQueueOn(std::string_view procedure) {
+    ForgetGamesOfGoneLaunchers(procedure);
+    // One download at a time: the current one, or a queued game whose
+    // launcher is starting or at work, keeps the queue waiting.
+    if (DownloadCurrent() || QueuedLauncherAtWork(nullptr) || !Is_File_Exist(strLaunchExe, "launch.exe")) return;
+    for (int16_t index = GetNextLoaddownIndex(); index > 0; index = GetNextLoaddownIndex())
+        if (StartQueuedLauncher(index, procedure)) return;
+}
+
+void StartNextLoadDown() { MoveQueueOn("StartNextLoadDown"); }
 
 // ---- question -----------------------------------------------------------------------------------
 
@@ -155,15 +198,16 @@ void Queue(const std::vector<std::string>& parts) {
     e.Roomid = num::ValLong(parts[3]);
     e.GameDir = parts[4];
     e.QueueTime = platform::Clock::Now();
+    e.LauncherPid = 0;
     const int32_t gid = e.Gid;
     const int32_t window = LaunchWndHandle(gid);
     if (window == 0) return;
-    if (!Exitproc("launch.exe") || myinfo.CurloadDown == 0) {
+    if ((!Exitproc("launch.exe") || myinfo.CurloadDown == 0) && !QueuedLauncherAtWork(&e)) {
         PostLaunchCommand(window, gid, kCommandStart);
         return;
     }
-    // Another download runs: this launcher ends, and a new one starts the
-    // game when its turn comes.
+    // Another download runs, or another queued game's launcher is at work:
+    // this launcher ends, and a new one starts the game when its turn comes.
     PostLaunchCommand(window, gid, kCommandWait);
     ForgetLaunchWnd(gid);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 struct FormInfo;
+struct LoadDownInfo;
 
 // The download question and the download box; built when missing with
 // build set, otherwise nullptr while they do not exist.
@@ -21,13 +22,26 @@ void FreeLoadDown(int32_t index);
 // The oldest queued slot (game ids of 0 or less are freed on the way); 0
 // when nothing waits.
 int16_t GetNextLoaddownIndex();
-// Frees each queued game, the current download aside, whose launcher window
-// is known but gone (its launcher ended before reporting the size), and
-// forgets that window; one log line each, under `procedure`.
-void ForgetGamesOfGoneLaunchers(std::string_view procedure);
-// Starts launch.exe for the oldest queued game, unless a download is current
-// or a launcher already serves that game. A launcher window whose process has
-// gone is forgotten and serves nothing.
+// What the queue knows of a queued game's launcher.
+enum class QueuedLauncher {
+    None,      // none at work for it: the game waits for its turn
+    Starting,  // the queue started one, which has not announced its window yet
+    AtWork,    // its window is there (and the process the queue started runs)
+    Gone,      // its window or the process the queue started has ended
+};
+QueuedLauncher LauncherOf(const LoadDownInfo& entry);
+// Starts launch.exe for slot index and keeps its process id in the slot. A
+// launcher that cannot be started frees the slot (StartLauncher logs the one
+// line) and gives false.
+bool StartQueuedLauncher(int32_t index, std::string_view procedure);
+// One step of the queue: frees each queued game whose launcher is gone, the
+// current download too (one log line each under `procedure`, the download
+// box closed when it shows that game); then, unless a download is current or
+// a queued game's launcher is starting or at work, starts the launcher of the
+// oldest queued game, the next one whenever a launcher cannot be started.
+// While launch.exe is missing queued games stay queued.
+void MoveQueueOn(std::string_view procedure);
+// MoveQueueOn under its own name.
 void StartNextLoadDown();
 
 // The download question's buttons: 1 queues the game, 3 declines (also the

@@ -158,8 +158,9 @@ void Room_PictureMouseClick(int16_t index) {
         if (!myinfo.GameExe.empty() && Exitproc(myinfo.GameExe))
             return ShowRoomMsg("您已经在游戏中，请先退出正在进行的游戏，再开始新游戏！");
         if (Showing(FormIndexLoadDownQuery)) loadDownQuery_ButtonClick(3);
-        // A game whose launcher ended before its download began waits for nothing.
-        ForgetGamesOfGoneLaunchers("Room_PictureMouseClick");
+        // A queued game whose launcher has ended waits for nothing, and the
+        // queue goes on if it stood still.
+        MoveQueueOn("Room_PictureMouseClick");
         for (size_t i = 1; i < myinfo.LoadDownList.size(); ++i)
             if (myinfo.LoadDownList[i].InUse != 0 && myinfo.LoadDownList[i].Gid == room.gid)
                 return ShowRoomMsg("该游戏等待下载中，请稍后。。。");
@@ -174,18 +175,20 @@ bool LauncherFolderAllowed(const std::string& folder) {
            folder.find("..") == std::string::npos;
 }
 
-bool StartLauncher(const std::string& folder, int32_t gid, std::string_view procedure) {
+int32_t StartLauncher(const std::string& folder, int32_t gid, std::string_view procedure) {
     if (!LauncherFolderAllowed(folder)) {
         LogError(RuntimeError(kErrTypeMismatch, "launcher not started for folder \"" + folder + "\""), procedure,
                  kModule);
-        return false;
+        return 0;
     }
     const std::string argument = std::to_string(MainWindow().hWnd()) + "-" + folder + "-" + std::to_string(gid);
-    if (platform::ProcessService::Current().Spawn(strLaunchExe, {argument}, "") < 0) {
-        LogError(RuntimeError(kErrFileNotFound, "cannot start " + strLaunchExe), procedure, kModule);
-        return false;
+    const pid_t pid = platform::ProcessService::Current().Spawn(strLaunchExe, {argument}, "");
+    if (pid <= 0) {
+        LogError(RuntimeError(kErrFileNotFound, "cannot start " + strLaunchExe + " for game " + std::to_string(gid)),
+                 procedure, kModule);
+        return 0;
     }
-    return true;
+    return static_cast<int32_t>(pid);
 }
 
 void SendEnterRoom(int32_t Roomid) { SendHallMessage(10, 4, std::to_string(Roomid)); }

@@ -16,9 +16,9 @@ void SelectCurrentGame(int16_t r);
 // no blank, "-" or "/", no "..".
 bool LauncherFolderAllowed(const std::string& folder);
 // Starts launch.exe for a game: "<main window>-<folder>-<gid>" as its one
-// argument. A refused folder or a failed start is logged under procedure and
-// gives false.
-bool StartLauncher(const std::string& folder, int32_t gid, std::string_view procedure);
+// argument; gives the launcher's process id. A refused folder or a failed
+// start is logged under procedure (one line) and gives 0.
+int32_t StartLauncher(const std::string& folder, int32_t gid, std::string_view procedure);
 // Sends the room-entry request 19/10/4 for a server room id.
 void SendEnterRoom(int32_t Roomid);
 // The entry reply with an unfinished game (fields 0 to 6).

@@ -97,10 +97,11 @@ int32_t QueuedSlot(int32_t gid) {
     return 0;
 }
 
-// Tells the game's launcher to start, or starts one when none announced itself.
-void StartOrCommand(int32_t gid, const LoadDownInfo& entry) {
+// Tells the game's launcher to start, or starts one for slot index when none
+// announced itself; a launcher that cannot be started hands the queue on.
+void StartOrCommand(int32_t gid, int32_t index) {
     if (const int32_t window = LaunchWndHandle(gid)) return PostLaunchCommand(window, gid, kCommandStart);
-    StartLauncher(entry.GameDir, entry.Gid, "SubWndProc");
+    if (!StartQueuedLauncher(index, "SubWndProc") && !bExitPending) StartNextLoadDown();
 }
 
 // Frees every slot of the game; the name of the last one freed ("" when none).
@@ -148,12 +149,12 @@ void OnNeed(int32_t gid) {
     const int32_t current = myinfo.CurloadDown;
     if (current > 0) {
         if (const LoadDownInfo* e = Slot(current); e != nullptr && e->InUse != 0 && e->Gid == gid)
-            return StartOrCommand(gid, *e);
+            return StartOrCommand(gid, current);
     }
     if (const int32_t found = QueuedSlot(gid)) {
         // A download registered for another game (or a freed slot) gives way.
         if (current != 0) FreeLoadDown(current);
-        return StartOrCommand(gid, myinfo.LoadDownList[static_cast<size_t>(found)]);
+        return StartOrCommand(gid, found);
     }
     if (gid == myinfo.GameId) AskToDownload(gid);
 }

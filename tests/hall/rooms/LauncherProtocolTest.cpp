@@ -1,6 +1,7 @@
 // The launcher's window messages as the main window's procedure receives
 // them: what each one does to the launcher table, the download queue, the
 // download question and box, and what the hall posts or starts in reply.
+#include <algorithm>
 #include <filesystem>
 
 #include "hall/rooms/LaunchFixture.h"
@@ -105,6 +106,19 @@ TEST_F(LauncherProtocol, NeedTakesTheFirstBranchThatFits) {
             EXPECT_EQ(myinfo.LoadDownList[1].InUse, 0);
         }
     }
+}
+
+TEST_F(LauncherProtocol, ANeedWhoseLauncherCannotBeStartedFreesItsGameAndTheQueueGoesOn) {
+    // Game 30's folder cannot go into a command line; game 20 waits behind it.
+    Queue(1, 30, "a b", "坏", 1);
+    Queue(2, 20, "lhq", "连环棋", 2);
+    Post(kLaunchNeed, 30, 7);
+    EXPECT_EQ(myinfo.LoadDownList[1].InUse, 0);
+    EXPECT_EQ(LauncherArgs(), std::vector<std::string>{LauncherArg("lhq", 20)});
+    EXPECT_EQ(myinfo.LoadDownList[2].LauncherPid, procs->SpawnResult);
+    const std::string log = ErrorLog();
+    EXPECT_NE(log.find("launcher not started for folder \"a b\""), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST_F(LauncherProtocol, TheQuestionNamesTheGameAndReplacesAnEarlierOne) {

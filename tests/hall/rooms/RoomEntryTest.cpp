@@ -107,6 +107,7 @@ TEST_F(RoomEntry, IconClickChecksInOrderThenStartsTheLauncher) {
         myinfo.LoadDownList[1].InUse = c.queued ? int16_t{1} : int16_t{0};
         myinfo.LoadDownList[1].GameDir = "ddz";
         myinfo.LoadDownList[1].Gid = 12;
+        myinfo.LoadDownList[1].LauncherPid = 4242;  // its launcher is starting
         if (c.launcherMissing) fs::remove(dir / "launch.exe");
         Icon(5, 2);
         Icon(6, 0);
