@@ -112,7 +112,8 @@ TEST_F(GameClientStart, TheReplyStartsTheGameWithItsTwelveFields) {
 
 // The player closes the game's window: the game tells the hall it quits, the
 // hall takes its window back and forgets the game, and the next start runs a
-// new game instead of finding the player still in one.
+// new game instead of finding the player still in one; the ended game is
+// collected at once.
 TEST_F(GameClientStart, ClosingTheGamesWindowQuitsTheGameAndTheNextStartIsAccepted) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (DISPLAY)";
     ASSERT_NO_FATAL_FAILURE(PrepareGame("closinggame"));
@@ -131,9 +132,9 @@ TEST_F(GameClientStart, ClosingTheGamesWindowQuitsTheGameAndTheNextStartIsAccept
     ASSERT_TRUE(app_test::AskWindowToClose(window->id));
     EXPECT_TRUE(Run([] { return GameClientList.size() == 1; })) << "no exit notice reached the hall";
     EXPECT_EQ(main->WindowState(), 0);
-    int status = -1;
-    ASSERT_TRUE(Run([&] { return ::waitpid(first[0], &status, WNOHANG) == first[0]; })) << "the game did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    // Ended and collected by the hall: no zombie is left behind.
+    const fs::path entry = "/proc/" + std::to_string(first[0]);
+    ASSERT_TRUE(Run([&] { return !fs::exists(entry); })) << "the game did not end or was not collected";
 
     fs::remove(game / "gameclient.args");
     GetGameIp(reply, true);
