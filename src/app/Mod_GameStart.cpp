@@ -372,14 +372,15 @@ void GetHallId() {
     lngHallID = 0;
     if (!Is_File_Exist(InAppFolder("Hall.ini"), "Hall.ini")) return;
     objIni.INIFileName(InAppFolder("Hall.ini"));
-    lngHallID = num::ValLong(objIni.GetIniKey("Hall", "ID"));
+    // Sent as a 4-byte field: any value that field holds is kept.
+    lngHallID = num::ValField4(objIni.GetIniKey("Hall", "ID"));
 }
 
-int32_t GetRemarkSeq() {
+int64_t GetRemarkSeq() {
     objIni = clsIniFile();
     if (!Is_File_Exist(InAppFolder("remark.ini"), "remark.ini")) return 0;
     objIni.INIFileName(InAppFolder("remark.ini"));
-    return num::ValLong(objIni.GetIniKey("mark", "seq"));
+    return num::ValField4(objIni.GetIniKey("mark", "seq"));
 }
 
 void LoadServerList() {

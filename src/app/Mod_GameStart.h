@@ -41,7 +41,7 @@ void InitGlobals();
 void InitFormTable();
 void ReleaseHall();
 void GetHallId();
-int32_t GetRemarkSeq();
+int64_t GetRemarkSeq();
 void LoadServerList();
 std::string GetMyDocumentsPath();
 void WriteGamePath();

@@ -484,7 +484,7 @@ void ReclaimQuantityCheck() {
     const int32_t entry = ReclaimEntry(i);
     if (entry == 0) return;
     const GoodsInfo& goods = At(ReclaimGoods, entry);
-    const int32_t held = HallHooks.getMyNum(goods.GoodsID);
+    const int64_t held = HallHooks.getMyNum(goods.GoodsID);
     if (num::Val(box.text()) > held) box.text(num::CStr(held));
     const double quantity = num::Val(box.text());
     if (quantity > 0) At(reclaim.Labels, 2 * i)->caption(num::CStr(quantity * goods.Price) + "金币");

@@ -32,7 +32,7 @@ std::string strIniDir;
 std::string strUserDir;
 std::vector<std::string> strServerList;
 std::string strCurServer;
-int32_t lngHallID = 0;
+int64_t lngHallID = 0;
 
 int16_t iWindowed = 0;
 float sngDesignWidth = 0;

@@ -56,7 +56,7 @@ extern std::string strIniDir;
 extern std::string strUserDir;
 extern std::vector<std::string> strServerList;
 extern std::string strCurServer;
-extern int32_t lngHallID;
+extern int64_t lngHallID;  // a 4-byte field of the login requests
 
 // ---- engine and device ------------------------------------------------------------------
 extern int16_t iWindowed;

@@ -145,6 +145,23 @@ int32_t ValLong(std::string_view s) {
     return static_cast<int32_t>(r);
 }
 
+int64_t CField4(double v) { return RoundChecked<int64_t>(v, -2147483648.0, 4294967295.0); }
+
+int64_t ValField4(std::string_view s) {
+    const double r = RoundHalfEven(Val(s));
+    if (!(r >= -2147483648.0 && r <= 4294967295.0)) return 0;
+    return static_cast<int64_t>(r);
+}
+
+int64_t RoundClamp64(double v) {
+    if (std::isnan(v)) return 0;
+    const double r = RoundHalfEven(v);
+    // 2^63 is the first double past the range; -2^63 is in it.
+    if (r >= 9223372036854775808.0) return INT64_MAX;
+    if (r <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(r);
+}
+
 int32_t IntDiv(double a, double b) {
     int32_t x = CLng(a), y = CLng(b);
     if (y == 0) throw RuntimeError(kErrDivisionByZero);

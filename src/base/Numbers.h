@@ -31,6 +31,16 @@ bool IsNumeric(std::string_view s);
 // number rounded halves-to-even; 0 when there is none or it overflows.
 int32_t ValLong(std::string_view s);
 
+// A value of a 4-byte field (an id, a count): the wire gives 0 to
+// 4,294,967,295, a file naming one may also write it as a signed 32-bit
+// number. Rounded halves to even and kept whole in 64 bits, so that it goes
+// back as the same 4 bytes; outside -2^31 .. 2^32 - 1 raises error 6.
+int64_t CField4(double v);
+// The same for a configuration value: 0 when there is none or it does not fit.
+int64_t ValField4(std::string_view s);
+// A number rounded halves to even and held to the 64-bit range; NaN gives 0.
+int64_t RoundClamp64(double v);
+
 // Integer division (\) and Mod: operands rounded to integers first, the
 // result truncated toward zero; a zero divisor raises error 11.
 int32_t IntDiv(double a, double b);

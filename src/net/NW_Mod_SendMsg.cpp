@@ -70,6 +70,11 @@ public:
         return v;
     }
     int32_t Long(std::string_view text) { return static_cast<int32_t>(Number(text, -2147483648.0, 2147483647.0)); }
+    // A 4-byte field takes what a 4-byte field is received as (0 to 2^32 - 1)
+    // as well as a signed 32-bit number: both give the same 4 bytes.
+    uint32_t Field4(std::string_view text) {
+        return static_cast<uint32_t>(static_cast<int64_t>(Number(text, -2147483648.0, 4294967295.0)));
+    }
 
     // A 64-bit field: exact for plain integer texts, else through the leading number.
     int64_t Quad(std::string_view text) {
@@ -96,7 +101,7 @@ void WriteField(BodyWriter& w, std::string_view type, std::string_view width, st
     if (t == 1) {
         if (width == "1") w.Little(static_cast<uint64_t>(w.Number(text, 0, 255)), 1);
         else if (width == "2") w.Little(static_cast<uint32_t>(w.Long(text)), 2);
-        else if (width == "4") w.Little(static_cast<uint32_t>(w.Long(text)), 4);
+        else if (width == "4") w.Little(w.Field4(text), 4);
         else if (width == "8") w.Little(static_cast<uint64_t>(w.Quad(text)), 8);
     } else if (t == 2) {
         const int64_t n = SchemaReader::Integer(width);

@@ -12,6 +12,7 @@
 #include "app/Mod_ConnWatch.h"
 #include "app/Mod_EngineOperLoop.h"
 #include "base/GameGlobals.h"
+#include "base/Text.h"
 #include "base/clsIniFile.h"
 #include "engine/RAzozodOz.h"
 #include "base/ProgramState.h"
@@ -26,6 +27,7 @@
 #include "hall/rooms/Mod_Goods.h"
 #include "hall/rooms/Mod_RoomCheck.h"
 #include "hall/rooms/Mod_RoomData.h"
+#include "hall/rooms/Mod_RoomEntry.h"
 #include "hall/rooms/Mod_Shop.h"
 #include "hall/rooms/Mod_Warehouse.h"
 #include "hall/windows/HallHooks.h"
@@ -140,18 +142,21 @@ TEST_F(LoginExchange, LoginRequestsByteForByte) {
     const std::string digest = MD5Hex(MD5Hex("secret"));
     const Bytes head = Concat({Bytes{1, 1}, Field("player1", 16), Text(digest), Text(kMachine)});
     const struct {
-        int32_t seq;
+        int64_t seq, hall;
         const char* key;
         Bytes body;
     } cases[] = {
-        {0, "19/10/1", Concat({head, Le32(3)})},
-        {5, "19/10/21", Concat({head, Le32(5), Le32(3)})},
+        {0, 3, "19/10/1", Concat({head, Le32(3)})},
+        {5, 3, "19/10/21", Concat({head, Le32(5), Le32(3)})},
+        // 4-byte fields: any value they hold goes out as its 4 bytes.
+        {3000000000, 4294967295, "19/10/21", Concat({head, Le32(3000000000), Le32(4294967295)})},
     };
     std::vector<int16_t> categories;
     HallHooks.Room_ButtonClick = [&](int16_t i) { categories.push_back(i); };
     for (const auto& c : cases) {
         StartServer(hallserver::Script::DefaultText());
         myinfo.RemarkSeq = c.seq;
+        lngHallID = c.hall;
         HallState = 0;
         frmRegist.Tag.clear();
         ASSERT_TRUE(Login([] { return HallState == 2 && myinfo.Gold == 100000; })) << c.key;
@@ -165,6 +170,36 @@ TEST_F(LoginExchange, LoginRequestsByteForByte) {
         EXPECT_TRUE(bConnWatch);
         EXPECT_EQ(categories, std::vector<int16_t>{1});  // the first room category is chosen
         categories.clear();
+        objNetWork.Disconnect();
+        server.reset();
+    }
+}
+
+// The user id is a 4-byte field, received as 0 to 2^32 - 1: past 2^31 - 1
+// the login goes through to the hall, and the id goes back to the server as
+// the same 4 bytes and into the game's command line as the server sent it.
+TEST_F(LoginExchange, AUserIdPast31BitsLogsInAndGoesOnAsTheServerSentIt) {
+    for (const uint32_t id : {2147483648u, 3000000000u, 4294967295u}) {
+        SCOPED_TRACE(id);
+        std::string hex = "00";
+        for (const uint8_t b : Le32(id)) hex += " " + std::string(1, "0123456789abcdef"[b >> 4]) + "0123456789abcdef"[b & 15];
+        StartServer("on 19/10/1\n  frame 19/10/1 " + hex + " " + std::string(64, '6') + "\n");
+        myinfo.strMacList = "00-11-22-33-44-55";
+        HallState = 0;
+        frmRegist.Tag.clear();
+        ASSERT_TRUE(Login([] { return HallState == 2; }));
+        EXPECT_EQ(myinfo.UserId, id);
+        EXPECT_EQ(myinfo.Token, std::string(32, 'f'));
+        SendGoodsListRequest(myinfo.UserId);
+        SendStartPrize(myinfo.UserId);
+        Flush();
+        const auto requests = server->Requests();
+        ASSERT_EQ(Keys(), (std::vector<std::string>{"19/10/1", "19/10/33", "19/10/7", "19/10/11", "19/10/30"}));
+        EXPECT_EQ(requests[1].Body(), Concat({Le32(id), Le32(3), Field("00-11-22-33-44-55", 32)}));
+        EXPECT_EQ(requests[2].Body(), Le32(id));
+        EXPECT_EQ(requests[3].Body(), Le32(id));
+        const std::string line = GameCommandArgument(88, "10.0.0.7", "9000");
+        EXPECT_EQ(text::Split(line, "-").at(4), std::to_string(id)) << line;
         objNetWork.Disconnect();
         server.reset();
     }

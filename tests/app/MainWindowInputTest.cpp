@@ -686,6 +686,12 @@ TEST_F(QuantityBoxes, ReclaimBoxStaysWithinTheGoodsHeld) {
     Type("7");
     EXPECT_EQ(Box(FormIndexReclaim, 1).text(), "3");
     EXPECT_EQ(Label(FormIndexReclaim, 2).caption(), "300金币");
+    // A holding past 2^31 - 1 (a 4-byte count) bounds the box as it is.
+    HallHooks.getMyNum = [](int64_t id) -> int64_t { return id == 21 ? 3000000000 : 0; };
+    Box(FormIndexReclaim, 1).text("");
+    Type("99999999999");
+    EXPECT_EQ(Box(FormIndexReclaim, 1).text(), "3000000000");
+    EXPECT_EQ(Label(FormIndexReclaim, 2).caption(), "300000000000金币");
     // Page 2 has no second entry: the box is held to digits, nothing more.
     FormTable[FormIndexReclaim].Form->Tag = "2";
     Focus(FormIndexReclaim, 2);

@@ -119,6 +119,16 @@ TEST_F(ConfigurationFiles, ServerListAndHallIdReadTheirFiles) {
     EXPECT_EQ(lngHallID, 12);
     Write("remark.ini", "[mark]\nseq= 7\n");
     EXPECT_EQ(GetRemarkSeq(), 7);
+    // Both go out in 4-byte fields: every value such a field holds is kept,
+    // and one it cannot hold counts as none.
+    for (const auto& [text, want] : std::vector<std::pair<std::string, int64_t>>{
+             {"2147483648", 2147483648}, {"4294967295", 4294967295}, {"4294967296", 0}, {"-1", -1}}) {
+        Write("Hall.ini", "[Hall]\nID=" + text + "\n");
+        GetHallId();
+        EXPECT_EQ(lngHallID, want) << text;
+        Write("remark.ini", "[mark]\nseq=" + text + "\n");
+        EXPECT_EQ(GetRemarkSeq(), want) << text;
+    }
 }
 
 TEST_F(ConfigurationFiles, PathIniIsWrittenEveryStart) {

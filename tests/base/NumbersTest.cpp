@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/RuntimeError.h"
 
 namespace {
@@ -60,6 +62,38 @@ TEST(Numbers, OverflowAndTypeMismatchRaise) {
     EXPECT_EQ(num::CLng(std::string_view(" 42 ")), 42);
     EXPECT_EQ(number_of([] { num::IntDiv(1, 0.4); }), kErrDivisionByZero);  // 0.4 rounds to 0
     EXPECT_EQ(number_of([] { num::Mod(1, 0); }), kErrDivisionByZero);
+}
+
+// A 4-byte field holds -2^31 .. 2^32 - 1 (what the wire gives, and what a
+// file may write as a signed number); a 64-bit clamp holds any number.
+TEST(Numbers, FourByteFieldsAndTheSixtyFourBitClamp) {
+    const struct {
+        double in;
+        int64_t field;  // 0 with overflow
+        bool overflow;
+    } cases[] = {
+        {2147483648, 2147483648, false}, {4294967295, 4294967295, false}, {4294967295.4, 4294967295, false},
+        {4294967295.5, 0, true},         {-2147483648, -2147483648, false}, {-2147483648.6, 0, true},
+        {2.5, 2, false},                 {3.5, 4, false},                   {1e300, 0, true},
+    };
+    for (const auto& c : cases) {
+        try {
+            EXPECT_EQ(num::CField4(c.in), c.field) << c.in;
+            EXPECT_FALSE(c.overflow) << c.in;
+        } catch (const RuntimeError& e) {
+            EXPECT_TRUE(c.overflow) << c.in;
+            EXPECT_EQ(e.Number(), kErrOverflow);
+        }
+        EXPECT_EQ(num::ValField4(num::CStr(c.in)), c.field) << c.in;
+    }
+    EXPECT_EQ(num::ValField4("x"), 0);
+    EXPECT_EQ(num::ValField4(" 3000000000abc"), 3000000000);
+    EXPECT_EQ(num::RoundClamp64(2.5), 2);
+    EXPECT_EQ(num::RoundClamp64(9007199254740993.0), 9007199254740992);
+    EXPECT_EQ(num::RoundClamp64(9223372036854775808.0), INT64_MAX);
+    EXPECT_EQ(num::RoundClamp64(-9223372036854775808.0), INT64_MIN);
+    EXPECT_EQ(num::RoundClamp64(-1e30), INT64_MIN);
+    EXPECT_EQ(num::RoundClamp64(std::nan("")), 0);
 }
 
 TEST(Numbers, IntegerDivisionAndModTruncate) {

@@ -1147,6 +1147,67 @@ def queue_launcher_killed(h):
     road.leave(["launcher of game 41 ended before its download began"])
 
 
+def wide_numbers(h):
+    """Numbers past 2^31 - 1 from the catalogue and the server: with 捕鱼达人's threshold at
+    3,000,000,000 the first category still lists 中国象棋 behind it; a login whose user id is
+    2^32 - 1 reaches the hall; the warehouse asks for that user's goods and the room of id
+    2^32 - 1 is entered, both with the same 4 bytes; the game gets both numbers as sent."""
+    require_data_set(h)
+    layout = Layout(h.path("data", "UI"))
+    name, password = "widenum1", "wide4567"
+    save_account(h, name, password)
+    demo = install_game(h, "demo")
+    catalogue = h.path("ini", "room_info.xml")
+    with open(catalogue, "rb") as f:
+        text = f.read().decode("gbk")
+    changes = [('rid="701" na="捕鱼达人" pic="110" pid="1" o="3" ds="捕鱼，需要1000金币" rt="0" mins="1000"',
+                'rid="701" na="捕鱼达人" pic="110" pid="1" o="3" ds="捕鱼，需要1000金币" rt="0" mins="3000000000"'),
+               ('<r id="11" rid="88" ', '<r id="11" rid="4294967295" ')]
+    for old, new in changes:
+        check(old in text, "room_info.xml has no %s" % old)
+        text = text.replace(old, new)
+    with open(catalogue, "wb") as f:
+        f.write(text.encode("gbk"))
+    h.start_server("\n".join([
+        "on 19/10/1",
+        "  frame 19/10/1 00 ffffffff " + TOKEN_1.encode().hex(),
+        "  " + BASE_INFO,
+        # Room 2^32 - 1 on 127.0.0.1:7000, no unfinished game.
+        "on 19/10/4",
+        "  frame 19/10/4 ffffffff " + (b"127.0.0.1\0".ljust(16, b" ") + (7000).to_bytes(2, "little") + b"\0").hex(),
+        ""]))
+    h.start_hall()
+    show_login(h)
+    hall = enter_hall(h, name, password)
+
+    # 热门游戏 is chosen at login: 中国象棋 is its fourth icon.
+    x, y = layout.point("大厅", "Pic", 8)
+    check(shot_until(h, "first-category",
+                     lambda shot: shot.distinct_colours(hall[0] + x - 30, hall[1] + y - 30, 60, 60, 2) > 20),
+          "the first category shows no fourth icon (中国象棋, behind a threshold of 3,000,000,000)")
+    h.click(hall, *layout.point("大厅", "Btn", 7))
+    check(h.wait_request("19/10/7", timeout=5)[0] == b"\xff\xff\xff\xff", "the warehouse asks for another user")
+    h.click(hall, *layout.point("大厅", "Btn", 7))
+    time.sleep(0.4)
+
+    h.click(hall, *layout.point("大厅", "Pic", 5))
+    entry = h.wait_request("19/10/4", timeout=15)[0]
+    check(entry == b"\xff\xff\xff\xff", "the room entry asks for room %s" % entry.hex())
+    args_file = h.path("games", demo, "gameclient.args")
+    wait_for("the game to start", lambda: os.path.exists(args_file), 10)
+    with open(args_file, encoding="gbk") as f:
+        fields = f.read().strip().split("-")
+    check(len(fields) == 12 and fields[2] == "4294967295" and fields[4] == "4294967295",
+          "the game's command line is %s" % fields)
+    h.wait_game_got(demo, "00 09 00 09 0f ff 00 0a 00 00")
+    h.game("exit")
+    hall_origin(h)
+    leave_by_exit_question(h, button=1)
+    code = h.wait_exit(10)
+    check(code == 0, "the hall ended with exit code %d" % code)
+    h.check_clean_log()
+
+
 SCENARIOS = {
     "game_window": game_window,
     "goods": goods,
@@ -1162,4 +1223,5 @@ SCENARIOS = {
     "session_hangup": lambda h: session_end(h, signal.SIGHUP),
     "session_nohup": session_nohup,
     "skin_interval": skin_interval,
+    "wide_numbers": wide_numbers,
 }

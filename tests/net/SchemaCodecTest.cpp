@@ -33,6 +33,12 @@ TEST_F(SchemaCodec, EncodesFieldsByType) {
         {"3;2;3;", "中文", {0xD6, 0xD0, 0xCE}},
         {"40;1;4;1;4;2;32;", Fields({"1", "2", text40}), Cat({1, 0, 0, 0, 2, 0, 0, 0}, Bytes(32, 'x'))},
         {"2;1;2;", "-1", {0xFF, 0xFF}},
+        // A 4-byte field takes back what it is received as, and a signed 32-bit number.
+        {"4;1;4;", "2147483648", {0x00, 0x00, 0x00, 0x80}},
+        {"4;1;4;", "3000000000", {0x00, 0x5E, 0xD0, 0xB2}},
+        {"4;1;4;", "4294967295", {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"4;1;4;", "-1", {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"4;1;4;", "-2147483648", {0x00, 0x00, 0x00, 0x80}},
         {"8;1;8;", "300", {0x2C, 0x01, 0, 0, 0, 0, 0, 0}},
         {"8;1;8;", "-300", {0xD4, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"8;1;8;", "9007199254740993", {0x01, 0, 0, 0, 0, 0, 0x20, 0}},
@@ -63,7 +69,8 @@ TEST_F(SchemaCodec, FailedEncodingSendsNothingAndLogsOneLine) {
     } cases[] = {
         {"2;1;1;1;1;", Fields({"1", "256"})},        // byte out of range
         {"1;1;1;", "-1"},
-        {"4;1;4;", "4294967295"},                    // beyond signed 32 bits
+        {"4;1;4;", "4294967296"},                    // beyond 4 bytes
+        {"4;1;4;", "-2147483649"},
         {"2;1;2;", "2147483648"},
         {"2;4;4;", "70000\\1"},                     // a pair is 2 + 2 bytes
         {"4;4;4;", "1234"},                          // pair without its separator

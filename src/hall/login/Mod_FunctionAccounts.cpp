@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 #include <unordered_map>
@@ -367,7 +368,7 @@ void GetUserinfo() {
         e.UserPwd = file.Get(Key("userpwd", i));
         e.IP = file.Get(Key("IP", i));
         e.Slot = static_cast<int16_t>(i);
-        e.LastGameId = ReadLong(file.Get(Key("lg", i)));
+        e.LastGameId = num::ValField4(file.Get(Key("lg", i)));
         e.PiFu = file.Get(Key("pifu", i));
         ++count;
         SavedUsers[static_cast<size_t>(count)] = std::move(e);
@@ -517,11 +518,14 @@ int FindOwnSlot(const UserFile& file, int16_t n) {
     return 0;
 }
 
-int16_t SlotCount(const UserFile& file) { return num::CInt(static_cast<double>(ReadLong(file.Get("num")))); }
+// The file's count, held to 16 bits: no count is an error, a larger one reaches every slot.
+int16_t SlotCount(const UserFile& file) {
+    return static_cast<int16_t>(std::clamp<int32_t>(ReadLong(file.Get("num")), INT16_MIN, INT16_MAX));
+}
 
 }  // namespace
 
-void remarkLastGame(int32_t gameId) {
+void remarkLastGame(int64_t gameId) {
     TrapStep("remarkLastGame", kModule, [&] {
         if (gameId <= 0) return;
         const std::string path = UserFilePath();
@@ -542,15 +546,16 @@ void remarkLastGame(int32_t gameId) {
     });
 }
 
-int32_t getLGameid(const std::string& userName) {
-    int32_t id = 0;
+int64_t getLGameid(const std::string& userName) {
+    int64_t id = 0;
     TrapStep("getLGameid", kModule, [&] {
         if (userName.empty()) return;
         const std::string path = UserFilePath();
         AimSharedIni(path);
         UserFile file(path);
         if (!file.Exists()) return;
-        if (const int slot = FindOwnSlot(file, SlotCount(file))) id = ReadLong(file.Get(Key("lg", slot)));
+        // The last game's relation id, which a game's jump may give as any 4-byte value.
+        if (const int slot = FindOwnSlot(file, SlotCount(file))) id = num::ValField4(file.Get(Key("lg", slot)));
     });
     return id;
 }

@@ -18,7 +18,7 @@ struct SavedUserInfo {
     std::string IP;
     std::string LoginTime;  // as stored
     int16_t Slot = 0;       // the number of this account's keys in the file
-    int32_t LastGameId = 0;
+    int64_t LastGameId = 0;
     std::string PiFu;
 };
 
@@ -50,7 +50,7 @@ std::string SavedSkinPeriod(const std::string& name);
 // Records gameId as the logged-in account's last game (myinfo and its slot's
 // "lg" key; a new slot with name and game only while fewer than ten exist).
 // Nothing for an id of 0 or less or without the file.
-void remarkLastGame(int32_t gameId);
+void remarkLastGame(int64_t gameId);
 // The last game recorded for the logged-in account (searched by myinfo's
 // name); 0 for an empty name, without the file or without a record.
-int32_t getLGameid(const std::string& userName);
+int64_t getLGameid(const std::string& userName);

@@ -167,14 +167,14 @@ void SendLoginRequest(int32_t marker1, int32_t marker2, const std::string& name,
 }
 
 void SendLoginSeqRequest(int32_t marker1, int32_t marker2, const std::string& name, const std::string& password,
-                         const std::string& machineId, int32_t seq) {
+                         const std::string& machineId, int64_t seq) {
     std::vector<std::string> f = LoginFields(marker1, marker2, name, password, machineId);
     f.push_back(std::to_string(seq));
     f.push_back(std::to_string(lngHallID));
     SendHallMessage(10, 21, JoinFields(f));
 }
 
-void SendLoginReport(int32_t userId, const std::string& macList, int32_t hallId) {
+void SendLoginReport(int64_t userId, const std::string& macList, int64_t hallId) {
     // The field holds 32 bytes: a longer list is cut, never sent whole.
     SendHallMessage(10, 33, JoinFields({std::to_string(userId), std::to_string(hallId), macList}));
 }
@@ -239,7 +239,8 @@ void ApplyLoginReply(std::vector<std::string>& fields) {
         return;
     }
     const bool reLogin = bReLogin;
-    myinfo.UserId = num::CLng(FieldValue(fields, 1));
+    // A 4-byte field: kept whole, it goes back as the same 4 bytes.
+    myinfo.UserId = num::CField4(FieldValue(fields, 1));
     myinfo.Token = fields.size() > 2 ? fields[2] : std::string();
     HallState = 2;
     if (frmSplash.Loaded()) {

@@ -38,8 +38,8 @@ void UnLockLoginForm();
 void SendLoginRequest(int32_t marker1, int32_t marker2, const std::string& name, const std::string& password,
                       const std::string& machineId);
 void SendLoginSeqRequest(int32_t marker1, int32_t marker2, const std::string& name, const std::string& password,
-                         const std::string& machineId, int32_t seq);
-void SendLoginReport(int32_t userId, const std::string& macList, int32_t hallId);
+                         const std::string& machineId, int64_t seq);
+void SendLoginReport(int64_t userId, const std::string& macList, int64_t hallId);
 
 // ---- reply ------------------------------------------------------------------------------------
 // The text shown for a refused login (result other than 0).

@@ -14,36 +14,38 @@ struct LoadDownInfo {
     std::string GameName;     // the room's name, for the box and the messages
     std::string GameDir;      // the game's folder under games/
     int32_t Gid = 0;          // game id; the key of every launcher message
-    int32_t Roomid = 0;       // server room id from the question
-    int32_t FileSize = 0;     // size the launcher reported
+    int64_t Roomid = 0;       // server room id from the question (a 4-byte id)
+    int64_t FileSize = 0;     // size the launcher reported, 0 to 2^32 - 1
     int64_t QueueTime = 0;    // clock when the game was queued
     int32_t LauncherPid = 0;  // process of the launcher the queue started for the game; 0 when none
 };
 
+// Values of 4-byte fields of the server and the games (ids, counts) are kept
+// whole in 64 bits: received as 0 to 2^32 - 1, they go back as the same bytes.
 struct UserInfo {
     std::string UserName;  // account of the current login
     std::string UserPwd;   // as typed; only its digest leaves the hall
-    int32_t LastGameId = 0;
-    int32_t UserId = 0;
+    int64_t LastGameId = 0;  // the relation id of the last game played
+    int64_t UserId = 0;
     std::string NickName;
     int32_t HeadKind = 0;  // 1 shows frame 0 of the head picture, any other frame 1
     double Balance2 = 0;
     double Gold = 0;
     std::string Token;  // session token, up to 32 characters
-    int32_t CurRoomId = 0;
+    int64_t CurRoomId = 0;
     double PrizePool = 0;
     std::string MachineId;  // this machine's fingerprint
-    int32_t RemarkSeq = 0;  // installation sequence number; above 0 selects the 19/10/21 login
+    int64_t RemarkSeq = 0;  // installation sequence number; above 0 selects the 19/10/21 login
     int16_t DrawNum1 = 0;
     int16_t DrawNum2 = 0;
     int16_t DrawCount = 0;
-    std::vector<int32_t> DrawList;  // entries 1..DrawCount
+    std::vector<int64_t> DrawList;  // goods ids, entries 1..DrawCount
     std::string GameFolder;
     std::string GameExe;  // GameFolder + ".exe"; empty while no game was chosen
     int32_t GameId = 0;
     std::string GameRoomName;
-    int32_t GameRoomid = 0;
-    int32_t relationId = 0;
+    int64_t GameRoomid = 0;
+    int64_t relationId = 0;
     int16_t CurloadDown = 0;
     int64_t LoadDownActiveTime = 0;
     int64_t LoadDownProbeTime = 0;

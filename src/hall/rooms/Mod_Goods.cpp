@@ -153,17 +153,18 @@ double LeadingId(std::string_view raw) {
 }
 
 // The fields of the first catalogue entry for the id; empty when not found.
-std::vector<std::string> FindGoods(const Catalogue& c, int32_t goodsId) {
+std::vector<std::string> FindGoods(const Catalogue& c, int64_t goodsId) {
     if (!c.exists) return {};
-    const int16_t n = num::CInt(num::Val(platform::GbkToUtf8(c.num)));
+    // Keys stop at 32767: a larger count reaches them all.
+    const int16_t n = num::CInt(std::clamp(num::Val(platform::GbkToUtf8(c.num)), -32768.0, 32767.0));
     for (int32_t k = 1; k <= n; ++k) {
         const std::string_view raw = c.Entry(k);
         if (raw.empty()) return {};
         // The id leads the value, so its number reads the same before decoding;
         // only the entry that matches is decoded and split.
-        if (LeadingId(raw) != goodsId) continue;
+        if (LeadingId(raw) != static_cast<double>(goodsId)) continue;
         std::vector<std::string> fields = text::Split(platform::GbkToUtf8(raw), "|");
-        if (num::Val(fields[0]) != goodsId) continue;
+        if (num::Val(fields[0]) != static_cast<double>(goodsId)) continue;
         if (fields.size() < 6) return {};
         return fields;
     }
@@ -178,12 +179,15 @@ std::string QualityPrefix(const Catalogue& c, const std::string& key) {
     return parts[1];
 }
 
-int32_t FieldLong(const std::vector<std::string>& f, size_t i) { return num::CLng(num::Val(At(f, static_cast<long long>(i)))); }
+// A 4-byte field (a goods id or a count), kept whole.
+int64_t Field4(const std::vector<std::string>& f, size_t i) {
+    return num::CField4(num::Val(At(f, static_cast<long long>(i))));
+}
 
 int16_t PageCount(int32_t n, int32_t perPage) { return static_cast<int16_t>(n / perPage + (n % perPage != 0 ? 1 : 0)); }
 
-size_t StackCount(int32_t goodsNum) {
-    return goodsNum <= 0 ? 0 : static_cast<size_t>((int64_t{goodsNum} + kStackSize - 1) / kStackSize);
+size_t StackCount(int64_t goodsNum) {
+    return goodsNum <= 0 ? 0 : static_cast<size_t>((goodsNum + kStackSize - 1) / kStackSize);
 }
 
 // Whether a cut of the holdings was logged since a goods list last fitted.
@@ -207,7 +211,7 @@ const std::string& StacksCutText() {
 // Appends the stacks of a held goods, up to kStackLimit stacks in all; false
 // when some did not fit.
 bool AppendStacks(const GoodsInfo& goods) {
-    int32_t left = goods.GoodsNum;
+    int64_t left = goods.GoodsNum;
     while (left > 0 && WarehouseStacks.size() <= kStackLimit) {
         GoodsInfo stack = goods;
         stack.GoodsNum = left > kStackSize ? kStackSize : left;
@@ -221,7 +225,7 @@ bool AppendStacks(const GoodsInfo& goods) {
 
 }  // namespace
 
-std::string GetGoodsName(int32_t goodsId) {
+std::string GetGoodsName(int64_t goodsId) {
     std::string name = kUnknown;
     TrapStep("GetGoodsName", kModule, [&] {
         Catalogue c;
@@ -232,7 +236,7 @@ std::string GetGoodsName(int32_t goodsId) {
     return name;
 }
 
-void GetGoodsInfo(int32_t goodsId, std::vector<std::string>& texts) {
+void GetGoodsInfo(int64_t goodsId, std::vector<std::string>& texts) {
     for (std::string& t : texts) t.clear();
     if (texts.size() < 5) return;
     TrapStep("GetGoodsInfo", kModule, [&] {
@@ -259,7 +263,7 @@ void DescribeHeldGoods(GoodsInfo& goods) {
     goods.TipText = texts[4];
 }
 
-int32_t getMyNum(int32_t goodsId) {
+int64_t getMyNum(int64_t goodsId) {
     const size_t n = HeldEntries();
     for (size_t i = 1; i <= n; ++i)
         if (WarehouseGoods[i].GoodsID == goodsId) return WarehouseGoods[i].GoodsNum;
@@ -280,7 +284,7 @@ void AddLastGoodsStacks() {
     AppendStacks(WarehouseGoods[n]);
 }
 
-bool HoldNewGoods(int32_t goodsId, int32_t count) {
+bool HoldNewGoods(int64_t goodsId, int64_t count) {
     const size_t held = HeldEntries();
     if (held >= kHeldGoodsLimit) {
         LogCut("HoldNewGoods", "goods bought beyond " + std::to_string(kHeldGoodsLimit) + " held goods are not kept");
@@ -296,7 +300,7 @@ bool HoldNewGoods(int32_t goodsId, int32_t count) {
     return true;
 }
 
-void SendGoodsListRequest(int32_t userId) {
+void SendGoodsListRequest(int64_t userId) {
     TrapStep("SendGoodsListRequest", kModule, [&] {
         WriteTrace("SendGoodsListRequest", false);
         SendHallMessage(10, 7, std::to_string(userId));
@@ -317,8 +321,8 @@ void RoomGoodsList(std::vector<std::string>& fields) {
         for (int16_t i = 1; i <= kept; ++i) {
             GoodsInfo& g = WarehouseGoods[static_cast<size_t>(i)];
             // Each field is its own step: a bad id keeps the count, and the reverse.
-            TrapStep("RoomGoodsList", kModule, [&] { g.GoodsID = FieldLong(fields, 2 * static_cast<size_t>(i) - 1); });
-            TrapStep("RoomGoodsList", kModule, [&] { g.GoodsNum = FieldLong(fields, 2 * static_cast<size_t>(i)); });
+            TrapStep("RoomGoodsList", kModule, [&] { g.GoodsID = Field4(fields, 2 * static_cast<size_t>(i) - 1); });
+            TrapStep("RoomGoodsList", kModule, [&] { g.GoodsNum = Field4(fields, 2 * static_cast<size_t>(i)); });
             DescribeHeldGoods(g);
             fits = AppendStacks(g) && fits;
         }
@@ -336,7 +340,7 @@ void RoomShopGoodsList(std::vector<std::string>& fields) {
         std::vector<GoodsInfo> list(static_cast<size_t>(n) + 1);
         for (int16_t i = 1; i <= n; ++i) {
             GoodsInfo& g = list[static_cast<size_t>(i)];
-            TrapStep("RoomShopGoodsList", kModule, [&] { g.GoodsID = FieldLong(fields, 2 * static_cast<size_t>(i)); });
+            TrapStep("RoomShopGoodsList", kModule, [&] { g.GoodsID = Field4(fields, 2 * static_cast<size_t>(i)); });
             TrapStep("RoomShopGoodsList", kModule,
                      [&] { g.Price = num::Val(At(fields, 2 * static_cast<long long>(i) + 1)); });
         }

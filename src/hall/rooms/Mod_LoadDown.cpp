@@ -195,7 +195,7 @@ void Queue(const std::vector<std::string>& parts) {
     e.LoadType = static_cast<uint8_t>(num::ValLong(parts[0]));
     e.Gid = num::ValLong(parts[1]);
     e.GameName = parts[2];
-    e.Roomid = num::ValLong(parts[3]);
+    e.Roomid = num::ValField4(parts[3]);
     e.GameDir = parts[4];
     e.QueueTime = platform::Clock::Now();
     e.LauncherPid = 0;

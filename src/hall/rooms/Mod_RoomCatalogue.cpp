@@ -40,7 +40,8 @@ RoomInfo ReadRoom(const pugi::xml_node node) {
         ReadField(name, [&] { field = num::CInt(num::Val(text(name))); });
     };
     lng("id", r.id);
-    lng("rid", r.Roomid);
+    // The server's room id is a 4-byte field of its messages: it reads as they give it.
+    ReadField("rid", [&] { r.Roomid = num::CField4(num::Val(text("rid"))); });
     r.roomName = text("na");
     // The download question keeps the name between ":" separators.
     if (r.roomName.find(':') != std::string::npos)
@@ -141,7 +142,7 @@ void LoadFrom(clsOperXML& xml, const XmlNode& root) {
 }
 
 template <typename Field>
-int16_t FirstIndex(int32_t value, Field field) {
+int16_t FirstIndex(int64_t value, Field field) {
     for (size_t i = 1; i < roominfo.size(); ++i)
         if (roominfo[i].*field == value) return static_cast<int16_t>(i);
     return 0;
@@ -165,4 +166,4 @@ void GetRoomInfo() {
 }
 
 int16_t GetRoomIndexById(int32_t id) { return FirstIndex(id, &RoomInfo::id); }
-int16_t GetRoomIndexByRoomid(int32_t Roomid) { return FirstIndex(Roomid, &RoomInfo::Roomid); }
+int16_t GetRoomIndexByRoomid(int64_t Roomid) { return FirstIndex(Roomid, &RoomInfo::Roomid); }

@@ -131,21 +131,24 @@ void GetRoomPrizePool(std::vector<std::string>& fields) { myinfo.PrizePool = Fie
 void CheckMsg(std::vector<std::string>& fields) {
     // A value that does not fit is logged and leaves its target as it was.
     const auto step = [](FunctionRef<void()> f) { TrapStep("CheckMsg", kModule, f); };
-    step([&] { myinfo.DrawNum1 = num::CInt(FieldValue(fields, 1)); });
+    // A 4-byte field shown by a number picture: a value past 16 bits is past
+    // every frame, so it is held to the largest, which shows no frame either.
+    step([&] { myinfo.DrawNum1 = num::CInt(std::min(FieldValue(fields, 1), 32767.0)); });
     step([&] { myinfo.DrawNum2 = num::CInt(FieldValue(fields, 2)); });
     step([&] { myinfo.DrawCount = std::max<int16_t>(num::CInt(FieldValue(fields, 4)), 0); });
     myinfo.DrawList.assign(static_cast<size_t>(myinfo.DrawCount) + 1, 0);
     for (size_t i = 1; i <= static_cast<size_t>(myinfo.DrawCount); ++i)
-        step([&] { myinfo.DrawList[i] = num::CLng(FieldValue(fields, 4 + i)); });
+        step([&] { myinfo.DrawList[i] = num::CField4(FieldValue(fields, 4 + i)); });
     if (myinfo.DrawNum2 > 0) ShowRoomCheck();
 }
 
 void StartCheckPrize(std::vector<std::string>& fields) {
     if (fields.empty() || FieldValue(fields, 0) != 0) return;
     if (UI_clsButton* start = Button(2)) start->Enabled(false);
+    // A 4-byte goods id, compared whole with the slots' ids.
     const double prize = FieldValue(fields, 1);
-    if (prize >= INT32_MIN && prize <= INT32_MAX)
-        RoomCheckStartTakePrize(static_cast<int32_t>(prize));
+    if (prize >= -2147483648.0 && prize <= 4294967295.0)
+        RoomCheckStartTakePrize(num::CField4(prize));
     else
         SendTakePrize(myinfo.UserId);  // no slot holds such an id: take it at once
     if (myinfo.DrawNum2 > INT16_MIN) --myinfo.DrawNum2;
@@ -163,8 +166,8 @@ void GetCheckPrize(std::vector<std::string>& fields) {
     SetRoomMsgTag("抽奖");
 }
 
-void SendStartPrize(int32_t userId) { SendHallMessage(10, 11, std::to_string(userId)); }
-void SendTakePrize(int32_t userId) { SendHallMessage(10, 12, std::to_string(userId)); }
+void SendStartPrize(int64_t userId) { SendHallMessage(10, 11, std::to_string(userId)); }
+void SendTakePrize(int64_t userId) { SendHallMessage(10, 12, std::to_string(userId)); }
 
 // ---- the page ----
 
@@ -208,7 +211,7 @@ void ShowRoomCheck() {
     SetStartButton();
 }
 
-void RoomCheckStartTakePrize(int32_t prizeId) {
+void RoomCheckStartTakePrize(int64_t prizeId) {
     DrawAnimation& s = CheckPrizeState;
     s.iDrawTargetSlot = 0;
     for (int16_t i = 1; i <= 8 && s.iDrawTargetSlot == 0; ++i) {

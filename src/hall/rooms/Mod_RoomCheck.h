@@ -22,14 +22,14 @@ void CheckMsg(std::vector<std::string>& fields);          // 9
 void StartCheckPrize(std::vector<std::string>& fields);   // 11
 void GetCheckPrize(std::vector<std::string>& fields);     // 12
 
-void SendStartPrize(int32_t userId);
-void SendTakePrize(int32_t userId);
+void SendStartPrize(int64_t userId);
+void SendTakePrize(int64_t userId);
 
 // Builds and shows the page from myinfo and draw.ini; stops a running
 // animation without asking for its prize.
 void ShowRoomCheck();
 // Starts the animation of a granted draw towards the slot holding the prize.
-void RoomCheckStartTakePrize(int32_t prizeId);
+void RoomCheckStartTakePrize(int64_t prizeId);
 // 1 closes (taking a pending prize), 2 asks for a draw.
 void RoomCheck_ButtonClick(int16_t index);
 

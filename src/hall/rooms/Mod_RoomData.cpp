@@ -15,7 +15,7 @@ int16_t ReclaimGoodsNum = 0;
 std::vector<GoodsInfo> WarehouseGoods(1);
 std::vector<GoodsInfo> WarehouseStacks(1);
 int16_t WarehouseGoodsNum = 0;
-int32_t JumpRoomid = 0;
+int64_t JumpRoomid = 0;
 int16_t ShopPage = 1;
 int16_t ShopPageCount = 0, ReclaimPageCount = 0;
 

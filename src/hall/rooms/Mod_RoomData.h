@@ -12,7 +12,7 @@
 // One entry of the room catalogue: a category (pid 0 or less) or a room.
 struct RoomInfo {
     int32_t id = 0;
-    int32_t Roomid = 0;  // the hall server's room id; 0 or less = none
+    int64_t Roomid = 0;  // the hall server's room id (a 4-byte id); 0 or less = none
     int32_t pic = 0;     // icon picture id (engine picture kind 2)
     int32_t pid = 0;     // parent's id; 0 or less = top entry
     std::string roomName;
@@ -31,13 +31,13 @@ struct LaunchWndInfo {
     int32_t Gid = 0;
 };
 struct GameClientInfo {
-    int32_t gameType = 0;  // as announced in the game's hello
+    int64_t gameType = 0;  // as announced in the game's hello, 0 to 2^32 - 1
     int32_t port = 0;      // the game's UDP port on 127.0.0.1; 0 = spare element
 };
 // One goods of the goods lists.
 struct GoodsInfo {
-    int32_t GoodsID = 0;     // key into items.ini
-    int32_t GoodsNum = 0;    // held count, or stack count in WarehouseStacks; 0 in shop lists
+    int64_t GoodsID = 0;     // key into items.ini; a 4-byte id
+    int64_t GoodsNum = 0;    // held count, or stack count in WarehouseStacks; 0 in shop lists
     std::string GoodsName;   // from items.ini
     double Price = 0;        // gold per unit (shop and reclaim lists)
     int32_t IconIndex = 0;   // 1-based frame of the goods icon picture (warehouse lists)
@@ -67,7 +67,7 @@ inline int32_t GoodsCount(const std::vector<GoodsInfo>& list) {
 // Kind 1: true when every character is a digit 0 to 9 (the empty text
 // too). Any other kind: true.
 bool JudgeInput(const std::string& text, int16_t kind);
-extern int32_t JumpRoomid;
+extern int64_t JumpRoomid;
 
 // Loads the room catalogue from room_info.xml in strIniDir into roominfo,
 // RoomTopList and RoomTopCount; a missing file leaves them as they are.
@@ -76,6 +76,6 @@ void GetRoomInfo();
 void LoadRoomCatalogue(std::string_view xml);
 // First index from 1 whose id (Roomid) equals the argument; 0 when none.
 int16_t GetRoomIndexById(int32_t id);
-int16_t GetRoomIndexByRoomid(int32_t Roomid);
+int16_t GetRoomIndexByRoomid(int64_t Roomid);
 // One 100-ms step of the lottery animation.
 void UpdateCheckPrize();

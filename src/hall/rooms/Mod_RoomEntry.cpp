@@ -50,7 +50,7 @@ bool Showing(int16_t index) {
 std::string Field(const std::vector<std::string>& fields, size_t i) { return i < fields.size() ? fields[i] : ""; }
 
 // The first entry without children whose Roomid is roomId; 0 when none.
-int16_t LeafByRoomid(int32_t roomId) {
+int16_t LeafByRoomid(int64_t roomId) {
     for (size_t i = 1; i < roominfo.size(); ++i)
         if (roominfo[i].childCount == 0 && roominfo[i].Roomid == roomId) return static_cast<int16_t>(i);
     return 0;
@@ -58,7 +58,7 @@ int16_t LeafByRoomid(int32_t roomId) {
 
 // The room of an unfinished game: the entry whose id is LastGameId, else the
 // last leaf with that Roomid; 0 when none.
-int16_t UnfinishedRoom(int32_t roomId) {
+int16_t UnfinishedRoom(int64_t roomId) {
     int16_t fallback = 0;
     for (size_t i = 1; i < roominfo.size(); ++i) {
         const RoomInfo& r = roominfo[i];
@@ -105,7 +105,7 @@ bool TokenFitsCommandLine(const std::string& token) {
 
 // ---- game start ---------------------------------------------------------------------------------
 
-void StartGame(int32_t roomId, const std::string& address, const std::string& port) {
+void StartGame(int64_t roomId, const std::string& address, const std::string& port) {
     if (!GameServerFieldsValid({std::to_string(roomId), address, port}) || !TokenFitsCommandLine(myinfo.Token)) {
         LogError(RuntimeError(kErrTypeMismatch, "game start refused: room " + std::to_string(roomId) + ", server " +
                                                     address + ":" + port),
@@ -191,7 +191,7 @@ int32_t StartLauncher(const std::string& folder, int32_t gid, std::string_view p
     return static_cast<int32_t>(pid);
 }
 
-void SendEnterRoom(int32_t Roomid) { SendHallMessage(10, 4, std::to_string(Roomid)); }
+void SendEnterRoom(int64_t Roomid) { SendHallMessage(10, 4, std::to_string(Roomid)); }
 
 // ---- entry reply --------------------------------------------------------------------------------
 
@@ -204,7 +204,7 @@ void chooseEnterGame(std::vector<std::string>& fields) {
             GetGameIp(server, false);
             return;
         }
-        const int16_t requested = LeafByRoomid(num::ValLong(Field(fields, 0)));
+        const int16_t requested = LeafByRoomid(num::ValField4(Field(fields, 0)));
         if (requested == 0) return;
         const double mins = roominfo[static_cast<size_t>(requested)].mins;
         if (mins > 0 && mins > myinfo.Gold) return ShowRoomMsg(Threshold(mins) + "，不能进入该房间！");
@@ -212,7 +212,7 @@ void chooseEnterGame(std::vector<std::string>& fields) {
             query->Buttons[3]->Tag = ChoiceTag(fields, 0);
             query->Buttons[1]->Tag = ChoiceTag(fields, 4);
         }
-        const int16_t room = UnfinishedRoom(num::ValLong(Field(fields, 4)));
+        const int16_t room = UnfinishedRoom(num::ValField4(Field(fields, 4)));
         if (room == 0) return;
         AskLastGame(*query, room);
     });
@@ -226,7 +226,7 @@ void LastGameTip(std::vector<std::string>& fields) {
             query->Buttons[1]->Tag = ChoiceTag(fields, 0);
             query->Buttons[3]->Tag.clear();
         }
-        const int16_t room = UnfinishedRoom(num::ValLong(Field(fields, 0)));
+        const int16_t room = UnfinishedRoom(num::ValField4(Field(fields, 0)));
         if (room == 0 || Exitproc(roominfo[static_cast<size_t>(room)].gameExeName + ".exe")) return;
         AskLastGame(*query, room);
         LabelsFormat(FormIndexLastGameQuery, 1);
@@ -235,7 +235,7 @@ void LastGameTip(std::vector<std::string>& fields) {
 
 // ---- game start ---------------------------------------------------------------------------------
 
-std::string GameCommandArgument(int32_t roomId, const std::string& address, const std::string& port) {
+std::string GameCommandArgument(int64_t roomId, const std::string& address, const std::string& port) {
     const int16_t room = GetRoomIndexByRoomid(roomId);
     const RoomInfo* entry = room > 0 ? &roominfo[static_cast<size_t>(room)] : nullptr;
     const std::vector<std::string> parts = {
@@ -257,7 +257,8 @@ std::string GameCommandArgument(int32_t roomId, const std::string& address, cons
 
 void GetGameIp(std::vector<std::string>& fields, bool checkThreshold) {
     TrapStep("GetGameIp", kModule, [&] {
-        const int32_t roomId = num::CLng(num::Val(Field(fields, 0)));
+        // A 4-byte field: kept whole, so the game gets the number the server sent.
+        const int64_t roomId = num::CField4(num::Val(Field(fields, 0)));
         const std::string address = Field(fields, 1);
         // Read unsigned: the port is checked against 1 to 65535 before a start.
         const std::string port = Field(fields, 2);

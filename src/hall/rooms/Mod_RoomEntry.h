@@ -20,7 +20,7 @@ bool LauncherFolderAllowed(const std::string& folder);
 // start is logged under procedure (one line) and gives 0.
 int32_t StartLauncher(const std::string& folder, int32_t gid, std::string_view procedure);
 // Sends the room-entry request 19/10/4 for a server room id.
-void SendEnterRoom(int32_t Roomid);
+void SendEnterRoom(int64_t Roomid);
 // The entry reply with an unfinished game (fields 0 to 6).
 void chooseEnterGame(std::vector<std::string>& fields);
 // The entry reply's game server: fields 0 (room id), 1 (address), 2 (port);
@@ -29,6 +29,6 @@ void GetGameIp(std::vector<std::string>& fields, bool checkThreshold);
 // The unfinished-game notice: room id, address, port.
 void LastGameTip(std::vector<std::string>& fields);
 // The game client's argument: the twelve fields joined by "-" (UTF-8).
-std::string GameCommandArgument(int32_t roomId, const std::string& address, const std::string& port);
+std::string GameCommandArgument(int64_t roomId, const std::string& address, const std::string& port);
 // Puts the room entry's handlers into the hall windows' hook table.
 void InstallRoomEntryHooks();

@@ -198,7 +198,8 @@ void ShowSubRoomList(int32_t id) {
             }
             pic->Goods_Index = c;
             pic->tooltiptext = room.description;
-            pic->Goods_ID = num::CLng(room.mins);
+            // The threshold in 64 bits: any catalogue value is listed.
+            pic->Goods_ID = num::RoundClamp64(room.mins);
             pic->Goods_Name.clear();
             pic->canmove = false;
             pic->Visible = true;

@@ -175,7 +175,7 @@ void ShopBuy(FormInfo& w, int16_t k, UI_clsButton& button, GoodsInfo& g) {
         Banner(w, "金币不够！！");
         return;
     }
-    SendTradeGoods(g.GoodsID, num::CLng(n), "1");
+    SendTradeGoods(g.GoodsID, num::CField4(n), "1");
     button.Tag = std::to_string(platform::Clock::Now());
 }
 
@@ -252,7 +252,7 @@ void RoomReclaim_ButtonClick(int16_t index) {
             const int16_t k = static_cast<int16_t>(sell ? index - 17 : (index - 4) / 2);
             GoodsInfo& g = At(ReclaimGoods, kReclaimSlots * (page - 1) + k);
             const double n = BoxNumber(w, k);
-            const int32_t held = getMyNum(g.GoodsID);
+            const int64_t held = getMyNum(g.GoodsID);
             UI_clsTextBox& box = *At(w.TextBoxs, k);
             if (sell) {
                 UI_clsButton& button = *At(w.Buttons, index);
@@ -265,7 +265,8 @@ void RoomReclaim_ButtonClick(int16_t index) {
                     Banner(w, "您没有该物品！");
                     return;
                 }
-                SendTradeGoods(g.GoodsID, num::CLng(n), "2");
+                // The quantity is a 4-byte field: a larger one is logged, not sent.
+                SendTradeGoods(g.GoodsID, num::CField4(n), "2");
                 button.Tag = std::to_string(platform::Clock::Now());
             } else if (index % 2 == 0) {
                 if (n >= held) return;
@@ -275,7 +276,7 @@ void RoomReclaim_ButtonClick(int16_t index) {
                 if (n <= 0) return;
                 box.text(num::CStr(n - 1));
                 // At 0 the label keeps the last total.
-                if (ReclaimGoodsNum > 0 && num::CLng(n - 1) != 0)
+                if (ReclaimGoodsNum > 0 && num::RoundHalfEven(n - 1) != 0)
                     At(w.Labels, 2 * k)->caption(Total(n - 1, g.Price) + "金币");
             }
         }
@@ -284,7 +285,7 @@ void RoomReclaim_ButtonClick(int16_t index) {
 
 // ---- trades -------------------------------------------------------------------------------------
 
-void SendTradeGoods(int32_t goodsId, int32_t quantity, const std::string& kind) {
+void SendTradeGoods(int64_t goodsId, int64_t quantity, const std::string& kind) {
     TrapStep("SendTradeGoods", kModule, [&] {
         const std::string nul(1, '\0');
         SendHallMessage(10, 5, kind + nul + std::to_string(goodsId) + nul + std::to_string(quantity));
@@ -297,10 +298,11 @@ void BugRoomShopGoods(std::vector<std::string>& fields) {
         // and the rest of the reply still takes effect, its banner too.
         const auto step = [](FunctionRef<void()> f) { TrapStep("BugRoomShopGoods", kModule, f); };
         std::string kind, result;
-        int32_t id = 0, quantity = 0;
+        int64_t id = 0, quantity = 0;
         step([&] { kind = At(fields, 0); });
-        step([&] { id = num::CLng(num::Val(At(fields, 1))); });
-        step([&] { quantity = num::CLng(num::Val(At(fields, 2))); });
+        // 4-byte fields, kept whole; counts add up in 64 bits.
+        step([&] { id = num::CField4(num::Val(At(fields, 1))); });
+        step([&] { quantity = num::CField4(num::Val(At(fields, 2))); });
         step([&] { result = At(fields, 3); });
         const bool buy = kind == "1";
         if (!buy && kind != "2") return;
@@ -316,9 +318,9 @@ void BugRoomShopGoods(std::vector<std::string>& fields) {
             if (WarehouseGoods[i].GoodsID == id) entry = &WarehouseGoods[i];
         bool added = false;
         step([&] {
-            if (buy && entry) entry->GoodsNum = num::CLng(static_cast<double>(entry->GoodsNum) + quantity);
+            if (buy && entry) entry->GoodsNum += quantity;
             else if (buy) added = HoldNewGoods(id, quantity);
-            else if (entry) entry->GoodsNum = num::CLng(std::max(0.0, static_cast<double>(entry->GoodsNum) - quantity));
+            else if (entry) entry->GoodsNum = std::max<int64_t>(0, entry->GoodsNum - quantity);
         });
         // A new goods adds its stacks behind the others; a changed count cuts
         // them all again; a goods not held or not kept changes none.

@@ -18,7 +18,7 @@ void RoomReclaim_ButtonClick(int16_t index);
 // worked in doubles.
 std::optional<double> UnitsGoldBuys(double gold, double price);
 // Sends a trade request (19/10/5); kind "1" buys, "2" sells.
-void SendTradeGoods(int32_t goodsId, int32_t quantity, const std::string& kind);
+void SendTradeGoods(int64_t goodsId, int64_t quantity, const std::string& kind);
 // Reply 19/10/5: the result of a trade.
 void BugRoomShopGoods(std::vector<std::string>& fields);
 // Fills the hall's hooks for goods, recipes and the goods pages.

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cmath>
@@ -177,9 +178,15 @@ int32_t RegisteredPort(int32_t port) {
 }
 
 uint32_t Read16(const std::vector<uint8_t>& d, size_t at) { return d[at] * 256u + d[at + 1]; }
-int32_t Read32(const std::vector<uint8_t>& d, size_t at) {
-    return static_cast<int32_t>((uint32_t(d[at]) << 24) | (uint32_t(d[at + 1]) << 16) | (uint32_t(d[at + 2]) << 8) |
-                                d[at + 3]);
+// A 4-byte field, 0 to 2^32 - 1: ids and game types are kept whole, as the
+// server's 4-byte fields are, and go on as the same 4 bytes.
+int64_t Read32(const std::vector<uint8_t>& d, size_t at) {
+    return (int64_t{d[at]} << 24) | (int64_t{d[at + 1]} << 16) | (int64_t{d[at + 2]} << 8) | d[at + 3];
+}
+// A game's UDP port; a value that is no port reads 0, which is never a target.
+int32_t ReadPort(const std::vector<uint8_t>& d, size_t at) {
+    const int64_t port = Read32(d, at);
+    return port <= 65535 ? static_cast<int32_t>(port) : 0;
 }
 
 std::string Field(const std::vector<std::string>& fields, size_t i) { return i < fields.size() ? fields[i] : std::string(); }
@@ -288,8 +295,8 @@ void HandleGameDatagram(const std::vector<uint8_t>& d, const std::string& fromHo
 namespace {
 
 void GameHello(const std::vector<uint8_t>& d) {
-    const int32_t port = Read32(d, 10);
-    const int32_t gameType = Read32(d, 14);
+    const int32_t port = ReadPort(d, 10);
+    const int64_t gameType = Read32(d, 14);
     if (GameClientList.empty()) GameClientList.emplace_back();
     const size_t spare = GameClientList.size() - 1;
     size_t i = 0;
@@ -307,8 +314,8 @@ void GameExit(const std::vector<uint8_t>& d) {
     TrapStep("GameExit", kModule, [] {
         if (MainWindowHook) MainWindow().SetWindowState(0);
     });
-    const int32_t port = Read32(d, 11);
-    const int32_t gameType = Read32(d, 15);
+    const int32_t port = ReadPort(d, 11);
+    const int64_t gameType = Read32(d, 15);
     // The spare element is never removed, so it stays last.
     for (size_t i = 0; i + 1 < GameClientList.size(); ++i) {
         if (GameClientList[i].port == port && GameClientList[i].gameType == gameType) {
@@ -437,7 +444,8 @@ void TellGameAboutPropChang(const std::string& gameExe) {
     d.Byte(n);
     for (int i = 1; i <= n; ++i) {
         d.Long(WarehouseGoods[static_cast<size_t>(i)].GoodsID);
-        d.Long(WarehouseGoods[static_cast<size_t>(i)].GoodsNum);
+        // Purchases can add a count past what 4 bytes hold: the game is told the most they hold.
+        d.Long(std::min<int64_t>(WarehouseGoods[static_cast<size_t>(i)].GoodsNum, UINT32_MAX));
     }
     if (d.Finish("TellGameAboutPropChang")) SendToEveryGame(d);
 }

@@ -96,15 +96,17 @@ bool ReadSynthesizeRecipes(const clsOperXML& xml) {
         // Each attribute is its own step: a bad one leaves its field as it was
         // and the rest of the recipe, its material too, is still read.
         const auto step = [](FunctionRef<void()> f) { TrapStep("GetSynthesizeInfo", kModule, f); };
-        step([&] { r.id = num::CInt(num::Val(attr("id"))); });
+        // Sent in a 4-byte field of the request: any value that field holds is kept.
+        step([&] { r.id = num::CField4(num::Val(attr("id"))); });
         step([&] { r.fnu = num::CInt(num::Val(attr("fnu"))); });
         step([&] { r.fid = num::CLng(num::Val(attr("fid"))); });
         step([&] { r.nu = num::CInt(attr("nu")); });
         // Every material of a recipe reads the same two attributes, so the
         // first stands for all of them: a count of 32767 costs no more.
         SynthesizeRecipe::Material m;
-        step([&] { m.GoodsId = num::CLng(num::Val(attr("r1"))); });
-        step([&] { m.Count = num::CLng(num::Val(attr("n1"))); });
+        // A goods id and a count as the server's 4-byte fields give them.
+        step([&] { m.GoodsId = num::CField4(num::Val(attr("r1"))); });
+        step([&] { m.Count = num::CField4(num::Val(attr("n1"))); });
         r.Materials.assign(r.nu > 0 ? 2 : 1, m);
         r.Materials[0] = SynthesizeRecipe::Material{};
     }
@@ -122,7 +124,7 @@ void GetSynthesizeInfo() {
     });
 }
 
-void SendSynthesize(int16_t recipeId, int16_t count) {
+void SendSynthesize(int64_t recipeId, int16_t count) {
     TrapStep("SendSynthesize", kModule, [&] {
         SendHallMessage(10, 15, std::to_string(recipeId) + std::string(1, '\0') + std::to_string(count));
     });

@@ -16,6 +16,6 @@ void GetSynthesizeInfo();
 // Fills SynthesizeTable from a loaded recipe document; false without "tinfo".
 bool ReadSynthesizeRecipes(const clsOperXML& xml);
 // Asks the server to carry out a recipe (19/10/15).
-void SendSynthesize(int16_t recipeId, int16_t count);
+void SendSynthesize(int64_t recipeId, int16_t count);
 // Reply 19/10/15: the result in the warehouse banner.
 void SynthesizeGoods(std::vector<std::string>& fields);

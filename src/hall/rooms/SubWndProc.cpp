@@ -178,7 +178,7 @@ void OnError(int32_t gid, int32_t code) {
     if (!bExitPending) StartNextLoadDown();
 }
 
-void OnSize(int32_t gid, int32_t size) {
+void OnSize(int32_t gid, int64_t size) {
     int32_t found = 0;
     const int64_t now = platform::Clock::Now();
     for (size_t i = 1; i < myinfo.LoadDownList.size(); ++i) {
@@ -210,7 +210,7 @@ void OnSize(int32_t gid, int32_t size) {
     Raise(FormIndexLoadDownShow, *box);
 }
 
-void OnProgress(int32_t gid, int32_t amount) {
+void OnProgress(int32_t gid, int64_t amount) {
     myinfo.LoadDownActiveTime = platform::Clock::Now();
     if (FormInfo* box = BoxOf(gid, true)) At(box->ProgressBars, 1)->Value(amount);
 }
@@ -274,8 +274,9 @@ int32_t SubWndProc(int32_t hWnd, uint32_t msg, int32_t wParam, int32_t lParam) {
         case kLaunchCommand: return 0;
         case kLaunchNeed: return handle([&] { OnNeed(wParam); });
         case kLaunchError: return handle([&] { OnError(wParam, lParam); });
-        case kLaunchSize: return handle([&] { OnSize(wParam, lParam); });
-        case kLaunchProgress: return handle([&] { OnProgress(wParam, lParam); });
+        // A size and an amount are counts: lParam's 32 bits read unsigned.
+        case kLaunchSize: return handle([&] { OnSize(wParam, static_cast<uint32_t>(lParam)); });
+        case kLaunchProgress: return handle([&] { OnProgress(wParam, static_cast<uint32_t>(lParam)); });
         case kLaunchPhase: return handle([&] { OnPhase(wParam, lParam); });
         case kLaunchHeartbeat: return handle([&] { OnHeartbeat(wParam, lParam); });
         case kLaunchFinished: return handle([&] { OnFinished(wParam, lParam); });

@@ -36,10 +36,10 @@ private:
 // One recipe of synthesize.xml: its id and its materials from 1 (element 0 unused).
 struct SynthesizeRecipe {
     struct Material {
-        int32_t GoodsId = 0;  // "r" followed by the material number
-        int32_t Count = 0;    // "n" followed by the material number
+        int64_t GoodsId = 0;  // "r" followed by the material number; a 4-byte id
+        int64_t Count = 0;    // "n" followed by the material number
     };
-    int16_t id = 0;
+    int64_t id = 0;   // a 4-byte id of the synthesis request
     int32_t fid = 0;  // kept, not used by the hall
     int16_t fnu = 0;  // kept, not used by the hall
     int16_t nu = 0;
@@ -70,10 +70,10 @@ struct HallServices {
     Hook<void(const std::string&, int16_t, const std::string&)> TellGameExit;
 
     // ---- goods and recipes ----
-    Hook<void(int32_t)> SendGoodsListRequest;       // the warehouse list of a user id
+    Hook<void(int64_t)> SendGoodsListRequest;       // the warehouse list of a user id
     Hook<void()> ShowRoomCheck;                     // opens the lottery page
-    Hook<int32_t(int32_t)> getMyNum;                // count held of a goods id
-    Hook<void(int16_t, int16_t)> SendSynthesize;    // recipe id, count
+    Hook<int64_t(int64_t)> getMyNum;                // count held of a goods id
+    Hook<void(int64_t, int16_t)> SendSynthesize;    // recipe id, count
     Hook<std::vector<SynthesizeRecipe>()> SynthesizeRecipes;  // the loaded table, from 1
 
     // ---- the user record ----

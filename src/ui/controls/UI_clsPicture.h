@@ -220,7 +220,7 @@ public:
     std::string PicturePath;
     std::string tooltiptext;
     int32_t TooltipWidth = 0, TooltipHeight = 0;
-    int32_t Goods_ID = 0;
+    int64_t Goods_ID = 0;  // a goods id (4-byte) or a room's threshold
     int16_t Goods_Index = 0;
     std::string Goods_Name;
     int16_t Goods_Style = 0, Goods_TextHeight = 0;

@@ -46,9 +46,9 @@ TEST_F(LastGame, RecordAndReadBack) {
         const char* name;
         std::optional<std::string> file;  // none: no userinfo.ini
         std::string user;
-        int32_t id;
+        int64_t id;
         std::string after;  // the file after remarkLastGame ("" when it must not exist)
-        int32_t lastGame, readBack;
+        int64_t lastGame, readBack;
     };
     const std::vector<Case> cases = {
         {"update", Accounts(2, "lg2=3\r\n"), "u2", 7, Accounts(2, "lg2=7\r\n"), 7, 7},
@@ -59,6 +59,13 @@ TEST_F(LastGame, RecordAndReadBack) {
         {"missing lg", Accounts(2, "lg1=5\r\n"), "u2", 0, Accounts(2, "lg1=5\r\n"), 0, 0},
         {"exact name only", Accounts(1, "lg1=5\r\n"), "U1", 0, Accounts(1, "lg1=5\r\n"), 0, 0},
         {"no name", Accounts(2), "", 7, Accounts(2), 7, 0},
+        // A game's jump gives the relation id as a 4-byte field: any value it holds is kept.
+        {"past 31 bits", Accounts(2, "lg2=3\r\n"), "u2", 4294967295, Accounts(2, "lg2=4294967295\r\n"),
+         4294967295, 4294967295},
+        {"past 4 bytes", Accounts(2, "lg2=4294967296\r\n"), "u2", 0, Accounts(2, "lg2=4294967296\r\n"), 0, 0},
+        // A count past 16 bits reaches every slot.
+        {"count past 16 bits", "[user]\r\nnum=40000\r\nusername1=u1\r\nlg1=3\r\n", "u1", 7,
+         "[user]\r\nnum=40000\r\nusername1=u1\r\nlg1=7\r\n", 7, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

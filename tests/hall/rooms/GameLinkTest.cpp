@@ -90,8 +90,8 @@ protected:
         }
         return s;
     }
-    std::vector<std::pair<int32_t, int32_t>> List() const {
-        std::vector<std::pair<int32_t, int32_t>> out;
+    std::vector<std::pair<int64_t, int32_t>> List() const {
+        std::vector<std::pair<int64_t, int32_t>> out;
         for (const auto& g : GameClientList) out.emplace_back(g.gameType, g.port);
         return out;
     }
@@ -139,20 +139,20 @@ TEST_F(GameLink, HeaderChecksDropBadDatagrams) {
     Bytes hello17 = Dg(9, 9, 0, Cat({Be32(7001), {0, 0, 25}}));
     Bytes hello19 = Dg(9, 9, 0, Cat({Be32(7001), Be32(25), {0}}));
     for (const Bytes& d : {shortOne, longer, marker, hello17, hello19}) From(d);
-    EXPECT_EQ(List(), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
+    EXPECT_EQ(List(), (std::vector<std::pair<int64_t, int32_t>>{{0, 0}}));
     EXPECT_TRUE(net->sent.empty());
     From(Hello(7001, 25));
-    EXPECT_EQ(List(), (std::vector<std::pair<int32_t, int32_t>>{{25, 7001}, {0, 0}}));
+    EXPECT_EQ(List(), (std::vector<std::pair<int64_t, int32_t>>{{25, 7001}, {0, 0}}));
 }
 
 TEST_F(GameLink, HelloRegistersReplacesAndKeepsTheSpareLast) {
     From(Hello(7001, 25));
     From(Hello(7002, 30));
     From(Hello(7003, 25));
-    EXPECT_EQ(List(), (std::vector<std::pair<int32_t, int32_t>>{{25, 7003}, {30, 7002}, {0, 0}}));
+    EXPECT_EQ(List(), (std::vector<std::pair<int64_t, int32_t>>{{25, 7003}, {30, 7002}, {0, 0}}));
     // A hello of game type 0 takes the spare and a new spare follows.
     From(Hello(7004, 0));
-    EXPECT_EQ(List().back(), (std::pair<int32_t, int32_t>{0, 0}));
+    EXPECT_EQ(List().back(), (std::pair<int64_t, int32_t>{0, 0}));
     EXPECT_EQ(List().size(), 4u);
 }
 
@@ -185,7 +185,7 @@ TEST_F(GameLink, ExitRestoresTheHallAndForgetsTheMatchingGame) {
     struct Case {
         Bytes d;
         bool restored;
-        std::vector<std::pair<int32_t, int32_t>> list;
+        std::vector<std::pair<int64_t, int32_t>> list;
     };
     const std::vector<Case> cases = {
         {exitDg(0, 7001, 25), false, {{25, 7001}, {30, 7002}, {0, 0}}},
@@ -245,6 +245,41 @@ TEST_F(GameLink, JumpAsksForTheRoomOnlyWhenItIsInTheCatalogue) {
     EXPECT_EQ(Out(), std::vector<std::string>{"7001:00 04 00 01 0f ff 00 13 00 00 01 02 31 2e 32 2e 33 2e 34"});
     EXPECT_EQ(JumpRoomid, 0);
     EXPECT_EQ(myinfo.CurRoomId, 88);
+}
+
+// A game's 4-byte fields read 0 to 2^32 - 1, as the server's do: a game type
+// past 2^31 - 1 is the one the server names, and a jump's room and relation
+// ids go on as the same 4 bytes, to the server and into the game's start.
+TEST_F(GameLink, FourByteFieldsOfAGameAreKeptWhole) {
+    roominfo.resize(3);
+    roominfo[2].Roomid = 4294967295;
+    From(Hello(7003, -1), 7003);
+    EXPECT_EQ(List(), (std::vector<std::pair<int64_t, int32_t>>{{4294967295, 7003}, {0, 0}}));
+    net->sent.clear();
+    std::vector<std::string> down{"4294967295"};
+    TellGame_ServerDown(down);
+    EXPECT_EQ(Out(), std::vector<std::string>{"7003:00 01 00 04 0f ff 00 0b 00 00 00"});
+
+    From(Dg(4, 1, 0, Cat({Be32(0xFFFFFFFF), Be32(0x80000000)})), 7003);
+    EXPECT_EQ(JumpRoomid, 4294967295);
+    EXPECT_EQ(myinfo.relationId, 2147483648);
+    ASSERT_EQ(SentFrames().size(), 1u);
+    EXPECT_EQ(SentFrames()[0].key, "19/10/4");
+    EXPECT_EQ(SentFrames()[0].body, (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    // The entry reply for that room answers the jump.
+    testing_support::TempDir games;
+    strGamesDir = games.str() + "/";
+    std::filesystem::create_directories(games / "fish");
+    testing_support::WriteFileBytes(games / "fish" / "fish.exe", "");
+    myinfo.GameFolder = "fish";
+    net->sent.clear();
+    std::vector<std::string> reply{"4294967295", "1.2.3.4", "258", "0"};
+    GetGameIp(reply, false);
+    EXPECT_EQ(Out(), std::vector<std::string>{"7003:00 04 00 01 0f ff 00 13 00 00 01 02 31 2e 32 2e 33 2e 34"});
+    EXPECT_EQ(myinfo.CurRoomId, 4294967295);
+
+    From(Dg(3, 1, 0, Cat({{1}, Be32(7003), Be32(0xFFFFFFFF)})), 7003);
+    EXPECT_EQ(List(), (std::vector<std::pair<int64_t, int32_t>>{{0, 0}}));
 }
 
 TEST_F(GameLink, PrizePoolTakesTheUnsignedValue) {
@@ -406,6 +441,16 @@ TEST_F(GameLink, NoticesGoldenBytesTargetsAndTheRunningGame) {
          },
          "00 02 00 01 0f ff 00 23 00 00 03 00 00 00 01 00 00 01 00 00 00 00 02 00 00 02 00 00 00 00 03 00 00 03 00",
          {7001, 7002}, true},
+        // 4-byte ids and counts as their 4 bytes; a count purchases took past them, as the most they hold.
+        {"warehouse past 31 bits",
+         [] {
+             WarehouseGoods.assign(3, {});
+             WarehouseGoodsNum = 2;
+             WarehouseGoods[1].GoodsID = 4294967295, WarehouseGoods[1].GoodsNum = 3000000000;
+             WarehouseGoods[2].GoodsID = 2147483648, WarehouseGoods[2].GoodsNum = 6442450942;
+             TellGameAboutPropChang("fish.exe");
+         },
+         "00 02 00 01 0f ff 00 1b 00 00 02 ff ff ff ff b2 d0 5e 00 80 00 00 00 ff ff ff ff", {7001, 7002}, true},
         {"token",
          [token] {
              myinfo.Token = token;
@@ -568,7 +613,7 @@ TEST_F(GameLink, AFloodOfRelaysWhileReconnectingIsHandledOneAtATime) {
     pump->arrive = nullptr;
     ASSERT_TRUE(net->Deliver(hall, Hello(7002, 30), "127.0.0.1", 7002));
     pump->DoEvents();
-    EXPECT_EQ(List(), (std::vector<std::pair<int32_t, int32_t>>{{30, 7002}, {0, 0}}));
+    EXPECT_EQ(List(), (std::vector<std::pair<int64_t, int32_t>>{{30, 7002}, {0, 0}}));
 }
 
 TEST_F(GameLink, AnotherUsersDatagramsAreDroppedWithOneLinePerSender) {
@@ -586,7 +631,7 @@ TEST_F(GameLink, AnotherUsersDatagramsAreDroppedWithOneLinePerSender) {
     ASSERT_TRUE(net->Deliver(hall, Hello(7002, 30), "127.0.0.1", 7002));
     for (int i = 0; i < 20; ++i) platform::MessagePump::Current().DoEvents();
     EXPECT_TRUE(SentFrames().empty());
-    EXPECT_EQ(List(), (std::vector<std::pair<int32_t, int32_t>>{{30, 7002}, {0, 0}}));
+    EXPECT_EQ(List(), (std::vector<std::pair<int64_t, int32_t>>{{30, 7002}, {0, 0}}));
     const std::string log = ErrorLog();
     size_t lines = 0;
     for (size_t at = log.find("dropped: not the player's user"); at != std::string::npos;
@@ -604,7 +649,7 @@ TEST_F(GameLink, AnotherUsersDatagramsAreDroppedWithOneLinePerSender) {
     net->owners[7002] = std::nullopt;
     ASSERT_TRUE(net->Deliver(hall, Dg(3, 1, 0, Cat({{1}, Be32(7002), Be32(30)})), "127.0.0.1", 7002));
     platform::MessagePump::Current().DoEvents();
-    EXPECT_EQ(List(), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
+    EXPECT_EQ(List(), (std::vector<std::pair<int64_t, int32_t>>{{0, 0}}));
     strAppPath.clear();
     strLogDir.clear();
 }

@@ -57,15 +57,20 @@ TEST_F(GoodsCatalogue, EmptyKeyOrMissingFileEndsTheSearch) {
     Catalogue("[道具]\r\n NUM = 2 \r\n1 =\t 4|d|1|q|x|e \r\n1=5|f|1|q|x|g\r\n2=5|h|1|q|x|i\r\n");
     EXPECT_EQ(GetGoodsName(4), "d");
     EXPECT_EQ(GetGoodsName(5), "h");
+
+    // Keys stop at 32767: a count past 16 bits searches them all.
+    Catalogue("[道具]\nnum=4294967295\n1=1|a|1|q|x|d\n2=2|b|1|q|x|d\n");
+    EXPECT_EQ(GetGoodsName(2), "b");
+    EXPECT_EQ(GetGoodsName(3), "未知");
 }
 
 TEST_F(GoodsCatalogue, HoldingsAreCutIntoStacksOfAtMost999999) {
     Catalogue("[道具]\nnum=1\n1=5|金|2|q|x|d\n");
     Holdings({{5, 2000000}, {6, 1999998}, {7, 0}, {8, 3}});
-    std::vector<std::pair<int32_t, int32_t>> stacks;
+    std::vector<std::pair<int64_t, int64_t>> stacks;
     for (size_t i = 1; i < WarehouseStacks.size(); ++i)
         stacks.emplace_back(WarehouseStacks[i].GoodsID, WarehouseStacks[i].GoodsNum);
-    const std::vector<std::pair<int32_t, int32_t>> want{{5, 999999}, {5, 999999}, {5, 2},
+    const std::vector<std::pair<int64_t, int64_t>> want{{5, 999999}, {5, 999999}, {5, 2},
                                                         {6, 999999}, {6, 999999}, {8, 3}};
     EXPECT_EQ(stacks, want);
     EXPECT_EQ(WarehouseGoodsNum, 4);
@@ -85,19 +90,19 @@ TEST_F(GoodsCatalogue, HoldingsAreCutIntoStacksOfAtMost999999) {
 
 TEST_F(GoodsCatalogue, ListsOfTheLargestCountsStopAtTheStackBoundWithOneLogLine) {
     Catalogue("[道具]\nnum=1\n1=1|金|2|q|x|d\n");
-    // 255 goods of 2^31 - 1 would make 547,740 stacks.
-    std::vector<std::pair<int32_t, int32_t>> largest;
-    for (int32_t id = 1; id <= 255; ++id) largest.emplace_back(id, INT32_MAX);
+    // 255 goods of 2^32 - 1 would make 1,095,225 stacks.
+    std::vector<std::pair<int64_t, int64_t>> largest;
+    for (int32_t id = 1; id <= 255; ++id) largest.emplace_back(id, UINT32_MAX);
     Holdings(largest);
     Holdings(largest);
     EXPECT_EQ(WarehouseGoodsNum, 255);
-    EXPECT_EQ(getMyNum(255), INT32_MAX);
+    EXPECT_EQ(getMyNum(255), UINT32_MAX);
     ASSERT_EQ(WarehouseStacks.size(), kStackLimit + 1);
-    // Whole goods first: the first goods keeps its 2,148 stacks, the last one its remainder.
-    EXPECT_EQ(WarehouseStacks[2147].GoodsNum, kStackSize);
-    EXPECT_EQ(WarehouseStacks[2148].GoodsID, 1);
-    EXPECT_EQ(WarehouseStacks[2148].GoodsNum, INT32_MAX % kStackSize);
-    EXPECT_EQ(WarehouseStacks[kStackLimit].GoodsID, 6);
+    // Whole goods first: the first goods keeps its 4,295 stacks, the last one its remainder.
+    EXPECT_EQ(WarehouseStacks[4294].GoodsNum, kStackSize);
+    EXPECT_EQ(WarehouseStacks[4295].GoodsID, 1);
+    EXPECT_EQ(WarehouseStacks[4295].GoodsNum, UINT32_MAX % kStackSize);
+    EXPECT_EQ(WarehouseStacks[kStackLimit].GoodsID, 3);
     EXPECT_EQ(Win(FormIndexWarehouse).Labels[1]->caption(), "1/1000");
     EXPECT_EQ(LogLinesWith("are not shown"), 1);
 
@@ -108,20 +113,47 @@ TEST_F(GoodsCatalogue, ListsOfTheLargestCountsStopAtTheStackBoundWithOneLogLine)
     EXPECT_EQ(LogLinesWith("are not shown"), 2);
 }
 
-TEST_F(GoodsCatalogue, AnIdBeyond32BitsKeepsTheRestOfItsEntry) {
-    std::vector<std::string> held{"2", "2147483648", "7", "5", "9"};
-    RoomGoodsList(held);
-    ASSERT_EQ(WarehouseGoods.size(), 3u);
-    EXPECT_EQ(WarehouseGoods[1].GoodsID, 0);
-    EXPECT_EQ(WarehouseGoods[1].GoodsNum, 7);
-    EXPECT_EQ(WarehouseGoods[2].GoodsID, 5);
-    EXPECT_EQ(WarehouseGoods[2].GoodsNum, 9);
-    std::vector<std::string> shop{"1", "2", "2147483648", "3.5", "101", "2.5"};
-    RoomShopGoodsList(shop);
-    ASSERT_EQ(ShopGoods.size(), 3u);
-    EXPECT_EQ(ShopGoods[1].GoodsID, 0);
-    EXPECT_EQ(ShopGoods[1].Price, 3.5);
-    EXPECT_EQ(ShopGoods[2].GoodsID, 101);
+// Ids and counts are 4-byte fields, received as 0 to 2^32 - 1: each is kept
+// whole, with its name from the catalogue and its stacks. A value no 4-byte
+// field holds (no reply gives one) reads 0 and keeps the rest of its entry.
+TEST_F(GoodsCatalogue, FourByteIdsAndCountsAreKeptWhole) {
+    Catalogue("[道具]\nnum=3\n1=2147483648|甲|1|q|x|d\n2=3000000000|乙|1|q|x|d\n3=4294967295|丙|1|q|x|d\n");
+    const struct {
+        std::string id, count;
+        int64_t wantId, wantCount;
+        const char* name;
+    } cases[] = {
+        {"2147483648", "2147483648", 2147483648, 2147483648, "甲"},
+        {"3000000000", "3000000000", 3000000000, 3000000000, "乙"},
+        {"4294967295", "4294967295", 4294967295, 4294967295, "丙"},
+        {"4294967296", "7", 0, 7, ""},
+        {"5", "4294967296", 5, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id + " " + c.count);
+        std::vector<std::string> held{"2", c.id, c.count, "5", "9"};
+        RoomGoodsList(held);
+        ASSERT_EQ(WarehouseGoods.size(), 3u);
+        EXPECT_EQ(WarehouseGoods[1].GoodsID, c.wantId);
+        EXPECT_EQ(WarehouseGoods[1].GoodsNum, c.wantCount);
+        EXPECT_EQ(WarehouseGoods[1].GoodsName, c.name);
+        EXPECT_EQ(getMyNum(c.wantId), c.wantCount);
+        EXPECT_EQ(WarehouseGoods[2].GoodsNum, 9);
+        // Stacks of 999999 and the last one's remainder, then goods 5's.
+        const size_t stacks = static_cast<size_t>((c.wantCount + kStackSize - 1) / kStackSize);
+        ASSERT_EQ(WarehouseStacks.size(), 1 + stacks + 1);
+        if (stacks > 0) {
+            EXPECT_EQ(WarehouseStacks[stacks].GoodsID, c.wantId);
+        }
+        EXPECT_EQ(WarehouseStacks[stacks + 1].GoodsID, WarehouseGoods[2].GoodsID);
+
+        std::vector<std::string> shop{"1", "2", c.id, "3.5", "101", "2.5"};
+        RoomShopGoodsList(shop);
+        ASSERT_EQ(ShopGoods.size(), 3u);
+        EXPECT_EQ(ShopGoods[1].GoodsID, c.wantId);
+        EXPECT_EQ(ShopGoods[1].Price, 3.5);
+        EXPECT_EQ(ShopGoods[2].GoodsID, 101);
+    }
 }
 
 TEST_F(GoodsCatalogue, MyNumTakesTheFirstEntry) {

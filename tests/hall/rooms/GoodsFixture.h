@@ -87,7 +87,7 @@ protected:
     static std::vector<std::string> Fields(std::initializer_list<std::string> f) { return f; }
 
     // The list reply 19/10/7 with (id, count) pairs.
-    static void Holdings(const std::vector<std::pair<int32_t, int32_t>>& goods) {
+    static void Holdings(const std::vector<std::pair<int64_t, int64_t>>& goods) {
         std::vector<std::string> f{std::to_string(goods.size())};
         for (auto [id, n] : goods) {
             f.push_back(std::to_string(id));

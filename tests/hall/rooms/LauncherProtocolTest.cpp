@@ -189,6 +189,22 @@ TEST_F(LauncherProtocol, SizeMakesTheGameCurrentAndShowsTheBoxOnlyWithAWindow) {
     EXPECT_EQ(Box().Tag, "20");
 }
 
+// A size and an amount are counts in lParam's 32 bits: past 2^31 - 1 they
+// read unsigned, so the bar keeps its scale.
+TEST_F(LauncherProtocol, SizesAndAmountsPast31BitsKeepTheBarsScale) {
+    Queue(1, 20, "lhq", "连环棋", 1);
+    Post(kLaunchWindow, 20, 900);
+    for (const uint32_t size : {2147483648u, 3000000000u, 4294967295u}) {
+        SCOPED_TRACE(size);
+        Post(kLaunchSize, 20, static_cast<int32_t>(size));
+        EXPECT_EQ(myinfo.LoadDownList[1].FileSize, size);
+        EXPECT_EQ(Bar().Max(), size);
+        Post(kLaunchProgress, 20, static_cast<int32_t>(size / 2 + 1));
+        EXPECT_EQ(Bar().Value(), size / 2 + 1);
+        EXPECT_TRUE(Box().Visible());
+    }
+}
+
 TEST_F(LauncherProtocol, FinishedReadsTheFirstHexDigit) {
     struct Case {
         const char* name;

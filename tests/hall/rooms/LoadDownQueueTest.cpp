@@ -51,6 +51,11 @@ TEST_F(LoadDownQueue, DownloadTakesTheFirstFreeSlotOrGrowsTheQueue) {
     loadDownQuery_ButtonClick(1);
     EXPECT_EQ(myinfo.LoadDownList.size(), 4u);
     EXPECT_EQ(myinfo.LoadDownList[3].Gid, 15);
+    // A server room id past 2^31 - 1 is queued whole.
+    myinfo.GameRoomid = 4294967295;
+    Ask(16, 0);
+    loadDownQuery_ButtonClick(1);
+    EXPECT_EQ(myinfo.LoadDownList[4].Roomid, 4294967295);
 }
 
 TEST_F(LoadDownQueue, NextIsTheOldestQueuedGameAndBadGameIdsAreFreed) {

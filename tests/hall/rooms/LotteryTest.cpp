@@ -214,6 +214,23 @@ TEST_F(Lottery, ANumberNotBelowTheFrameCountKeepsItsPicture) {
     EXPECT_EQ(Shown(11), 22);
 }
 
+// The slots' goods ids and the prize id are 4-byte fields: past 2^31 - 1 a
+// granted prize still finds its slot. The shown number is a 4-byte field on a
+// 16-bit value: past 16 bits it is past every frame and keeps its picture.
+TEST_F(Lottery, GoodsIdsPast31BitsFindTheirSlot) {
+    Open(2, 8, 1);
+    Fields state{"0", "4294967295", "2", "0", "8"};
+    for (int64_t i = 1; i <= 8; ++i) state.push_back(std::to_string(4294967287 + i));
+    CheckMsg(state);
+    EXPECT_EQ(myinfo.DrawNum1, 32767);
+    EXPECT_EQ(Shown(10), 21);
+    EXPECT_EQ(Pic(1).Goods_ID, 4294967288);
+    EXPECT_EQ(Pic(7).Goods_ID, 4294967294);
+    Grant(4294967294);
+    EXPECT_TRUE(CheckPrizeState.bPrizePending);
+    EXPECT_EQ(CheckPrizeState.iDrawTargetSlot, 7);
+}
+
 // ---- the run ------------------------------------------------------------------------------
 
 TEST(LotteryRun, TheRunMakesALapAndEndsOnTheTarget) {

@@ -145,6 +145,50 @@ TEST_F(RoomEntry, ReplyStartsTheGameWithTwelveFieldsAndMinimisesTheHall) {
     EXPECT_NE(testing_support::ReadFileBytes(dir / "userinfo.ini").find("lg1=2\r\n"), std::string::npos);
 }
 
+// Server room ids and the user id are 4-byte fields, received as 0 to
+// 2^32 - 1: a room past 2^31 - 1 is entered with its own 4 bytes, its reply
+// finds its catalogue room (its threshold and its names), and the game gets
+// both numbers as the server sent them.
+TEST_F(RoomEntry, RoomAndUserIdsPast31BitsGoOnAsTheServerSentThem) {
+    Connect();
+    const std::string hall = fs::read_symlink("/proc/self/exe").stem().string();
+    for (const uint32_t id : {2147483648u, 3000000000u, 4294967295u}) {
+        const std::string text = std::to_string(id);
+        SCOPED_TRACE(text);
+        LoadRoomCatalogue("<x><room n=\"3\"><r id=\"1\" na=\"牌类\"/>"
+                          "<r id=\"2\" pid=\"1\" rid=\"" + text + "\" na=\"斗地主\" exe=\"ddz\" mins=\"1000\"/>"
+                          "<r id=\"3\" pid=\"1\" rid=\"" + text + "\" na=\"斗地主\" exe=\"ddz\"/></room></x>");
+        myinfo.UserId = id;
+        myinfo.Gold = 999;
+        socket->sent.clear();
+        procs->Starts.clear();
+        SelectCurrentGame(2);
+        SendEnterRoom(myinfo.GameRoomid);
+        ASSERT_EQ(SentFrames().size(), 1u);
+        EXPECT_EQ(SentFrames()[0].body, (std::vector<uint8_t>{uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16),
+                                                               uint8_t(id >> 24)}));
+        // The threshold of that room applies; with the gold, the game starts.
+        Reply({text, "10.0.0.7", "9000", "0"});
+        EXPECT_TRUE(procs->Starts.empty());
+        EXPECT_EQ(Message(), "<c:255,255,255,0>您的金币不够房间门槛(1000)，不能进入该房间！！</c>");
+        myinfo.Gold = 1000;
+        Reply({text, "10.0.0.7", "9000", "0"});
+        ASSERT_EQ(procs->Starts.size(), 1u);
+        const std::string expected = "10.0.0.7-9000-" + text + "-0123456789abcdef0123456789abcdef-" + text + "-1000-" +
+                                     hall + "-" + std::to_string(WinsockGoldS.LocalPort()) + "-牌类-斗地主-玩家-2";
+        EXPECT_EQ(procs->Starts[0].Args, std::vector<std::string>{platform::Utf8ToGbk(expected)});
+        EXPECT_EQ(myinfo.CurRoomId, id);
+        // An unfinished game in that room is asked about by its name.
+        std::vector<std::string> other = {"90", "10.0.0.7", "9000", "1", text, "10.0.0.8", "9001"};
+        LoadRoomCatalogue("<x><room n=\"3\"><r id=\"1\" na=\"牌类\"/><r id=\"2\" pid=\"1\" rid=\"" + text +
+                          "\" na=\"斗地主\"/><r id=\"3\" pid=\"1\" rid=\"90\" na=\"新手\"/></room></x>");
+        Query().Form->Visible(false);
+        chooseEnterGame(other);
+        EXPECT_TRUE(Query().Form->Visible());
+        EXPECT_EQ(Query().Form->Tag, "2");
+    }
+}
+
 TEST_F(RoomEntry, ThresholdIsStrictlyGreater) {
     struct Case {
         double gold;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/GameGlobals.h"
+#include "base/Mod_Game.h"
 #include "base/ProgramState.h"
 #include "base/clsIniFile.h"
 #include "hall/login/SessionFixture.h"
@@ -122,6 +123,43 @@ TEST_F(RoomList, CategoryShowsAtMostTwelveRoomsInOrder) {
     for (int k = 1; k <= 12; ++k) EXPECT_FALSE(Icon(k).Visible || IconLabel(k).Visible || Icon(k).Goods_Index != 0);
     EXPECT_EQ(Icon(1).Width(), 76);
     EXPECT_EQ(Icon(1).Height(), 80);
+}
+
+// A room's gold threshold is kept in 64 bits: a room of any threshold is
+// listed, and so are the rooms after it, in order.
+TEST_F(RoomList, RoomsOfEveryThresholdAreListedInOrder) {
+    const struct {
+        const char* mins;
+        int64_t kept;
+    } cases[] = {
+        {"2147483648", 2147483648},
+        {"3000000000", 3000000000},
+        {"4294967295", 4294967295},
+        {"4294967296", 4294967296},
+        {"-2147483649", -2147483649},
+        {"1e19", INT64_MAX},  // past 64 bits: the largest
+        {"-1e19", INT64_MIN},
+    };
+    bTrapError = true;  // as the program runs: a failing list is logged, not thrown
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mins);
+        LoadRoomCatalogue(std::string("<x><room n=\"5\"><r id=\"100\" na=\"热门游戏\" o=\"1\"/>") +
+                          "<r id=\"1\" pid=\"100\" na=\"斗地主\" o=\"1\" mins=\"1000\"/>"
+                          "<r id=\"2\" pid=\"100\" na=\"捕鱼达人\" o=\"2\" mins=\"" + c.mins + "\"/>"
+                          "<r id=\"3\" pid=\"100\" na=\"中国象棋\" o=\"3\"/>"
+                          "<r id=\"4\" pid=\"100\" na=\"五子棋\" o=\"4\" mins=\"" + c.mins + "\"/></room></x>");
+        ShowRoomList();
+        Room_ButtonClick(1);
+        std::vector<std::string> shown;
+        for (int k = 1; k <= 12; ++k)
+            if (Icon(k).Visible && IconLabel(k).Visible) shown.push_back(IconLabel(k).caption());
+        EXPECT_EQ(shown, (std::vector<std::string>{"斗地主", "捕鱼达人", "中国象棋", "五子棋"}));
+        EXPECT_EQ(Icon(2).Goods_Index, 3);
+        EXPECT_EQ(Icon(2).Goods_ID, c.kept);
+        EXPECT_EQ(Icon(3).Goods_Index, 4);
+        EXPECT_EQ(Icon(3).Goods_ID, 0);
+        EXPECT_EQ(Icon(4).Goods_ID, c.kept);
+    }
 }
 
 TEST_F(RoomList, CategoryThatIsARoomIsEnteredAndAHiddenOneDoesNothing) {

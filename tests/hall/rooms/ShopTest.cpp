@@ -22,8 +22,8 @@ protected:
     static UI_clsTextBox& Box(int16_t w, int16_t k) { return *Win(w).TextBoxs[static_cast<size_t>(k)]; }
     static std::string Label(int16_t w, int16_t k) { return Win(w).Labels[static_cast<size_t>(k)]->caption(); }
     // The goods held, as (id, count).
-    static std::vector<std::pair<int32_t, int32_t>> Held() {
-        std::vector<std::pair<int32_t, int32_t>> held;
+    static std::vector<std::pair<int64_t, int64_t>> Held() {
+        std::vector<std::pair<int64_t, int64_t>> held;
         for (size_t i = 1; i <= HeldEntries(); ++i) held.emplace_back(WarehouseGoods[i].GoodsID, WarehouseGoods[i].GoodsNum);
         return held;
     }
@@ -94,37 +94,65 @@ TEST_F(ShopPages, BuyIsLimitedToOneRequestASecondPerButton) {
     EXPECT_EQ(SentFrames().size(), 3u);
 }
 
+// The reclaim box is bounded by the goods held, a holding past 2^31 - 1 (a
+// 4-byte count) as it is; a sale goes out with the quantity's 4 bytes.
 TEST_F(ShopPages, ReclaimBoxFollowsTheGoodsHeld) {
-    Holdings({{21, 2}});
-    EXPECT_EQ(Win(FormIndexReclaim).Pictures[1]->Goods_ID, 21);
-    EXPECT_EQ(Box(FormIndexReclaim, 1).text(), "1");
-    const struct {
+    struct Step {
         int16_t button;
         std::string box, label;
-    } steps[] = {{6, "2", "20金币"}, {6, "2", "20金币"}, {7, "1", "10金币"}, {7, "0", "10金币"}, {7, "0", "10金币"}};
-    for (const auto& s : steps) {
-        RoomReclaim_ButtonClick(s.button);
-        EXPECT_EQ(Box(FormIndexReclaim, 1).text(), s.box);
-        EXPECT_EQ(Label(FormIndexReclaim, 2), s.label);
+    };
+    const struct {
+        int64_t held;
+        std::string start;
+        std::vector<Step> steps;
+        std::string tooMany, sold;
+        std::vector<uint8_t> quantity;
+    } cases[] = {
+        {2, "1", {{6, "2", "20金币"}, {6, "2", "20金币"}, {7, "1", "10金币"}, {7, "0", "10金币"}, {7, "0", "10金币"}},
+         "3", "2", {2, 0, 0, 0}},
+        {3000000000,
+         "2999999999",
+         {{6, "3000000000", "30000000000金币"}, {6, "3000000000", "30000000000金币"},
+          {7, "2999999999", "29999999990金币"}},
+         "3000000001",
+         "3000000000",
+         {0x00, 0x5E, 0xD0, 0xB2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        clock->Advance(2000);
+        socket->sent.clear();
+        Holdings({{21, c.held}});
+        EXPECT_EQ(Win(FormIndexReclaim).Pictures[1]->Goods_ID, 21);
+        EXPECT_EQ(Win(FormIndexReclaim).Pictures[1]->text(), std::to_string(c.held));
+        EXPECT_EQ(Box(FormIndexReclaim, 1).text(), "1");
+        Box(FormIndexReclaim, 1).text(c.start);
+        for (const auto& s : c.steps) {
+            RoomReclaim_ButtonClick(s.button);
+            EXPECT_EQ(Box(FormIndexReclaim, 1).text(), s.box);
+            EXPECT_EQ(Label(FormIndexReclaim, 2), s.label);
+        }
+        Box(FormIndexReclaim, 1).text(c.tooMany);
+        RoomReclaim_ButtonClick(18);
+        EXPECT_EQ(LastBanner(FormIndexReclaim), "您没有该物品！");
+        EXPECT_TRUE(SentFrames().empty());
+        Box(FormIndexReclaim, 1).text(c.sold);
+        RoomReclaim_ButtonClick(18);
+        RoomReclaim_ButtonClick(18);
+        EXPECT_EQ(LastBanner(FormIndexReclaim), "操作太频繁!！");
+        const auto sent = SentFrames();
+        ASSERT_EQ(sent.size(), 1u);
+        std::vector<uint8_t> body{2, 21, 0, 0, 0};
+        body.insert(body.end(), c.quantity.begin(), c.quantity.end());
+        EXPECT_EQ(sent[0].body, body);
     }
-    Box(FormIndexReclaim, 1).text("3");
-    RoomReclaim_ButtonClick(18);
-    EXPECT_EQ(LastBanner(FormIndexReclaim), "您没有该物品！");
-    EXPECT_TRUE(SentFrames().empty());
-    Box(FormIndexReclaim, 1).text("2");
-    RoomReclaim_ButtonClick(18);
-    RoomReclaim_ButtonClick(18);
-    EXPECT_EQ(LastBanner(FormIndexReclaim), "操作太频繁!！");
-    const auto sent = SentFrames();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{2, 21, 0, 0, 0, 2, 0, 0, 0}));
 }
 
 TEST_F(ShopPages, TradeResultsChangeTheWarehouse) {
     Holdings({{21, 5}});
     const struct {
         std::vector<std::string> reply;
-        std::vector<std::pair<int32_t, int32_t>> held;
+        std::vector<std::pair<int64_t, int64_t>> held;
         int16_t window;
         std::string banner;
     } cases[] = {
@@ -149,20 +177,26 @@ TEST_F(ShopPages, TradeResultsChangeTheWarehouse) {
     EXPECT_FALSE(Win(FormIndexWarehouse).Pictures[2]->Visible);
 }
 
-TEST_F(ShopPages, AFailingStepOfATradeReplyLeavesTheRestToTakeEffect) {
+// Ids and quantities are 4-byte fields: kept whole, and counts add up past
+// 2^31 - 1 and 2^32 - 1. A value no 4-byte field holds (no reply gives one)
+// fails its own step only: the rest of the reply still takes effect.
+TEST_F(ShopPages, TradeRepliesKeepFourByteIdsAndQuantitiesWhole) {
     const struct {
         std::vector<std::string> reply;
-        std::vector<std::pair<int32_t, int32_t>> held;
+        std::vector<std::pair<int64_t, int64_t>> held;
         int16_t window;
         std::string banner;
+        int logged;
     } cases[] = {
-        // An id past 32 bits reads as 0; the goods is still bought.
-        {{"1", "2147483648", "3", "0"}, {{21, 5}, {11, INT32_MAX}, {0, 3}}, FormIndexShop, "购买未知成功"},
-        // A count that would pass 2^31 - 1 stays as it was.
-        {{"1", "11", "1", "0"}, {{21, 5}, {11, INT32_MAX}}, FormIndexShop, "购买剑成功"},
-        // A quantity past 32 bits reads as 0.
-        {{"1", "21", "4294967295", "0"}, {{21, 5}, {11, INT32_MAX}}, FormIndexShop, "购买盾成功"},
-        {{"2", "21", "4294967295", "0"}, {{21, 5}, {11, INT32_MAX}}, FormIndexReclaim, "卖出盾成功"},
+        {{"1", "2147483648", "3", "0"}, {{21, 5}, {11, INT32_MAX}, {2147483648, 3}}, FormIndexShop, "购买未知成功", 0},
+        {{"1", "4294967295", "3000000000", "0"}, {{21, 5}, {11, INT32_MAX}, {4294967295, 3000000000}}, FormIndexShop,
+         "购买未知成功", 0},
+        {{"1", "11", "1", "0"}, {{21, 5}, {11, 2147483648}}, FormIndexShop, "购买剑成功", 0},
+        {{"1", "11", "4294967295", "0"}, {{21, 5}, {11, 6442450942}}, FormIndexShop, "购买剑成功", 0},
+        {{"2", "11", "2147483647", "0"}, {{21, 5}, {11, 0}}, FormIndexReclaim, "卖出剑成功", 0},
+        {{"2", "21", "4294967295", "0"}, {{21, 0}, {11, INT32_MAX}}, FormIndexReclaim, "卖出盾成功", 0},
+        {{"1", "4294967296", "3", "0"}, {{21, 5}, {11, INT32_MAX}, {0, 3}}, FormIndexShop, "购买未知成功", 1},
+        {{"1", "21", "4294967296", "0"}, {{21, 5}, {11, INT32_MAX}}, FormIndexShop, "购买盾成功", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply[1] + " " + c.reply[2]);
@@ -172,10 +206,10 @@ TEST_F(ShopPages, AFailingStepOfATradeReplyLeavesTheRestToTakeEffect) {
         BugRoomShopGoods(f);
         EXPECT_EQ(Held(), c.held);
         EXPECT_EQ(LastBanner(c.window), c.banner);
-        EXPECT_EQ(LogLinesWith("BugRoomShopGoods"), before + 1);
+        EXPECT_EQ(LogLinesWith("BugRoomShopGoods"), before + c.logged);
         // The stacks follow the goods held.
         size_t stacks = 0;
-        for (const auto& [id, n] : c.held) stacks += static_cast<size_t>((int64_t{n} + kStackSize - 1) / kStackSize);
+        for (const auto& [id, n] : c.held) stacks += static_cast<size_t>((n + kStackSize - 1) / kStackSize);
         EXPECT_EQ(WarehouseStacks.size(), stacks + 1);
     }
 }

@@ -29,7 +29,7 @@ TEST_F(WarehousePage, PagesAreLoweredToTheLastStack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.stacks) + " stacks, page " + std::to_string(c.page));
-        std::vector<std::pair<int32_t, int32_t>> goods;
+        std::vector<std::pair<int64_t, int64_t>> goods;
         for (int i = 1; i <= c.stacks; ++i) goods.emplace_back(i, i);
         Holdings(goods);
         ShowRoomGoodsList(c.page);
@@ -37,7 +37,7 @@ TEST_F(WarehousePage, PagesAreLoweredToTheLastStack) {
         EXPECT_EQ(VisibleSlots(), c.slots);
     }
     // Page 3 of 25 shows the last stack in slot 1.
-    Holdings(std::vector<std::pair<int32_t, int32_t>>(25, {3, 5}));
+    Holdings(std::vector<std::pair<int64_t, int64_t>>(25, {3, 5}));
     ShowRoomGoodsList(3);
     const UI_clsPicture& slot = *Win(FormIndexWarehouse).Pictures[1];
     EXPECT_EQ(slot.Goods_ID, 3);
@@ -67,7 +67,7 @@ TEST_F(WarehousePage, IconNumbersOutsideThePictureKeepTheSlotImage) {
 }
 
 TEST_F(WarehousePage, ButtonsTurnPagesWithinTheCount) {
-    std::vector<std::pair<int32_t, int32_t>> goods;
+    std::vector<std::pair<int64_t, int64_t>> goods;
     for (int i = 1; i <= 13; ++i) goods.emplace_back(i, 1);
     Holdings(goods);
     const struct {
@@ -107,20 +107,29 @@ TEST_F(WarehousePage, RecipesLoadFromTheFirstMaterialAttributes) {
     EXPECT_TRUE(SynthesizeTable.empty());
 }
 
-TEST_F(WarehousePage, ABadAttributeKeepsTheRestOfItsRecipe) {
+// The recipe id and the material's id and count are 4-byte fields of the
+// synthesis request and the goods lists: each is kept whole, and a right click
+// on the material sends the id as its 4 bytes. A value that does not fit its
+// field reads 0 and keeps the rest of the recipe.
+TEST_F(WarehousePage, RecipeFieldsKeepTheirRangeAndABadOneKeepsTheRest) {
     const struct {
         const char* attrs;
-        int16_t id, fnu;
+        int64_t id;
+        int16_t fnu;
         int32_t fid;
+        int64_t material, count;
     } cases[] = {
-        {"id=\"40000\" fnu=\"2\" fid=\"7\"", 0, 2, 7},
-        {"id=\"9\" fnu=\"40000\" fid=\"7\"", 9, 0, 7},
-        {"id=\"9\" fnu=\"2\" fid=\"3000000000\"", 9, 2, 0},
+        {"id=\"40000\" fnu=\"2\" fid=\"7\" r1=\"31\" n1=\"5\"", 40000, 2, 7, 31, 5},
+        {"id=\"4294967295\" fnu=\"2\" fid=\"7\" r1=\"31\" n1=\"5\"", 4294967295, 2, 7, 31, 5},
+        {"id=\"9\" fnu=\"2\" fid=\"7\" r1=\"3000000000\" n1=\"2147483648\"", 9, 2, 7, 3000000000, 2147483648},
+        {"id=\"4294967296\" fnu=\"2\" fid=\"7\" r1=\"31\" n1=\"5\"", 0, 2, 7, 31, 5},
+        {"id=\"9\" fnu=\"40000\" fid=\"7\" r1=\"31\" n1=\"5\"", 9, 0, 7, 31, 5},
+        {"id=\"9\" fnu=\"2\" fid=\"3000000000\" r1=\"31\" n1=\"5\"", 9, 2, 0, 31, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attrs);
         testing_support::WriteFileBytes(dir / "synthesize.xml", std::string("<root><tinfo n=\"1\"><r ") + c.attrs +
-                                                                    " nu=\"1\" r1=\"31\" n1=\"5\"/></tinfo></root>");
+                                                                    " nu=\"1\"/></tinfo></root>");
         GetSynthesizeInfo();
         ASSERT_EQ(SynthesizeTable.size(), 2u);
         const SynthesizeRecipe& r = SynthesizeTable[1];
@@ -128,17 +137,19 @@ TEST_F(WarehousePage, ABadAttributeKeepsTheRestOfItsRecipe) {
         EXPECT_EQ(r.fnu, c.fnu);
         EXPECT_EQ(r.fid, c.fid);
         ASSERT_EQ(r.Materials.size(), 2u);
-        EXPECT_EQ(r.Materials[1].GoodsId, 31);
-        EXPECT_EQ(r.Materials[1].Count, 5);
-        // A right click on the material still finds the recipe.
+        EXPECT_EQ(r.Materials[1].GoodsId, c.material);
+        EXPECT_EQ(r.Materials[1].Count, c.count);
+        // A right click on the material, held in the count asked, finds the recipe.
         socket->sent.clear();
-        Holdings({{31, 5}});
+        Holdings({{c.material, c.count}});
         iMouseButton = 2;
         PictureClick(FormIndexWarehouse, 1, 0, 0);
         const auto sent = SentFrames();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].key, "19/10/15");
-        EXPECT_EQ(sent[0].body[0], c.id);
+        const auto id = static_cast<uint32_t>(c.id);
+        EXPECT_EQ(std::vector<uint8_t>(sent[0].body.begin(), sent[0].body.begin() + 4),
+                  (std::vector<uint8_t>{uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)}));
     }
 }
 
