@@ -110,7 +110,9 @@ shuffled_failed=$(find build/test -maxdepth 1 -name 'shuffled-*.failed' | wc -l)
 # library objects, so the program's sources are compiled once for both.
 # Each test program runs in a few shards side by side, each shard in one
 # process on a display of its own. Leaks inside system libraries are
-# suppressed by name (scripts/sanitizer/lsan.supp).
+# suppressed by name (scripts/sanitizer/lsan.supp), as are the undefined-
+# behaviour reports about a system library's own objects
+# (scripts/sanitizer/ubsan.supp).
 stage sanitized
 CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
@@ -119,7 +121,8 @@ CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWit
 cmake --build build/asan -j "$jobs"
 rm -f build/asan/run-*.log build/asan/run-*.failed
 shards=4
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/scripts/sanitizer/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0"
 for program in $(programs build/asan); do
   for shard in $(seq 0 $((shards - 1))); do echo "$shard build/asan/run-$(basename "$program")-$shard.log $program"; done

@@ -210,6 +210,16 @@ def enter_hall(h, name, password):
     return hall
 
 
+def enter_hall_with_typed_boxes(h, name, password):
+    """enter_hall after the boxes were typed in while something else wanted the keys."""
+    try:
+        return enter_hall(h, name, password)
+    except ScenarioFailed as e:
+        if any(g[2:] == TIP_SIZE for _, g in h.windows()):
+            raise ScenarioFailed("the login stopped at the tip window, the boxes short of keys (%s)" % e)
+        raise
+
+
 def quit_from_login(h):
     login = login_window(h)
     h.hover(login, *LOGIN["background"])
@@ -331,6 +341,45 @@ def notice_load(h):
         h.check_clean_log()
 
 
+class CuedNoticePage:
+    """The notice page's web server for a page that waits for its cue (its request
+    for /go is answered once cue is set) before it starts asking. Other paths get
+    an empty page, or answers: [(path prefix, status, [(header, value)], body)].
+    paths: the paths asked for; reports(what): the page's reports to /what?k=v&..."""
+
+    def __init__(self, page, answers=()):
+        self.paths = paths = []
+        self.cue = cue = threading.Event()
+
+        class Page(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                paths.append(self.path)
+                if self.path == "/go":
+                    cue.wait(60)
+                status, headers, body = 200, [("Content-Type", "text/html")], b""
+                if self.path.startswith("/hall/sysnotice.php"):
+                    body = page
+                for answer in answers:
+                    if self.path.startswith(answer[0]):
+                        status, headers, body = answer[1:]
+                        break
+                self.send_response(status)
+                for k, v in headers:
+                    self.send_header(k, v)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.Page = Page
+
+    def reports(self, what):
+        return [dict(kv.split("=", 1) for kv in p.split("?", 1)[1].split("&"))
+                for p in list(self.paths) if p.startswith("/%s?" % what)]
+
+
 NOTICE_DIALOGS_PAGE = b"""<html><body><input id="f" autofocus>
 <script>
 var keys = "", n = 0;
@@ -358,30 +407,11 @@ def notice_dialogs(h):
     reads nothing of what is typed, the login carries the typed name and password,
     and the hall's log has one line per dismissed dialog and nothing else."""
     require_data_set(h)
-    paths = []
-    go = threading.Event()
-
-    class Page(http.server.BaseHTTPRequestHandler):
-        def do_GET(self):
-            paths.append(self.path)
-            if self.path == "/go":  # the page's cue to start asking
-                go.wait(60)
-            body = NOTICE_DIALOGS_PAGE if self.path.startswith("/hall/sysnotice.php") else b""
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-
-        def log_message(self, *args):
-            pass
-
-    def reports(what):
-        return [dict(kv.split("=", 1) for kv in p.split("?", 1)[1].split("&"))
-                for p in list(paths) if p.startswith("/%s?" % what)]
+    notice = CuedNoticePage(NOTICE_DIALOGS_PAGE)
+    paths, go, reports = notice.paths, notice.cue, notice.reports
 
     try:
-        with hall_with_notice_page(h, Page) as login:
+        with hall_with_notice_page(h, notice.Page) as login:
             wait_for("the notice page to wait for its cue", lambda: "/go" in paths, 60)
             h.click(login, *LOGIN["username"])
             h.type("pr")
@@ -393,12 +423,7 @@ def notice_dialogs(h):
             h.type("pass1234")
             asked = len(reports("seen"))
             print("  the page asked %d times while the name and password were typed" % asked)
-            try:
-                enter_hall(h, "prompt01", "pass1234")
-            except ScenarioFailed as e:
-                if any(g[2:] == TIP_SIZE for _, g in h.windows()):
-                    raise ScenarioFailed("the login stopped at the tip window, the boxes short of keys (%s)" % e)
-                raise
+            enter_hall_with_typed_boxes(h, "prompt01", "pass1234")
             check(asked >= 3, "the page asked only %d times while the boxes were typed in" % asked)
             for r in reports("seen"):
                 check(r["keys"] == "" and r["field"] == "", "the page saw keys %r and its field held %r"
@@ -420,6 +445,132 @@ def notice_dialogs(h):
             print("  dismissed dialogs logged: %s; reported by the page: %s" % (dict(logged), dict(reported)))
             check(not reported - logged and sum((logged - reported).values()) <= 1,
                   "dismissed dialogs logged %s, reported by the page %s" % (dict(logged), dict(reported)))
+    finally:
+        go.set()  # the page's request for its cue ends
+
+
+NOTICE_AUTH_PAGE = b"""<html><body style="margin:0"><input id="f" autofocus>
+<select id="menu" style="position:absolute;left:0;top:0;width:200px;height:40px"><option>a<option>b</select>
+<div style="position:absolute;left:0;top:50px;width:200px">
+<input type="file" id="file"><input type="color" id="colour"><input type="date" id="date"></div>
+<div id="pad" style="position:absolute;left:300px;top:0;width:700px;height:125px"></div>
+<script>
+var keys = "", n = 0, round = 0;
+document.addEventListener("keydown", function (e) { keys += e.key; }, true);
+function report(what) {
+  new Image().src = "/" + what + "?n=" + (n++) + "&keys=" + encodeURIComponent(keys) +
+    "&field=" + encodeURIComponent(document.getElementById("f").value);
+}
+function frame(src) {
+  var f = document.createElement("iframe");
+  f.src = src;
+  f.width = f.height = 8;
+  document.body.appendChild(f);
+}
+function attempt(f) { try { f(); } catch (e) {} }
+function raise() {
+  window.focus();
+  document.getElementById("f").focus();
+  frame("/auth?" + round);
+  if (round % 10 == 0) {
+    navigator.geolocation.getCurrentPosition(function () {}, function () {});
+    frame("/file?" + round);
+    attempt(function () { Notification.requestPermission(); });
+    window.open("/popup");
+  }
+  report("raised");
+  if (++round < 40) setTimeout(raise, 150);
+}
+document.getElementById("pad").title = "the notice page's own words ".repeat(100);
+document.getElementById("pad").addEventListener("click", function () {
+  attempt(function () { document.getElementById("file").click(); });
+  attempt(function () { document.getElementById("colour").click(); });
+  attempt(function () { document.getElementById("date").showPicker(); });
+  attempt(function () { document.getElementById("pad").requestFullscreen(); });
+  window.open("/popup");
+  report("clicked");
+});
+fetch("/go").then(function () { report("asking"); setTimeout(raise, 100); });
+</script></body></html>"""
+
+# Places in the notice strip (left 0, top 533 of the login window): the page's
+# option list and the part of it whose click handler asks for more.
+STRIP_MENU = (100, 533 + 20)
+STRIP_PAD = (650, 533 + 60)
+
+
+def notice_auth(h):
+    """A notice page that, from when the name is half typed, adds a frame answered
+    with 401 and a Basic challenge every 150 ms, asks for the location, downloads,
+    opens windows, and on the player's clicks in the strip opens its option list,
+    a file chooser, a colour chooser, a date picker and full screen: the boxes keep
+    every key, no window but the login window shows, the login carries the typed
+    name and password, the hall's log has one line per refused request and no file
+    is written."""
+    require_data_set(h)
+    notice = CuedNoticePage(NOTICE_AUTH_PAGE, [
+        ("/auth", 401, [("Content-Type", "text/html"), ("WWW-Authenticate", 'Basic realm="notice"')],
+         b"<html>no</html>"),
+        ("/file", 200, [("Content-Type", "application/octet-stream"),
+                        ("Content-Disposition", 'attachment; filename="notice-download.bin"')], b"notice data")])
+    paths, go, reports = notice.paths, notice.cue, notice.reports
+
+    def only_the_login_window(when):
+        others = [(n, g) for wid, n, g in h.windows(with_ids=True) if wid != h.login_id]
+        check(not others, "%s, windows besides the login window: %s" % (when, others))
+
+    name, password = "authuser", "pass1234"
+    try:
+        with hall_with_notice_page(h, notice.Page) as login:
+            wait_for("the notice page to wait for its cue", lambda: "/go" in paths, 60)
+            h.click(login, *LOGIN["username"])
+            h.type(name[:4])
+            go.set()
+            wait_for("the notice page to start asking", lambda: reports("asking"), 10)
+            wait_for("the first credentials request", lambda: any(p.startswith("/auth") for p in paths), 10)
+            time.sleep(0.3)
+            h.type(name[4:])
+            h.click(login, *LOGIN["password"])
+            h.type(password[:4])
+            # The player clicks the strip and the pointer rests there a while
+            # (after a slight move: a tooltip shows where the pointer stops).
+            h.click(login, *STRIP_PAD)
+            for dx in (1, 2):
+                time.sleep(0.3)
+                h.hover(login, STRIP_PAD[0] + dx, STRIP_PAD[1])
+            time.sleep(1.5)
+            only_the_login_window("with the pointer on the strip")
+            # A click on the page's option list, and the password goes on in its box.
+            h.click(login, *STRIP_MENU)
+            time.sleep(0.5)
+            only_the_login_window("after a click on the strip's option list")
+            h.type(password[4:])
+            asked = len([p for p in paths if p.startswith("/auth")])
+            print("  the page asked for credentials %d times while the name and password were typed" % asked)
+            only_the_login_window("after the name and password were typed")
+            enter_hall_with_typed_boxes(h, name, password)
+            check(asked >= 3, "the page asked for credentials only %d times while the boxes were typed in" % asked)
+            check(reports("clicked"), "the page did not take the click on the strip")
+            for r in reports("raised") + reports("clicked"):
+                check(r["keys"] == "" and r["field"] == "", "the page saw keys %r and its field held %r"
+                      % (r["keys"], r["field"]))
+            leave_by_exit_question(h, button=1)
+            code = h.wait_exit(10)
+            check(code == 0, "the hall ended with exit code %d" % code)
+        logged = collections.Counter()
+        prefix, suffix = "the notice page's ", " was dismissed without being shown"
+        for line in h.error_log_lines():
+            check(prefix in line and suffix in line, "a log line of another kind: %r" % line)
+            logged[line.split(prefix, 1)[1].split(suffix, 1)[0]] += 1
+        challenges = len([p for p in paths if p.startswith("/auth")])
+        print("  refused and logged: %s; credentials asked for: %d" % (dict(logged), challenges))
+        # WebKit asks once for challenges of one realm that come while it asks.
+        check(1 <= logged["credentials request"] <= challenges, "%d credentials requests logged for %d challenges"
+              % (logged["credentials request"], challenges))
+        for kind in ("geolocation request", "download", "new window", "file chooser", "option menu"):
+            check(logged[kind] >= 1, "no %s was logged" % kind)
+        kept = [os.path.join(d, f) for d, _, files in os.walk(h.home) for f in files if "notice-download" in f]
+        check(not kept, "the page's download was kept: %s" % kept)
     finally:
         go.set()  # the page's request for its cue ends
 
@@ -1213,6 +1364,7 @@ SCENARIOS = {
     "goods": goods,
     "hall_road": hall_road,
     "launcher_death": launcher_death,
+    "notice_auth": notice_auth,
     "notice_dialogs": notice_dialogs,
     "notice_load": notice_load,
     "queue_launcher_gone": queue_launcher_gone,

@@ -28,6 +28,7 @@ int Listener(int& port) {
 const char* Reason(int status) {
     switch (status) {
         case 200: return "OK";
+        case 401: return "Unauthorized";
         case 404: return "Not Found";
         default: return "Status";
     }
@@ -36,7 +37,7 @@ const char* Reason(int status) {
 }  // namespace
 
 LoopbackHttp::LoopbackHttp(int status, std::string contentType, std::string body)
-    : status_(status), contentType_(std::move(contentType)), body_(std::move(body)) {
+    : default_{status, std::move(contentType), std::move(body), ""} {
     listen_ = Listener(port_);
     if (pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
     thread_ = std::thread([this] { Serve(); });
@@ -52,6 +53,21 @@ LoopbackHttp::~LoopbackHttp() {
 
 std::string LoopbackHttp::Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void LoopbackHttp::Answer(const std::string& prefix, int status, const std::string& contentType,
+                          const std::string& body, const std::string& headers) {
+    std::lock_guard lock(mutex_);
+    answers_.push_back({prefix, Response{status, contentType, body, headers}});
+}
+
+LoopbackHttp::Response LoopbackHttp::ResponseTo(const std::string& requestLine) const {
+    const size_t start = requestLine.find(' ') + 1;
+    const std::string path = requestLine.substr(start, requestLine.find(' ', start) - start);
+    std::lock_guard lock(mutex_);
+    for (const auto& [prefix, response] : answers_)
+        if (path.rfind(prefix, 0) == 0) return response;
+    return default_;
 }
 
 std::vector<std::string> LoopbackHttp::Requests() const {
@@ -97,18 +113,20 @@ void LoopbackHttp::Serve() {
             close(c);
             continue;
         }
+        const std::string line = request.substr(0, request.find("\r\n"));
         {
             std::lock_guard lock(mutex_);
-            requests_.push_back(request.substr(0, request.find("\r\n")));
+            requests_.push_back(line);
         }
-        if (status_ == 0) {
+        const Response r = ResponseTo(line);
+        if (r.status == 0) {
             held_.push_back(c);
             continue;
         }
-        const std::string head = "HTTP/1.1 " + std::to_string(status_) + " " + Reason(status_) +
-                                 "\r\nContent-Type: " + contentType_ + "\r\nContent-Length: " +
-                                 std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n";
-        const std::string all = head + body_;
+        const std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) +
+                                 "\r\nContent-Type: " + r.contentType + "\r\nContent-Length: " +
+                                 std::to_string(r.body.size()) + "\r\n" + r.headers + "Connection: close\r\n\r\n";
+        const std::string all = head + r.body;
         (void)!send(c, all.data(), all.size(), MSG_NOSIGNAL);
         close(c);
     }

@@ -1,12 +1,14 @@
 // A small web server on the loopback interface for tests of web views: it
 // answers every request with one fixed response, or, silent, accepts the
-// connection and never answers. FreePort gives a port nobody listens on.
+// connection and never answers; Answer gives the paths under a prefix another
+// response. FreePort gives a port nobody listens on.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -19,6 +21,11 @@ public:
     LoopbackHttp(const LoopbackHttp&) = delete;
     LoopbackHttp& operator=(const LoopbackHttp&) = delete;
 
+    // Requests whose path starts with prefix get this response (extra header
+    // lines each end in CRLF); the first matching prefix given wins.
+    void Answer(const std::string& prefix, int status, const std::string& contentType, const std::string& body,
+                const std::string& headers = "");
+
     int Port() const { return port_; }
     std::string Url(const std::string& path) const;
     // Request lines received so far ("GET /path HTTP/1.1").
@@ -27,11 +34,16 @@ public:
     static int FreePort();
 
 private:
+    struct Response {
+        int status;
+        std::string contentType, body, headers;
+    };
     void Serve();
+    Response ResponseTo(const std::string& requestLine) const;
 
     int listen_ = -1, port_ = 0, wake_[2] = {-1, -1};
-    int status_;
-    std::string contentType_, body_;
+    Response default_;
+    std::vector<std::pair<std::string, Response>> answers_;
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;

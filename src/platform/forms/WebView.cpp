@@ -3,12 +3,15 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string_view>
+
 #include "platform/forms/FormsRuntime.h"
 
 namespace forms {
 
 // The WebKit signal handlers: each raises the control's events under the guard.
 struct WebSignals {
+    static constexpr const char* kSelf = "forms-web-view";
     static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebView* w) {
         if (event == WEBKIT_LOAD_STARTED) {
             w->StartTimer();
@@ -70,6 +73,58 @@ struct WebSignals {
         w->Refused("print");
         return TRUE;
     }
+    // Whatever else the page asks of WebKit that would show a window or a
+    // dialog of WebKit's own, or ask the player, is refused the same way.
+    template <typename Request, void (*Cancel)(Request*), const char* Kind>
+    static gboolean Cancelled(WebKitWebView*, Request* request, WebView* w) {
+        Cancel(request);
+        w->Refused(Kind);
+        return TRUE;
+    }
+    static constexpr char kCredentials[] = "credentials request", kFileChooser[] = "file chooser",
+                          kColourChooser[] = "colour chooser";
+    static gboolean Permission(WebKitWebView*, WebKitPermissionRequest* request, WebView* w) {
+        webkit_permission_request_deny(request);
+        w->Refused(PermissionKind(request));
+        return TRUE;
+    }
+    static const char* PermissionKind(WebKitPermissionRequest* r) {
+        if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(r)) return "geolocation request";
+        if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(r)) return "notification request";
+        if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(r))
+            return webkit_user_media_permission_is_for_display_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(r))
+                       ? "screen capture request"
+                       : "camera or microphone request";
+        if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(r)) return "pointer lock request";
+        if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(r)) return "clipboard request";
+        if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(r)) return "device list request";
+        if (WEBKIT_IS_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(r)) return "storage access request";
+        if (WEBKIT_IS_MEDIA_KEY_SYSTEM_PERMISSION_REQUEST(r)) return "media key request";
+        if (WEBKIT_IS_INSTALL_MISSING_MEDIA_PLUGINS_PERMISSION_REQUEST(r)) return "media plugin request";
+        return "permission request";
+    }
+    static gboolean OptionMenu(WebKitWebView*, WebKitOptionMenu* menu, GdkEvent*, GdkRectangle*, WebView* w) {
+        webkit_option_menu_close(menu);
+        w->Refused("option menu");
+        return TRUE;
+    }
+    static GtkWidget* NewWindow(WebKitWebView*, WebKitNavigationAction*, WebView* w) {
+        w->Refused("new window");
+        return nullptr;
+    }
+    // Every download of the run's context is a page's: none is kept, and
+    // nothing is written.
+    static void Download(WebKitWebContext*, WebKitDownload* download, gpointer) {
+        webkit_download_cancel(download);
+        WebKitWebView* view = webkit_download_get_web_view(download);
+        if (auto* w = view ? static_cast<WebView*>(g_object_get_data(G_OBJECT(view), kSelf)) : nullptr)
+            w->Refused("download");
+    }
+    // A tooltip of the page's title texts can reach past the strip.
+    static gboolean Tooltip(GtkWidget* view, gint, gint, gboolean, GtkTooltip*, WebView*) {
+        g_signal_stop_emission_by_name(view, "query-tooltip");
+        return FALSE;
+    }
     static gboolean TimedOut(gpointer self) {
         auto* w = static_cast<WebView*>(self);
         w->timer_ = 0;
@@ -91,9 +146,27 @@ GtkWidget* NewView() {
     static WebKitWebContext* const context = [] {
         WebKitWebContext* c = webkit_web_context_new_ephemeral();
         webkit_web_context_set_sandbox_enabled(c, TRUE);
+        g_signal_connect(c, "download-started", G_CALLBACK(WebSignals::Download), nullptr);
         return c;
     }();
-    return webkit_web_view_new_with_context(context);
+    GtkWidget* view = webkit_web_view_new_with_context(context);
+    // No full screen: the page's request fails as in a browser without it
+    // (WebKit would make the whole window full screen).
+    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+    webkit_settings_set_enable_fullscreen(settings, FALSE);
+    // The date and time fields open a calendar of WebKit's own that takes the
+    // keyboard, and a field with a list of suggestions opens a window of
+    // them: without these features such fields are plain text fields.
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* f = webkit_feature_list_get(features, i);
+        const std::string_view id = webkit_feature_get_identifier(f);
+        for (const char* off : {"InputTypeDate", "InputTypeDateTimeLocal", "InputTypeMonth", "InputTypeTime",
+                                "InputTypeWeek", "DataListElement"})
+            if (id == off) webkit_settings_set_feature_enabled(settings, f, FALSE);
+    }
+    webkit_feature_list_unref(features);
+    return view;
 }
 
 }  // namespace
@@ -106,6 +179,27 @@ WebView::WebView(Form& form, int32_t left, int32_t top, int32_t width, int32_t h
     g_signal_connect(widget_, "context-menu", G_CALLBACK(WebSignals::ContextMenu), this);
     g_signal_connect(widget_, "script-dialog", G_CALLBACK(WebSignals::Dialog), this);
     g_signal_connect(widget_, "print", G_CALLBACK(WebSignals::Print), this);
+    g_signal_connect(widget_, "authenticate",
+                     G_CALLBACK((WebSignals::Cancelled<WebKitAuthenticationRequest, webkit_authentication_request_cancel,
+                                                       WebSignals::kCredentials>)),
+                     this);
+    g_signal_connect(widget_, "run-file-chooser",
+                     G_CALLBACK((WebSignals::Cancelled<WebKitFileChooserRequest, webkit_file_chooser_request_cancel,
+                                                       WebSignals::kFileChooser>)),
+                     this);
+    g_signal_connect(widget_, "run-color-chooser",
+                     G_CALLBACK((WebSignals::Cancelled<WebKitColorChooserRequest, webkit_color_chooser_request_cancel,
+                                                       WebSignals::kColourChooser>)),
+                     this);
+    g_signal_connect(widget_, "permission-request", G_CALLBACK(WebSignals::Permission), this);
+    g_signal_connect(widget_, "show-option-menu", G_CALLBACK(WebSignals::OptionMenu), this);
+    g_signal_connect(widget_, "create", G_CALLBACK(WebSignals::NewWindow), this);
+    g_signal_connect(widget_, "query-tooltip", G_CALLBACK(WebSignals::Tooltip), this);
+    // The context's downloads find the control through its view while both live.
+    g_object_set_data(G_OBJECT(widget_), WebSignals::kSelf, this);
+    g_signal_connect(widget_, "destroy", G_CALLBACK(+[](GtkWidget* view, gpointer) {
+        g_object_set_data(G_OBJECT(view), WebSignals::kSelf, nullptr);
+    }), nullptr);
     // WebKit grabs the focus for a click and for the page's focus requests:
     // a view that cannot take it leaves the keyboard where it is.
     gtk_widget_set_can_focus(widget_, FALSE);

@@ -13,12 +13,18 @@
 //
 // The page never gets the keyboard: the view takes no focus (a click still
 // reaches the page, so links work), so focus requests of the page's script
-// are refused and keys stay with the window's own controls. Its script
-// dialogs are never shown: an alert is closed, a confirm and a prompt are
+// are refused and keys stay with the window's own controls. Nothing of
+// WebKit's own is ever shown for the page, nor is the player asked: its script
+// dialogs are answered at once (an alert is closed, a confirm and a prompt are
 // answered as cancelled (false, null), a question before leaving the page
-// lets it go; ScriptDialog tells of each (the first kMaxReportedDialogs of
-// the view's life, so a page that asks in a loop costs a bounded log). A
-// request to print is refused the same way.
+// lets it go); a request to print, a request for credentials, a permission
+// request (location, notifications, camera and microphone, clipboard, ...),
+// a file or colour chooser, a <select>'s option menu, a new window and a
+// download are refused. ScriptDialog tells of each (the first
+// kMaxReportedDialogs of the view's life together, so a page that asks in a
+// loop costs a bounded log). Full screen is off; date, time and suggestion
+// fields are plain text fields (WebKit would open a calendar or a list of its
+// own); the page's title texts show no tooltip.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +56,11 @@ public:
     std::function<void(const std::string& url)> DocumentComplete;
     std::function<void(const std::string& text)> StatusTextChange;
     std::function<bool()> ContextMenu;
-    // kind: "alert", "confirm", "prompt", "beforeunload" or "print".
+    // kind: "alert", "confirm", "prompt", "beforeunload", "print",
+    // "credentials request", "<what> request" for a permission request
+    // ("geolocation request", "camera or microphone request", ...),
+    // "file chooser", "colour chooser", "option menu", "new window" or
+    // "download".
     std::function<void(const std::string& kind)> ScriptDialog;
     static constexpr int32_t kMaxReportedDialogs = 100;
 

@@ -3,19 +3,27 @@
 // never answers each end in NavigateError, then completion; loading never
 // holds up the caller, and a slow start of WebKit's processes is no failure.
 // A page's script never gets the keyboard from the window's text box.
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <webkit2/webkit2.h>
+
 #include "FormsFixture.h"
+#include "FullScreenWatch.h"
 #include "platform/forms/WebView.h"
 #include "support/LoopbackHttp.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using testing_support::LoopbackHttp;
+using testing_support::TempDir;
 
 class WebViewFixture : public forms_test::FormsTest {
 protected:
@@ -141,20 +149,29 @@ protected:
         fallback = g_timeout_add(15000, +[](gpointer self) -> gboolean {
             auto* f = static_cast<KeyboardFixture*>(self);
             f->fallback = 0;
-            GList* windows = gtk_window_list_toplevels();
-            for (GList* w = windows; w; w = w->next) g_object_ref(w->data);
-            for (GList* w = windows; w; w = w->next) {
-                if (w->data == f->form->Window() || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
-                f->foreignWindows += std::string(G_OBJECT_TYPE_NAME(w->data)) + " ";
-                gtk_widget_destroy(GTK_WIDGET(w->data));
-            }
-            g_list_free_full(windows, g_object_unref);
+            f->foreignWindows += f->ForeignWindows(true);
             return G_SOURCE_REMOVE;
         }, this);
     }
     void TearDown() override {
         if (fallback != 0) g_source_remove(fallback);
+        ForeignWindows(true);
         form.reset();
+    }
+
+    // The shown windows besides the form (a menu and a tooltip are windows
+    // too), closed when close is set.
+    std::string ForeignWindows(bool close) {
+        std::string names;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) g_object_ref(w->data);
+        for (GList* w = windows; w; w = w->next) {
+            if (w->data == form->Window() || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+            names += std::string(G_OBJECT_TYPE_NAME(w->data)) + " ";
+            if (close) gtk_widget_destroy(GTK_WIDGET(w->data));
+        }
+        g_list_free_full(windows, g_object_unref);
+        return names;
     }
 
     // Pumps until pred holds or seconds pass; whether it held.
@@ -248,5 +265,208 @@ TEST_F(KeyboardFixture, AClickOnTheStripFollowsItsLinkAndLeavesTheKeyboardInTheB
     EXPECT_EQ(box->Text(), "ab");
     EXPECT_TRUE(box->HasFocus());
 }
+
+// A page that asks for credentials in a loop and then with script dialogs:
+// what the view tells of is bounded for both together.
+TEST_F(KeyboardFixture, CredentialsRequestsAndScriptDialogsShareOneBound) {
+    LoopbackHttp page(200, "text/html", R"(<html><body><script>
+function next(i) {
+  if (i == 60) {
+    for (var j = 0; j < 60; ++j) alert(j);
+    new Image().src = "/done";
+    return;
+  }
+  fetch("/auth" + i).then(function () { next(i + 1); }, function () { next(i + 1); });
+}
+next(0);
+</script></body></html>)");
+    page.Answer("/auth", 401, "text/html", "<html>no</html>", "WWW-Authenticate: Basic realm=\"notice\"\r\n");
+    view->Navigate(page.Url("/notice"));
+    ASSERT_TRUE(PumpUntil([&] { return !RequestTo(page, "/done").empty(); }, 60));
+    EXPECT_EQ(dialogs.size(), static_cast<size_t>(forms::WebView::kMaxReportedDialogs));
+    EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "credentials request"), 60);
+}
+
+// ---- nothing of WebKit's own shows -------------------------------------------------
+
+// A notice page that raises one thing for which WebKit would show a dialog,
+// a window or a menu of its own, or ask the player: the name after '#' says
+// which. It raises it by itself, or on a click in the strip as a page's click
+// handler can; the last kind is a title text shown where the pointer rests.
+constexpr const char* kRaisingPage = R"(<html><body style="margin:0">
+<select id="menu" style="position:absolute;left:0;top:0;width:90px;height:30px"><option>a<option>b</select>
+<div style="position:absolute;left:0;top:40px;width:90px">
+<input type="file" id="file"><input type="color" id="colour"><input type="date" id="date">
+<input id="suggest" list="words"><datalist id="words"><option value="one"><option value="two"></datalist>
+<a id="blank" href="/blank" target="_blank">new</a></div>
+<div id="pad" style="position:absolute;left:100px;top:0;width:300px;height:200px"></div>
+<script>
+function report(path) { new Image().src = path; }
+function frame(src) { var f = document.createElement("iframe"); f.src = src; document.body.appendChild(f); }
+function outcome(p) { p.then(function () { report("/outcome?ok"); }, function (e) { report("/outcome?" + e.name); }); }
+var byItself = {
+  credentials: function () { frame("/auth"); },
+  geolocation: function () { navigator.geolocation.getCurrentPosition(function () { report("/outcome?ok"); },
+                                                                  function (e) { report("/outcome?" + e.code); }); },
+  camera: function () { outcome(navigator.mediaDevices.getUserMedia({audio: true, video: true})); },
+  download: function () { frame("/file"); },
+};
+var onClick = {
+  clipboard: function () { outcome(navigator.clipboard.readText()); },
+  file: function () { document.getElementById("file").click(); },
+  colour: function () { document.getElementById("colour").click(); },
+  fullscreen: function () { outcome(document.getElementById("pad").requestFullscreen()); },
+  window: function () { report("/outcome?" + (window.open("/popup") ? "window" : "none")); },
+  link: function () { document.getElementById("blank").click(); },
+  date: function () { document.getElementById("date").showPicker(); },
+  suggestions: function () { var s = document.getElementById("suggest"); s.focus(); s.showPicker(); },
+};
+var kind = location.hash.substring(1);
+if (byItself[kind]) setTimeout(byItself[kind], 100);
+document.getElementById("pad").addEventListener("click", function () {
+  try { if (onClick[kind]) onClick[kind](); } catch (e) { report("/outcome?" + e.name); }
+  report("/clicked");
+});
+if (kind == "tooltip") document.getElementById("pad").title = "the notice page's own words ".repeat(200);
+</script></body></html>)";
+
+struct Raised {
+    const char* name;
+    const char* kind;  // the page's name for it
+    enum { kByItself, kClickOnPage, kClickOnMenu, kPointerRests } how;
+    std::vector<std::string> logged;  // what the view tells of
+    const char* outcome;  // what the page learns of its request ("" when it reports none)
+};
+void PrintTo(const Raised& c, std::ostream* out) { *out << c.name; }
+
+class RaisedFixture : public KeyboardFixture, public testing::WithParamInterface<Raised> {
+protected:
+    void SetUp() override {
+        KeyboardFixture::SetUp();
+        // Nothing here holds the test: what WebKit shows stays to be seen.
+        g_source_remove(fallback);
+        fallback = 0;
+        // The player's machine has a camera and a microphone.
+        WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view->Widget()));
+        WebKitFeatureList* features = webkit_settings_get_all_features();
+        for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+            WebKitFeature* f = webkit_feature_list_get(features, i);
+            if (std::string(webkit_feature_get_identifier(f)) == "MockCaptureDevices")
+                webkit_settings_set_feature_enabled(settings, f, TRUE);
+        }
+        webkit_feature_list_unref(features);
+        // Where a download would go, were it kept.
+        downloads = g_signal_connect(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view->Widget())), "download-started",
+                                     G_CALLBACK(Download), this);
+        fullScreen = std::make_unique<forms_test::FullScreenWatch>(form->Window());
+    }
+    void TearDown() override {
+        g_signal_handler_disconnect(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view->Widget())), downloads);
+        for (GObject* d : started) {
+            g_signal_handlers_disconnect_by_data(d, this);
+            g_object_unref(d);
+        }
+        fullScreen.reset();
+        KeyboardFixture::TearDown();
+    }
+    static void Download(WebKitWebContext*, WebKitDownload* download, RaisedFixture* f) {
+        f->started.push_back(G_OBJECT(g_object_ref(download)));
+        const std::string uri = "file://" + (f->folder / "download").string();
+        webkit_download_set_destination(download, uri.c_str());
+        g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError*, RaisedFixture* f) {
+            f->downloadEnds.push_back("failed");
+        }), f);
+        g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload*, RaisedFixture* f) {
+            f->downloadEnds.push_back("finished");
+        }), f);
+    }
+    void Pump(int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        PumpUntil([&] { return std::chrono::steady_clock::now() > until; }, 1 + ms / 1000);
+    }
+
+    TempDir folder;
+    gulong downloads = 0;
+    std::vector<GObject*> started;
+    std::vector<std::string> downloadEnds;
+    std::unique_ptr<forms_test::FullScreenWatch> fullScreen;
+};
+
+// While the page raises it and the player types: the box keeps every key,
+// nothing but the strip shows, and the view tells of what it refused.
+TEST_P(RaisedFixture, NothingButTheStripShowsAndTheBoxKeepsEveryKey) {
+    const Raised& c = GetParam();
+    LoopbackHttp page(200, "text/html", kRaisingPage);
+    page.Answer("/auth", 401, "text/html", "<html>no</html>", "WWW-Authenticate: Basic realm=\"notice\"\r\n");
+    page.Answer("/file", 200, "application/octet-stream", "data",
+                "Content-Disposition: attachment; filename=\"x\"\r\n");
+    const std::string ownChildren = ChildrenOfTheView();
+    view->Navigate(page.Url("/notice#" + std::string(c.kind)));
+    ASSERT_TRUE(PumpUntil([&] { return completed > 0; }, 60));
+    forms_test::Settle();
+
+    forms_test::Type(*form, "a");
+    if (c.how == Raised::kClickOnPage) forms_test::ClickAt(view->Widget(), 250, 100);
+    if (c.how == Raised::kClickOnMenu) forms_test::ClickAt(view->Widget(), 40, 15);
+    if (c.how == Raised::kPointerRests) {
+        // GTK shows a tooltip where the display's own pointer rests a while.
+        gint x = 0, y = 0;
+        gdk_window_get_origin(forms_test::InputWindowOf(view->Widget()), &x, &y);
+        gdk_device_warp(forms_test::Pointer(), gdk_screen_get_default(), x + 250, y + 100);
+        for (int i = 0; i < 3; ++i) {
+            Pump(300);
+            forms_test::Mouse(view->Widget(), GDK_MOTION_NOTIFY, 250 + i, 100);
+        }
+        PumpUntil([&] { return !ForeignWindows(false).empty(); }, 3);
+    }
+    const std::string outcome = c.outcome[0] ? "GET /outcome?" + std::string(c.outcome) + " HTTP/1.1" : "";
+    if (c.logged.empty() && c.how != Raised::kPointerRests) {
+        // Nothing to tell of: a window of WebKit's would show at once.
+        EXPECT_TRUE(PumpUntil([&] { return !RequestTo(page, "/clicked").empty(); }, 20));
+        Pump(1000);
+    } else {
+        PumpUntil([&] { return dialogs.size() >= c.logged.size(); }, 20);
+    }
+    if (!outcome.empty()) PumpUntil([&] { return !RequestTo(page, "/outcome").empty(); }, 20);
+    EXPECT_EQ(RequestTo(page, "/outcome"), outcome);
+    const std::string shownWhileTyping = ForeignWindows(false);
+    forms_test::Type(*form, "b");
+    Pump(200);
+
+    EXPECT_EQ(box->Text(), "ab");
+    EXPECT_TRUE(box->HasFocus());
+    EXPECT_EQ(shownWhileTyping, "") << "a window of WebKit's own was shown";
+    EXPECT_EQ(ForeignWindows(false), "") << "a window of WebKit's own is shown";
+    EXPECT_EQ(ChildrenOfTheView(), ownChildren) << "a dialog is shown in the view";
+    GtkWidget* grab = gtk_grab_get_current();
+    const std::string holder = grab ? G_OBJECT_TYPE_NAME(grab) : "";
+    EXPECT_EQ(holder, "") << "a widget of WebKit's own holds the input";
+    EXPECT_EQ(fullScreen->Requests(), 0) << "the window was asked to show full screen";
+    EXPECT_EQ(dialogs, c.logged);
+    if (std::string(c.kind) == "download") {
+        EXPECT_TRUE(PumpUntil([&] { return !downloadEnds.empty(); }, 20));
+        EXPECT_EQ(downloadEnds.empty() ? "" : downloadEnds.front(), "failed");
+        EXPECT_FALSE(std::filesystem::exists(folder / "download")) << "the page's download was kept";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKind, RaisedFixture,
+    testing::Values(
+        Raised{"CredentialsForAFrame", "credentials", Raised::kByItself, {"credentials request"}, ""},
+        Raised{"Geolocation", "geolocation", Raised::kByItself, {"geolocation request"}, "1"},  // denied
+        Raised{"CameraAndMicrophone", "camera", Raised::kByItself, {"camera or microphone request"}, "NotAllowedError"},
+        Raised{"DownloadInAFrame", "download", Raised::kByItself, {"download"}, ""},
+        Raised{"ClipboardRead", "clipboard", Raised::kClickOnPage, {"clipboard request"}, "NotAllowedError"},
+        Raised{"FileChooser", "file", Raised::kClickOnPage, {"file chooser"}, ""},
+        Raised{"ColourChooser", "colour", Raised::kClickOnPage, {"colour chooser"}, ""},
+        Raised{"NewWindowByScript", "window", Raised::kClickOnPage, {"new window"}, "none"},
+        Raised{"NewWindowByLink", "link", Raised::kClickOnPage, {"new window"}, ""},
+        Raised{"OptionMenu", "menu", Raised::kClickOnMenu, {"option menu"}, ""},
+        Raised{"FullScreen", "fullscreen", Raised::kClickOnPage, {}, "TypeError"},
+        Raised{"DatePicker", "date", Raised::kClickOnPage, {}, ""},
+        Raised{"Suggestions", "suggestions", Raised::kClickOnPage, {}, ""},
+        Raised{"TitleTooltip", "tooltip", Raised::kPointerRests, {}, ""}),
+    [](const testing::TestParamInfo<Raised>& info) { return std::string(info.param.name); });
 
 }  // namespace
