@@ -18,7 +18,7 @@ export FUZZ_TREE=$PWD/$tree
 # Some targets reach the login window's controls, which need a display.
 if [ -z "${DISPLAY:-}" ]; then
   dfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dfile" 2>/dev/null &
   xvfb=$!
   trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$dfile"' EXIT
   for _ in $(seq 600); do [ -s "$dfile" ] && break; sleep 0.05; done

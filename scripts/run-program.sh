@@ -12,7 +12,9 @@ program=$(realpath "$1")
 shift
 dfile=$(mktemp)
 work=$(mktemp -d "${TMPDIR:-/tmp}/hall-run-XXXXXX")
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" 2>/dev/null &
+# No reset when its last client leaves: a program whose only clients are the
+# halls it starts would meet a display refusing connections while it resets.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dfile" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 600); do [ -s "$dfile" ] && break; sleep 0.05; done
 ( cd "$work" && DISPLAY=":$(head -n 1 "$dfile")" timeout 1800 "$program" "$@" ) >"$log" 2>&1

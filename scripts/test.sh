@@ -62,7 +62,7 @@ displays=""
 start_display() {
   local f
   f=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$f" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$f" 2>/dev/null &
   display_pids+=($!)
   for _ in $(seq 600); do [ -s "$f" ] && break; sleep 0.05; done
   displays+="$(head -n 1 "$f") "

@@ -111,16 +111,19 @@ TEST_F(EndToEnd, StartsThroughTheLauncherAndQuitsWhenTheLoginWindowCloses) {
     const pid_t launcher = Start("launch.exe", {"--hall", hallName}, "launch.err");
     const int32_t login = WaitForLoginWindow(60000);
     ASSERT_NE(login, 0) << Err("launch.err");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let it run
-    EXPECT_EQ(WaitExit(launcher, 0), -1);                       // still running
+    // The folder holds no font files: the hall tells so, in a message box that
+    // bears the program's title, after its login window shows.
+    const std::string fonts = "Lumvex: 字体文件未找到！";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Err("launch.err").find(fonts) == std::string::npos && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(Err("launch.err").find(fonts), std::string::npos) << Err("launch.err");
+    EXPECT_EQ(WaitExit(launcher, 0), -1);  // still running
 
     // The close request the system sends when the player closes the window.
     platform::UnixWindowMessageBus bus;
     ASSERT_TRUE(bus.PostMessage(login, platform::WM_CLOSE, 0, 0));
     EXPECT_EQ(WaitExit(launcher, 60000), 0) << Err("launch.err");
-
-    // The folder holds no font files: the message box about it bears the program's title.
-    EXPECT_NE(Err("launch.err").find("Lumvex: 字体文件未找到！"), std::string::npos) << Err("launch.err");
 
     const auto runs = RunFolders();
     ASSERT_EQ(runs.size(), 1u);
