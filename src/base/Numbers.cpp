@@ -138,20 +138,22 @@ bool IsNumeric(std::string_view s) {
     }
 }
 
-int32_t ValLong(std::string_view s) {
-    double v = Val(s);
-    double r = RoundHalfEven(v);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return 0;
-    return static_cast<int32_t>(r);
+namespace {
+
+// The leading number rounded halves to even; 0 when there is none or it lies outside lo..hi.
+template <typename T>
+T ValIn(std::string_view s, double lo, double hi) {
+    const double r = RoundHalfEven(Val(s));
+    return r >= lo && r <= hi ? static_cast<T>(r) : T{0};
 }
+
+}  // namespace
+
+int32_t ValLong(std::string_view s) { return ValIn<int32_t>(s, -2147483648.0, 2147483647.0); }
 
 int64_t CField4(double v) { return RoundChecked<int64_t>(v, -2147483648.0, 4294967295.0); }
 
-int64_t ValField4(std::string_view s) {
-    const double r = RoundHalfEven(Val(s));
-    if (!(r >= -2147483648.0 && r <= 4294967295.0)) return 0;
-    return static_cast<int64_t>(r);
-}
+int64_t ValField4(std::string_view s) { return ValIn<int64_t>(s, -2147483648.0, 4294967295.0); }
 
 int64_t RoundClamp64(double v) {
     if (std::isnan(v)) return 0;

@@ -620,6 +620,14 @@ def install_game(h, exe):
     return folder
 
 
+def account_and_demo_game(h, name, password):
+    """The data set checked, a saved account and the demo game installed; gives the
+    hall's layout and the game's folder."""
+    require_data_set(h)
+    save_account(h, name, password)
+    return Layout(h.path("data", "UI")), install_game(h, "demo")
+
+
 def game_pids(h, folder):
     """Processes running the game installed in games/<folder>."""
     exe = os.path.realpath(h.path("games", folder, folder + ".exe"))
@@ -653,11 +661,8 @@ def game_window(h):
     hall; closing it, as a player does, quits the game: it is gone, collected by the
     hall with its launcher (no defunct child), and the next click on the icon starts
     the game again instead of "already in a game"."""
-    require_data_set(h)
-    layout = Layout(h.path("data", "UI"))
     name, password = "windows1", "pass1234"
-    save_account(h, name, password)
-    demo = install_game(h, "demo")
+    layout, demo = account_and_demo_game(h, name, password)
     h.start_server(LOGIN_AND_ROOM_88)
     hall = hall_with_demo_game(h, layout, name, password, demo)
     pid = wait_for("the game's process", lambda: game_pids(h, demo), 5)[0]
@@ -693,11 +698,8 @@ def game_window(h):
 def session_drop(h):
     """A game runs when the server drops the connection: reconnection, a plain re-login, the
     game gets the new token; then the exit question's way back to the login window and Esc."""
-    require_data_set(h)
-    layout = Layout(h.path("data", "UI"))
     name, password = "dropper1", "pass1234"
-    save_account(h, name, password)
-    demo = install_game(h, "demo")
+    layout, demo = account_and_demo_game(h, name, password)
     h.start_server("\n".join([
         "on 19/10/1 nth 1",
         "  " + LOGIN_OK % TOKEN_1,
@@ -743,17 +745,13 @@ def session_end(h, sig=signal.SIGTERM):
     ends without a question, with status 0, within 5 s, having done what the question's
     quit does: the game told to exit, the leaving message sent and the background
     period saved with the account."""
-    require_data_set(h)
-    layout = Layout(h.path("data", "UI"))
     name, password = "leaver01", "pass1234"
-    save_account(h, name, password)
+    layout, demo = account_and_demo_game(h, name, password)
     users = h.path("user", "userinfo.ini")
     with open(users, "rb") as f:
         text = f.read().decode("gbk").replace("pifu1=\r\n", "pifu1=30分钟\r\n")
     with open(users, "wb") as f:
         f.write(text.encode("gbk"))
-    # The folder the scenario's catalogue names (where games get names of their own).
-    demo = install_game(h, "demo")
     h.start_server(LOGIN_AND_ROOM_88)
     hall = hall_with_demo_game(h, layout, name, password, demo)
     # The account's period was applied at the login; the file is made to say
@@ -789,11 +787,8 @@ def session_nohup(h):
     """A hall started with SIGHUP ignored (nohup, as a player keeps a program when
     closing its terminal) lives on through a SIGHUP with its game, sending nothing;
     SIGTERM then ends it as at logout."""
-    require_data_set(h)
-    layout = Layout(h.path("data", "UI"))
     name, password = "nohup001", "pass1234"
-    save_account(h, name, password)
-    demo = install_game(h, "demo")
+    layout, demo = account_and_demo_game(h, name, password)
     h.start_server(LOGIN_AND_ROOM_88)
     hall_with_demo_game(h, layout, name, password, demo, wrapper=["nohup"])
     pid = wait_for("the hall's process", h.hall_pid, 5)
@@ -1303,11 +1298,8 @@ def wide_numbers(h):
     3,000,000,000 the first category still lists 中国象棋 behind it; a login whose user id is
     2^32 - 1 reaches the hall; the warehouse asks for that user's goods and the room of id
     2^32 - 1 is entered, both with the same 4 bytes; the game gets both numbers as sent."""
-    require_data_set(h)
-    layout = Layout(h.path("data", "UI"))
     name, password = "widenum1", "wide4567"
-    save_account(h, name, password)
-    demo = install_game(h, "demo")
+    layout, demo = account_and_demo_game(h, name, password)
     catalogue = h.path("ini", "room_info.xml")
     with open(catalogue, "rb") as f:
         text = f.read().decode("gbk")
