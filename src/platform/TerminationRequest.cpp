@@ -22,9 +22,10 @@ void CatchTerminationSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        // A hangup ignored by whoever started us (nohup) stays ignored.
+        // A signal ignored by whoever started us stays ignored: nohup ignores
+        // SIGHUP, a shell ignores SIGINT for a script's background job.
         struct sigaction inherited {};
-        if (signal == SIGHUP && sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
         sigaction(signal, &action, nullptr);
     }
 }

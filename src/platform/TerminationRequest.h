@@ -10,8 +10,9 @@
 namespace platform {
 
 // Installs the handlers of SIGTERM, SIGHUP and SIGINT. Called first thing, before the
-// video library starts: it leaves a handler that is already set alone. A SIGHUP
-// the program was started with ignored (nohup) stays ignored.
+// video library starts: it leaves a handler that is already set alone. A signal
+// the program was started with ignored stays ignored (SIGHUP under nohup,
+// SIGINT in a script's background job).
 void CatchTerminationSignals();
 
 // Marks a termination as requested (what the handlers do).

@@ -357,9 +357,10 @@ class Harness:
                         lambda: [line for line in self.game_log(folder) if line.startswith(hex_prefix)], timeout)
 
     def hall_pid(self):
-        """The hall's process id (a child of the launcher double), or None."""
+        """The hall's process id (in the session of the launcher double and whatever
+        wrapper started it), or None."""
         try:
-            out = subprocess.run(["pgrep", "-P", str(self.hall_launcher.pid), "-x", self.hall_name[:15]],
+            out = subprocess.run(["pgrep", "-s", str(self.hall_launcher.pid), "-x", self.hall_name[:15]],
                                  capture_output=True, text=True).stdout.split()
         except OSError:
             return None

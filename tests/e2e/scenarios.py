@@ -814,6 +814,37 @@ def session_nohup(h):
     h.check_clean_log()
 
 
+def session_background(h):
+    """A hall started as a background job of a script (the shell starts it with SIGINT
+    ignored) lives on with its game through the Ctrl-C meant for the script, which
+    ends the script, and sends nothing; SIGTERM then ends it as at logout."""
+    name, password = "backgr01", "pass1234"
+    layout, demo = account_and_demo_game(h, name, password)
+    h.start_server(LOGIN_AND_ROOM_88)
+    # The script starts the launcher in the background and waits for it.
+    hall_with_demo_game(h, layout, name, password, demo, wrapper=["sh", "-c", '"$@" & wait $!', "sh"])
+    pid = wait_for("the hall's process", h.hall_pid, 5)
+    script = h.hall_launcher
+    # Ctrl-C in the script's terminal: SIGINT to the whole foreground process group.
+    os.killpg(script.pid, signal.SIGINT)
+    wait_for("the script to end on Ctrl-C", lambda: script.poll() is not None, 5)
+    time.sleep(2.0)
+    check(not process_ended(pid), "the hall ended on the Ctrl-C meant for its script")
+    check("19/10/2" not in [k for k, _ in h.requests()], "the hall sent the leaving message after Ctrl-C")
+    check(game_pids(h, demo), "the game ended after Ctrl-C")
+    hall = hall_origin(h)
+    h.screenshot("after-ctrl-c")
+
+    sent = time.monotonic()
+    os.kill(pid, signal.SIGTERM)
+    wait_for("the hall to end after SIGTERM", lambda: process_ended(pid), 10)
+    took = time.monotonic() - sent
+    print("  the hall lived on through Ctrl-C at %s and ended %.2f s after SIGTERM" % (hall, took))
+    check(took < 5.0, "the hall took %.1f s to end after SIGTERM" % took)
+    h.wait_request("19/10/2", timeout=5)
+    h.check_clean_log()
+
+
 def missing_game(h, name, password, launcher_script):
     """A saved account and the demo game not installed, its launcher double playing
     launcher_script; gives the layout and the game's folder name."""
@@ -1363,6 +1394,7 @@ SCENARIOS = {
     "queue_launcher_killed": queue_launcher_killed,
     "registration": registration,
     "session_drop": session_drop,
+    "session_background": session_background,
     "session_end": session_end,
     "session_hangup": lambda h: session_end(h, signal.SIGHUP),
     "session_nohup": session_nohup,

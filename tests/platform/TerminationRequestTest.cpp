@@ -31,24 +31,29 @@ TEST(TerminationRequest, SigtermSighupAndSigintAreRequestsFromAnyThread) {
     platform::ClearTerminationRequest();
 }
 
-TEST(TerminationRequest, AHangupIgnoredAtStartStaysIgnoredWhileTermAndIntAreCaughtAllTheSame) {
-    struct Case {
-        int sig;
-        bool caught;
-    };
-    const Case cases[] = {{SIGHUP, false}, {SIGTERM, true}, {SIGINT, true}};
+// Whoever starts us may ignore one of them: nohup ignores SIGHUP, a shell
+// ignores SIGINT for a script's background job. That one stays ignored; the
+// others are caught all the same.
+TEST(TerminationRequest, ASignalIgnoredAtStartStaysIgnoredWhileTheOthersAreCaught) {
+    const int signals[] = {SIGHUP, SIGTERM, SIGINT};
     struct sigaction saved[3] {};
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    for (size_t i = 0; i < 3; ++i) sigaction(cases[i].sig, &ignore, &saved[i]);  // as nohup or a shell starts us
-    platform::CatchTerminationSignals();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sig);
-        platform::ClearTerminationRequest();
-        ASSERT_EQ(raise(c.sig), 0);
-        EXPECT_EQ(platform::TerminationRequested(), c.caught);
+    for (size_t i = 0; i < 3; ++i) sigaction(signals[i], nullptr, &saved[i]);
+    for (const int ignored : signals) {
+        SCOPED_TRACE(ignored);
+        for (const int sig : signals) {
+            struct sigaction start {};
+            start.sa_handler = sig == ignored ? SIG_IGN : SIG_DFL;
+            sigaction(sig, &start, nullptr);
+        }
+        platform::CatchTerminationSignals();
+        for (const int sig : signals) {
+            SCOPED_TRACE(sig);
+            platform::ClearTerminationRequest();
+            ASSERT_EQ(raise(sig), 0);
+            EXPECT_EQ(platform::TerminationRequested(), sig != ignored);
+        }
     }
-    for (size_t i = 0; i < 3; ++i) sigaction(cases[i].sig, &saved[i], nullptr);
+    for (size_t i = 0; i < 3; ++i) sigaction(signals[i], &saved[i], nullptr);
     platform::ClearTerminationRequest();
 }
 
