@@ -50,6 +50,13 @@ def main():
         crop(h.screenshot("login"), login, os.path.join(args.out, "login.png"))
 
         hall = scenarios.enter_hall(h, "player01", "secret77")
+        # The hall starts with one of its three backgrounds at random: the
+        # pictures show the first, chosen in the skin window as a player does.
+        time.sleep(1.0)
+        h.click(hall, *layout.point("上框", "Btn", 3))
+        time.sleep(0.4)
+        h.click(hall, *layout.point("换肤", "Btn", 3))
+        h.click(hall, *layout.point("换肤", "Btn", 6))
         # The demo grants draws, so the lottery page opens by itself.
         time.sleep(1.0)
         crop(h.screenshot("lottery"), hall, os.path.join(args.out, "lottery.png"))
