@@ -81,8 +81,17 @@ struct WebSignals {
         w->Refused(Kind);
         return TRUE;
     }
-    static constexpr char kCredentials[] = "credentials request", kFileChooser[] = "file chooser",
-                          kColourChooser[] = "colour chooser";
+    static constexpr char kFileChooser[] = "file chooser", kColourChooser[] = "colour chooser";
+    // Refused as a browser whose user dismissed the question: the load goes
+    // on without credentials and gets the server's 401 answer, so a page
+    // behind a challenge fails as any other page of status 400 or more.
+    // (Cancelling the request would end the load as cancelled, which is what
+    // a load given up for the next one ends with.)
+    static gboolean Credentials(WebKitWebView*, WebKitAuthenticationRequest* request, WebView* w) {
+        webkit_authentication_request_authenticate(request, nullptr);
+        w->Refused("credentials request");
+        return TRUE;
+    }
     static gboolean Permission(WebKitWebView*, WebKitPermissionRequest* request, WebView* w) {
         webkit_permission_request_deny(request);
         w->Refused(PermissionKind(request));
@@ -179,10 +188,7 @@ WebView::WebView(Form& form, int32_t left, int32_t top, int32_t width, int32_t h
     g_signal_connect(widget_, "context-menu", G_CALLBACK(WebSignals::ContextMenu), this);
     g_signal_connect(widget_, "script-dialog", G_CALLBACK(WebSignals::Dialog), this);
     g_signal_connect(widget_, "print", G_CALLBACK(WebSignals::Print), this);
-    g_signal_connect(widget_, "authenticate",
-                     G_CALLBACK((WebSignals::Cancelled<WebKitAuthenticationRequest, webkit_authentication_request_cancel,
-                                                       WebSignals::kCredentials>)),
-                     this);
+    g_signal_connect(widget_, "authenticate", G_CALLBACK(WebSignals::Credentials), this);
     g_signal_connect(widget_, "run-file-chooser",
                      G_CALLBACK((WebSignals::Cancelled<WebKitFileChooserRequest, webkit_file_chooser_request_cancel,
                                                        WebSignals::kFileChooser>)),

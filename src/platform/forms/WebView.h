@@ -1,9 +1,11 @@
 // A web page shown in an ordinary window (WebKitGTK), with the events of the
 // original browser control:
 //   NavigateError     the page could not be loaded: a network failure, an
-//                     HTTP status of 400 or more, or no answer within the
-//                     time-out counted from when the web process starts the
-//                     load (the load is then stopped)
+//                     HTTP status of 400 or more (a page behind a request
+//                     for credentials included), a download, or no answer
+//                     within the time-out counted from when the web process
+//                     starts the load (the load is then stopped); a load
+//                     given up for the next one is no failure
 //   DownloadComplete  a load ended, loaded or failed
 //   DocumentComplete  a load ended (after NavigateError for a failed one)
 //   StatusTextChange  the status text changed: the load committed, finished,
@@ -17,7 +19,8 @@
 // WebKit's own is ever shown for the page, nor is the player asked: its script
 // dialogs are answered at once (an alert is closed, a confirm and a prompt are
 // answered as cancelled (false, null), a question before leaving the page
-// lets it go); a request to print, a request for credentials, a permission
+// lets it go); a request for credentials is answered with none (the page
+// gets the server's 401 answer); a request to print, a permission
 // request (location, notifications, camera and microphone, clipboard, ...),
 // a file or colour chooser, a <select>'s option menu, a new window and a
 // download are refused. ScriptDialog tells of each (the first

@@ -35,6 +35,7 @@ protected:
             events.push_back("error " + std::to_string(status));
         };
         view->DocumentComplete = [this](const std::string&) { events.push_back("complete"); };
+        view->ScriptDialog = [this](const std::string& kind) { refused.push_back(kind); };
         form->Show();
         forms_test::Settle();
     }
@@ -53,36 +54,92 @@ protected:
         return false;
     }
 
+    // Pumps until pred holds or 60 s pass; whether it held.
+    template <typename Pred>
+    bool PumpUntil(Pred pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            platform::MessagePump::Current().WaitMsg(10);
+            platform::MessagePump::Current().DoEvents();
+        }
+        return true;
+    }
+
     std::unique_ptr<forms::Form> form;
     forms::WebView* view = nullptr;
     std::vector<std::string> events;
+    std::vector<std::string> refused;  // what the view refused for the page
 };
 
+// A page the view itself refuses (its server asks for credentials, or it is
+// a download) fails as a page that is missing does.
 TEST_F(WebViewFixture, EachKindOfFailureIsANavigateErrorBeforeCompletion) {
     LoopbackHttp missing(404, "text/html", "<html><body>no</body></html>");
     LoopbackHttp silent(0, "", "");
+    missing.Answer("/auth", 401, "text/html", "<html>no</html>", "WWW-Authenticate: Basic realm=\"notice\"\r\n");
+    missing.Answer("/file", 200, "application/octet-stream", "data", "Content-Disposition: attachment; filename=\"x\"\r\n");
     const struct {
         const char* name;
         std::string url;
         std::vector<std::string> events;
+        std::vector<std::string> refused;
     } cases[] = {
-        {"404", missing.Url("/x"), {"error 404", "complete"}},
-        {"refused", "http://127.0.0.1:" + std::to_string(LoopbackHttp::FreePort()) + "/x", {"error 0", "complete"}},
-        {"silent", silent.Url("/x"), {"error 0", "complete"}},
+        {"404", missing.Url("/x"), {"error 404", "complete"}, {}},
+        {"refused", "http://127.0.0.1:" + std::to_string(LoopbackHttp::FreePort()) + "/x", {"error 0", "complete"}, {}},
+        {"silent", silent.Url("/x"), {"error 0", "complete"}, {}},
+        {"401", missing.Url("/auth"), {"error 401", "complete"}, {"credentials request"}},
+        {"attachment", missing.Url("/file"), {"error 0", "complete"}, {"download"}},
     };
     view->TimeoutMs = 3000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
+        refused.clear();
         const auto t0 = std::chrono::steady_clock::now();
         view->Navigate(c.url);
         // Never waits on the page: well under the time-out, by which a silent
         // server would have held it.
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
         ASSERT_TRUE(WaitComplete());
+        PumpUntil([&] { return refused.size() >= c.refused.size(); });
         EXPECT_EQ(events, c.events);
+        EXPECT_EQ(refused, c.refused);
     }
     EXPECT_EQ(silent.Requests().size(), 1u);
+}
+
+// A load given up for the next one is no failure: Navigate called again, or
+// the page going on to another page before its own load ended (here a
+// picture of it never comes).
+TEST_F(WebViewFixture, ALoadGivenUpForTheNextIsNoFailure) {
+    LoopbackHttp page(200, "text/html", "<html><body>next</body></html>");
+    page.Answer("/first", 200, "text/html",
+                "<html><body><img src=\"/held\"><script>setTimeout(function () { location.href = \"/next\"; }, 200);"
+                "</script></body></html>");
+    page.Answer("/held", 0, "", "");
+    page.Answer("/silent", 0, "", "");
+    const struct {
+        const char* name;
+        std::string first;  // "/silent": given up by Navigate once the request is under way
+    } cases[] = {{"Navigate again", "/silent"}, {"the page goes on", "/first"}};
+    view->TimeoutMs = 5000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        const auto asked = [&](const std::string& path) {
+            const auto r = page.Requests();
+            return std::count(r.begin(), r.end(), "GET " + path + " HTTP/1.1");
+        };
+        const auto before = asked("/next");
+        view->Navigate(page.Url(c.first));
+        ASSERT_TRUE(PumpUntil([&] { return asked(c.first) > 0; }));
+        if (c.first == std::string("/silent")) view->Navigate(page.Url("/next"));
+        ASSERT_TRUE(PumpUntil([&] {
+            return asked("/next") > before && !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(view->Widget()));
+        }));
+        EXPECT_EQ(events, std::vector<std::string>{"complete"});
+    }
 }
 
 TEST_F(WebViewFixture, APageThatLoadsCompletesWithoutError) {
