@@ -23,7 +23,10 @@
 // gets the server's 401 answer); a request to print, a permission
 // request (location, notifications, camera and microphone, clipboard, ...),
 // a file or colour chooser, a <select>'s option menu, a new window and a
-// download are refused. ScriptDialog tells of each (the first
+// download are refused; a form field's validation message (the page's
+// reportValidity(), or a submit with a field not valid, which is still not
+// sent) and any other popover WebKit puts over the window for the view are
+// hidden before they are drawn. ScriptDialog tells of each (the first
 // kMaxReportedDialogs of the view's life together, so a page that asks in a
 // loop costs a bounded log). Full screen is off; date, time and suggestion
 // fields are plain text fields (WebKit would open a calendar or a list of its
@@ -62,8 +65,8 @@ public:
     // kind: "alert", "confirm", "prompt", "beforeunload", "print",
     // "credentials request", "<what> request" for a permission request
     // ("geolocation request", "camera or microphone request", ...),
-    // "file chooser", "colour chooser", "option menu", "new window" or
-    // "download".
+    // "file chooser", "colour chooser", "option menu", "new window",
+    // "download", "validation message" or "popover".
     std::function<void(const std::string& kind)> ScriptDialog;
     static constexpr int32_t kMaxReportedDialogs = 100;
 
