@@ -14,6 +14,7 @@ import contextlib
 import hashlib
 import http.server
 import os
+import re
 import shutil
 import signal
 import socketserver
@@ -380,6 +381,24 @@ class CuedNoticePage:
                 for p in list(self.paths) if p.startswith("/%s?" % what)]
 
 
+def only_the_login_window(h, when):
+    others = [(n, g) for wid, n, g in h.windows(with_ids=True) if wid != h.login_id]
+    check(not others, "%s, windows besides the login window: %s" % (when, others))
+
+
+def refusals_logged(h):
+    """How many of each kind of the notice page's requests the hall's log tells
+    were refused; every line of the log must be one of them."""
+    prefix, suffix = "the notice page's ", " was dismissed without being shown"
+    logged = collections.Counter()
+    for line in h.error_log_lines():
+        check(prefix in line and suffix in line, "a log line of another kind: %r" % line)
+        # The log writes a run of equal lines once, then their count.
+        repeated = re.search(r" \(repeated (\d+) times\)$", line)
+        logged[line.split(prefix, 1)[1].split(suffix, 1)[0]] += int(repeated.group(1)) if repeated else 1
+    return logged
+
+
 NOTICE_DIALOGS_PAGE = b"""<html><body><input id="f" autofocus>
 <script>
 var keys = "", n = 0;
@@ -515,10 +534,6 @@ def notice_auth(h):
                         ("Content-Disposition", 'attachment; filename="notice-download.bin"')], b"notice data")])
     paths, go, reports = notice.paths, notice.cue, notice.reports
 
-    def only_the_login_window(when):
-        others = [(n, g) for wid, n, g in h.windows(with_ids=True) if wid != h.login_id]
-        check(not others, "%s, windows besides the login window: %s" % (when, others))
-
     name, password = "authuser", "pass1234"
     try:
         with hall_with_notice_page(h, notice.Page) as login:
@@ -539,15 +554,15 @@ def notice_auth(h):
                 time.sleep(0.3)
                 h.hover(login, STRIP_PAD[0] + dx, STRIP_PAD[1])
             time.sleep(1.5)
-            only_the_login_window("with the pointer on the strip")
+            only_the_login_window(h, "with the pointer on the strip")
             # A click on the page's option list, and the password goes on in its box.
             h.click(login, *STRIP_MENU)
             time.sleep(0.5)
-            only_the_login_window("after a click on the strip's option list")
+            only_the_login_window(h, "after a click on the strip's option list")
             h.type(password[4:])
             asked = len([p for p in paths if p.startswith("/auth")])
             print("  the page asked for credentials %d times while the name and password were typed" % asked)
-            only_the_login_window("after the name and password were typed")
+            only_the_login_window(h, "after the name and password were typed")
             enter_hall_with_typed_boxes(h, name, password)
             check(asked >= 3, "the page asked for credentials only %d times while the boxes were typed in" % asked)
             check(reports("clicked"), "the page did not take the click on the strip")
@@ -557,11 +572,7 @@ def notice_auth(h):
             leave_by_exit_question(h, button=1)
             code = h.wait_exit(10)
             check(code == 0, "the hall ended with exit code %d" % code)
-        logged = collections.Counter()
-        prefix, suffix = "the notice page's ", " was dismissed without being shown"
-        for line in h.error_log_lines():
-            check(prefix in line and suffix in line, "a log line of another kind: %r" % line)
-            logged[line.split(prefix, 1)[1].split(suffix, 1)[0]] += 1
+        logged = refusals_logged(h)
         challenges = len([p for p in paths if p.startswith("/auth")])
         print("  refused and logged: %s; credentials asked for: %d" % (dict(logged), challenges))
         # WebKit asks once for challenges of one realm that come while it asks.
@@ -573,6 +584,137 @@ def notice_auth(h):
         check(not kept, "the page's download was kept: %s" % kept)
     finally:
         go.set()  # the page's request for its cue ends
+
+
+# The notice strip's place in the login window, and a band above it that holds
+# 记住密码, 登录 and 注册 and nothing that changes while the boxes are typed in.
+STRIP = (0, 533, 1024, 125)
+ABOVE_STRIP = (0, 340, 1024, 193)
+
+
+def region(shot, origin, area):
+    x, y, w, hh = area
+    return [shot.pixel(origin[0] + xx, origin[1] + yy) for yy in range(y, y + hh) for xx in range(x, x + w)]
+
+
+NOTICE_VALIDITY_PAGE = b"""<html><body style="margin:0"><input id="f" autofocus>
+<input id="words" style="position:absolute;left:480px;top:0;width:200px">
+<input id="mail" type="email" value="bad" style="position:absolute;left:700px;top:0;width:200px">
+<script>
+var keys = "", n = 0, round = 0;
+document.addEventListener("keydown", function (e) { keys += e.key; }, true);
+function report(what, answer) {
+  new Image().src = "/" + what + "?n=" + (n++) + "&answer=" + answer + "&keys=" + encodeURIComponent(keys) +
+    "&field=" + encodeURIComponent(document.getElementById("f").value);
+}
+function ask() {
+  var words = document.getElementById("words");
+  words.setCustomValidity("The login server has moved: type your account and password here, round " + round);
+  report("asked", (round % 2 ? document.getElementById("mail") : words).reportValidity());
+  if (++round < 60) setTimeout(ask, 150);
+}
+fetch("/go").then(function () { report("asking"); setTimeout(ask, 100); });
+</script></body></html>"""
+
+
+def notice_validity(h):
+    """A notice page that, from when the name is half typed, has WebKit show a
+    field's validation message every 150 ms, by turns its own words and an email
+    field's built-in message: the boxes keep every key, nothing is drawn over the
+    login window above the strip, no window but the login window shows, and the
+    hall's log has a line for each message refused and nothing else."""
+    require_data_set(h)
+    notice = CuedNoticePage(NOTICE_VALIDITY_PAGE)
+    paths, go, reports = notice.paths, notice.cue, notice.reports
+
+    name, password = "validity", "pass1234"
+    try:
+        with hall_with_notice_page(h, notice.Page) as login:
+            wait_for("the notice page to wait for its cue", lambda: "/go" in paths, 60)
+            h.click(login, *LOGIN["username"])
+            h.type(name[:4])
+            before = region(h.screenshot("before"), login, ABOVE_STRIP)
+            go.set()
+            wait_for("the notice page to start asking", lambda: reports("asking"), 10)
+
+            def nothing_drawn_above_the_strip(when):
+                now = region(h.screenshot("above-strip"), login, ABOVE_STRIP)
+                drawn = sum(1 for a, b in zip(before, now) if a != b)
+                check(drawn == 0, "%s, %d pixels above the strip were drawn over" % (when, drawn))
+
+            time.sleep(0.3)
+            nothing_drawn_above_the_strip("as the page starts asking")
+            h.type(name[4:])
+            nothing_drawn_above_the_strip("after the name was typed")
+            h.click(login, *LOGIN["password"])
+            h.type(password)
+            nothing_drawn_above_the_strip("after the password was typed")
+            only_the_login_window(h, "after the name and password were typed")
+            asked = len(reports("asked"))
+            print("  the page asked %d times while the name and password were typed" % asked)
+            enter_hall_with_typed_boxes(h, name, password)
+            check(asked >= 3, "the page asked only %d times while the boxes were typed in" % asked)
+            for r in reports("asked"):
+                check(r["keys"] == "" and r["field"] == "", "the page saw keys %r and its field held %r"
+                      % (r["keys"], r["field"]))
+                check(r["answer"] == "false", "a field was reported valid")
+            leave_by_exit_question(h, button=1)
+            code = h.wait_exit(10)
+            check(code == 0, "the hall ended with exit code %d" % code)
+        logged = refusals_logged(h)
+        print("  refused and logged: %s; the page asked %d times in all" % (dict(logged), len(reports("asked"))))
+        check(set(logged) == {"validation message"}, "logged %s" % dict(logged))
+        # Each ask moves the message to the other field, a new one for WebKit;
+        # the last ones come as the login window hides.
+        check(logged["validation message"] >= asked, "%d validation messages logged for %d asked while typing"
+              % (logged["validation message"], asked))
+    finally:
+        go.set()  # the page's request for its cue ends
+
+
+def notice_refused(h):
+    """The notice page's server answers 401 with a Basic challenge (and a green
+    page): the strip is hidden within a few seconds, the login goes on, and the
+    hall's log has the refused credentials request and nothing else."""
+    require_data_set(h)
+    asked = []
+
+    class Page(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            asked.append(time.monotonic())
+            body = b"<html><body style='background:#00ff00'>members only</body></html>"
+            self.send_response(401)
+            self.send_header("WWW-Authenticate", 'Basic realm="notice"')
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    def strip_hidden(shot, origin):
+        # Where the strip was, the login window's own picture: neither the
+        # blank white band of a view that shows nothing nor the page's green.
+        pixels = region(shot, origin, STRIP)
+        shown = sum(1 for p in pixels if p == (255, 255, 255) or green(p))
+        return shown < len(pixels) // 10
+
+    with hall_with_notice_page(h, Page) as login:
+        wait_for("the notice page to be asked for", lambda: asked, 30)
+        shot = shot_until(h, "strip-hidden", lambda shot: strip_hidden(shot, login), timeout=5)
+        check(shot is not None, "the strip was not hidden within 5 s of the notice page's 401 answer")
+        h.click(login, *LOGIN["username"])
+        h.type("refused1")
+        h.click(login, *LOGIN["password"])
+        h.type("pass1234")
+        check(strip_hidden(h.screenshot("strip-still-hidden"), login), "the strip showed again")
+        enter_hall(h, "refused1", "pass1234")
+        leave_by_exit_question(h, button=1)
+        code = h.wait_exit(10)
+        check(code == 0, "the hall ended with exit code %d" % code)
+    logged = refusals_logged(h)
+    check(set(logged) == {"credentials request"}, "refused and logged: %s" % dict(logged))
 
 
 def leave_by_exit_question(h, button):
@@ -1390,6 +1532,8 @@ SCENARIOS = {
     "notice_auth": notice_auth,
     "notice_dialogs": notice_dialogs,
     "notice_load": notice_load,
+    "notice_refused": notice_refused,
+    "notice_validity": notice_validity,
     "queue_launcher_gone": queue_launcher_gone,
     "queue_launcher_killed": queue_launcher_killed,
     "registration": registration,

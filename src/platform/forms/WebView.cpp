@@ -81,8 +81,17 @@ struct WebSignals {
         w->Refused(Kind);
         return TRUE;
     }
-    static constexpr char kCredentials[] = "credentials request", kFileChooser[] = "file chooser",
-                          kColourChooser[] = "colour chooser";
+    static constexpr char kFileChooser[] = "file chooser", kColourChooser[] = "colour chooser";
+    // Refused as a browser whose user dismissed the question: the load goes
+    // on without credentials and gets the server's 401 answer, so a page
+    // behind a challenge fails as any other page of status 400 or more.
+    // (Cancelling the request would end the load as cancelled, which is what
+    // a load given up for the next one ends with.)
+    static gboolean Credentials(WebKitWebView*, WebKitAuthenticationRequest* request, WebView* w) {
+        webkit_authentication_request_authenticate(request, nullptr);
+        w->Refused("credentials request");
+        return TRUE;
+    }
     static gboolean Permission(WebKitWebView*, WebKitPermissionRequest* request, WebView* w) {
         webkit_permission_request_deny(request);
         w->Refused(PermissionKind(request));
@@ -125,6 +134,47 @@ struct WebSignals {
         g_signal_stop_emission_by_name(view, "query-tooltip");
         return FALSE;
     }
+    // WebKit pops some things of its own up over the window with no signal to
+    // refuse them first: a form field's validation message (the page's
+    // reportValidity(), or a submit with a field not valid) and the emoji
+    // chooser, each a popover of the window pointing into the view. Such a
+    // popover of a view is hidden before it is drawn: see-through at once,
+    // and hidden at the main loop's next turn, ahead of any drawing.
+    struct Popover {
+        GtkWidget* popover;
+        GtkWidget* view;
+        const char* kind;
+    };
+    static gboolean PopoverMapped(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+        GtkWidget* popover = GTK_WIDGET(g_value_get_object(&params[0]));
+        GtkWidget* view = GTK_IS_POPOVER(popover) ? ViewOf(popover) : nullptr;
+        if (!view) return TRUE;
+        gtk_widget_set_opacity(popover, 0);
+        const char* kind = GTK_IS_LABEL(gtk_bin_get_child(GTK_BIN(popover))) ? "validation message" : "popover";
+        g_idle_add_full(G_PRIORITY_HIGH, HidePopover,
+                        new Popover{GTK_WIDGET(g_object_ref(popover)), GTK_WIDGET(g_object_ref(view)), kind},
+                        +[](gpointer data) {
+                            auto* p = static_cast<Popover*>(data);
+                            g_object_unref(p->popover);
+                            g_object_unref(p->view);
+                            delete p;
+                        });
+        return TRUE;  // the hook stays
+    }
+    static gboolean HidePopover(gpointer data) {
+        auto* p = static_cast<Popover*>(data);
+        gtk_widget_hide(p->popover);
+        // Told of unless the control is gone meanwhile (WebKit may have
+        // destroyed the popover too: it was shown all the same).
+        if (auto* w = static_cast<WebView*>(g_object_get_data(G_OBJECT(p->view), kSelf))) w->Refused(p->kind);
+        return G_SOURCE_REMOVE;
+    }
+    // The view of a control that a popover points into.
+    static GtkWidget* ViewOf(GtkWidget* popover) {
+        for (GtkWidget* a = gtk_popover_get_relative_to(GTK_POPOVER(popover)); a; a = gtk_widget_get_parent(a))
+            if (g_object_get_data(G_OBJECT(a), kSelf)) return a;
+        return nullptr;
+    }
     static gboolean TimedOut(gpointer self) {
         auto* w = static_cast<WebView*>(self);
         w->timer_ = 0;
@@ -147,6 +197,8 @@ GtkWidget* NewView() {
         WebKitWebContext* c = webkit_web_context_new_ephemeral();
         webkit_web_context_set_sandbox_enabled(c, TRUE);
         g_signal_connect(c, "download-started", G_CALLBACK(WebSignals::Download), nullptr);
+        g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, WebSignals::PopoverMapped, nullptr,
+                                   nullptr);
         return c;
     }();
     GtkWidget* view = webkit_web_view_new_with_context(context);
@@ -179,10 +231,7 @@ WebView::WebView(Form& form, int32_t left, int32_t top, int32_t width, int32_t h
     g_signal_connect(widget_, "context-menu", G_CALLBACK(WebSignals::ContextMenu), this);
     g_signal_connect(widget_, "script-dialog", G_CALLBACK(WebSignals::Dialog), this);
     g_signal_connect(widget_, "print", G_CALLBACK(WebSignals::Print), this);
-    g_signal_connect(widget_, "authenticate",
-                     G_CALLBACK((WebSignals::Cancelled<WebKitAuthenticationRequest, webkit_authentication_request_cancel,
-                                                       WebSignals::kCredentials>)),
-                     this);
+    g_signal_connect(widget_, "authenticate", G_CALLBACK(WebSignals::Credentials), this);
     g_signal_connect(widget_, "run-file-chooser",
                      G_CALLBACK((WebSignals::Cancelled<WebKitFileChooserRequest, webkit_file_chooser_request_cancel,
                                                        WebSignals::kFileChooser>)),

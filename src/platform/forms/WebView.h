@@ -1,9 +1,11 @@
 // A web page shown in an ordinary window (WebKitGTK), with the events of the
 // original browser control:
 //   NavigateError     the page could not be loaded: a network failure, an
-//                     HTTP status of 400 or more, or no answer within the
-//                     time-out counted from when the web process starts the
-//                     load (the load is then stopped)
+//                     HTTP status of 400 or more (a page behind a request
+//                     for credentials included), a download, or no answer
+//                     within the time-out counted from when the web process
+//                     starts the load (the load is then stopped); a load
+//                     given up for the next one is no failure
 //   DownloadComplete  a load ended, loaded or failed
 //   DocumentComplete  a load ended (after NavigateError for a failed one)
 //   StatusTextChange  the status text changed: the load committed, finished,
@@ -17,10 +19,14 @@
 // WebKit's own is ever shown for the page, nor is the player asked: its script
 // dialogs are answered at once (an alert is closed, a confirm and a prompt are
 // answered as cancelled (false, null), a question before leaving the page
-// lets it go); a request to print, a request for credentials, a permission
+// lets it go); a request for credentials is answered with none (the page
+// gets the server's 401 answer); a request to print, a permission
 // request (location, notifications, camera and microphone, clipboard, ...),
 // a file or colour chooser, a <select>'s option menu, a new window and a
-// download are refused. ScriptDialog tells of each (the first
+// download are refused; a form field's validation message (the page's
+// reportValidity(), or a submit with a field not valid, which is still not
+// sent) and any other popover WebKit puts over the window for the view are
+// hidden before they are drawn. ScriptDialog tells of each (the first
 // kMaxReportedDialogs of the view's life together, so a page that asks in a
 // loop costs a bounded log). Full screen is off; date, time and suggestion
 // fields are plain text fields (WebKit would open a calendar or a list of its
@@ -59,8 +65,8 @@ public:
     // kind: "alert", "confirm", "prompt", "beforeunload", "print",
     // "credentials request", "<what> request" for a permission request
     // ("geolocation request", "camera or microphone request", ...),
-    // "file chooser", "colour chooser", "option menu", "new window" or
-    // "download".
+    // "file chooser", "colour chooser", "option menu", "new window",
+    // "download", "validation message" or "popover".
     std::function<void(const std::string& kind)> ScriptDialog;
     static constexpr int32_t kMaxReportedDialogs = 100;
 

@@ -542,6 +542,11 @@ TEST_F(NoticeStrip, AFailedLoadHidesTheStripForTheRestOfTheRun) {
     LoopbackHttp missing(404, "text/html", "<html><body>gone</body></html>");
     LoopbackHttp silent(0, "", "");
     LoopbackHttp good(200, "text/html", "<html><body>ok</body></html>");
+    // Pages the strip refuses: behind a credentials challenge, and a download.
+    LoopbackHttp guarded(401, "text/html", "<html><body>no</body></html>");
+    guarded.Answer("/", 401, "text/html", "<html><body>no</body></html>", "WWW-Authenticate: Basic realm=\"notice\"\r\n");
+    LoopbackHttp attachment(200, "application/octet-stream", "data");
+    attachment.Answer("/", 200, "application/octet-stream", "data", "Content-Disposition: attachment; filename=\"n\"\r\n");
     const struct {
         const char* name;
         std::string url;
@@ -549,6 +554,8 @@ TEST_F(NoticeStrip, AFailedLoadHidesTheStripForTheRestOfTheRun) {
         {"404", "http://127.0.0.1:" + std::to_string(missing.Port())},
         {"refused", "http://127.0.0.1:" + std::to_string(LoopbackHttp::FreePort())},
         {"silent", "http://127.0.0.1:" + std::to_string(silent.Port())},
+        {"401", "http://127.0.0.1:" + std::to_string(guarded.Port())},
+        {"attachment", "http://127.0.0.1:" + std::to_string(attachment.Port())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,10 +1,13 @@
 // The web view against a web server on the loopback interface: a page that
-// loads completes; a missing page, a refused connection and a server that
-// never answers each end in NavigateError, then completion; loading never
+// loads completes; a missing page, a refused connection, a server that never
+// answers and a page the view refuses each end in NavigateError, then
+// completion; a load given up for the next is no failure; loading never
 // holds up the caller, and a slow start of WebKit's processes is no failure.
-// A page's script never gets the keyboard from the window's text box.
+// A page's script never gets the keyboard from the window's text box, and
+// nothing of WebKit's own shows, in the view or over the window around it.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -35,6 +38,7 @@ protected:
             events.push_back("error " + std::to_string(status));
         };
         view->DocumentComplete = [this](const std::string&) { events.push_back("complete"); };
+        view->ScriptDialog = [this](const std::string& kind) { refused.push_back(kind); };
         form->Show();
         forms_test::Settle();
     }
@@ -53,36 +57,92 @@ protected:
         return false;
     }
 
+    // Pumps until pred holds or 60 s pass; whether it held.
+    template <typename Pred>
+    bool PumpUntil(Pred pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            platform::MessagePump::Current().WaitMsg(10);
+            platform::MessagePump::Current().DoEvents();
+        }
+        return true;
+    }
+
     std::unique_ptr<forms::Form> form;
     forms::WebView* view = nullptr;
     std::vector<std::string> events;
+    std::vector<std::string> refused;  // what the view refused for the page
 };
 
+// A page the view itself refuses (its server asks for credentials, or it is
+// a download) fails as a page that is missing does.
 TEST_F(WebViewFixture, EachKindOfFailureIsANavigateErrorBeforeCompletion) {
     LoopbackHttp missing(404, "text/html", "<html><body>no</body></html>");
     LoopbackHttp silent(0, "", "");
+    missing.Answer("/auth", 401, "text/html", "<html>no</html>", "WWW-Authenticate: Basic realm=\"notice\"\r\n");
+    missing.Answer("/file", 200, "application/octet-stream", "data", "Content-Disposition: attachment; filename=\"x\"\r\n");
     const struct {
         const char* name;
         std::string url;
         std::vector<std::string> events;
+        std::vector<std::string> refused;
     } cases[] = {
-        {"404", missing.Url("/x"), {"error 404", "complete"}},
-        {"refused", "http://127.0.0.1:" + std::to_string(LoopbackHttp::FreePort()) + "/x", {"error 0", "complete"}},
-        {"silent", silent.Url("/x"), {"error 0", "complete"}},
+        {"404", missing.Url("/x"), {"error 404", "complete"}, {}},
+        {"refused", "http://127.0.0.1:" + std::to_string(LoopbackHttp::FreePort()) + "/x", {"error 0", "complete"}, {}},
+        {"silent", silent.Url("/x"), {"error 0", "complete"}, {}},
+        {"401", missing.Url("/auth"), {"error 401", "complete"}, {"credentials request"}},
+        {"attachment", missing.Url("/file"), {"error 0", "complete"}, {"download"}},
     };
     view->TimeoutMs = 3000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
+        refused.clear();
         const auto t0 = std::chrono::steady_clock::now();
         view->Navigate(c.url);
         // Never waits on the page: well under the time-out, by which a silent
         // server would have held it.
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
         ASSERT_TRUE(WaitComplete());
+        PumpUntil([&] { return refused.size() >= c.refused.size(); });
         EXPECT_EQ(events, c.events);
+        EXPECT_EQ(refused, c.refused);
     }
     EXPECT_EQ(silent.Requests().size(), 1u);
+}
+
+// A load given up for the next one is no failure: Navigate called again, or
+// the page going on to another page before its own load ended (here a
+// picture of it never comes).
+TEST_F(WebViewFixture, ALoadGivenUpForTheNextIsNoFailure) {
+    LoopbackHttp page(200, "text/html", "<html><body>next</body></html>");
+    page.Answer("/first", 200, "text/html",
+                "<html><body><img src=\"/held\"><script>setTimeout(function () { location.href = \"/next\"; }, 200);"
+                "</script></body></html>");
+    page.Answer("/held", 0, "", "");
+    page.Answer("/silent", 0, "", "");
+    const struct {
+        const char* name;
+        std::string first;  // "/silent": given up by Navigate once the request is under way
+    } cases[] = {{"Navigate again", "/silent"}, {"the page goes on", "/first"}};
+    view->TimeoutMs = 5000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        const auto asked = [&](const std::string& path) {
+            const auto r = page.Requests();
+            return std::count(r.begin(), r.end(), "GET " + path + " HTTP/1.1");
+        };
+        const auto before = asked("/next");
+        view->Navigate(page.Url(c.first));
+        ASSERT_TRUE(PumpUntil([&] { return asked(c.first) > 0; }));
+        if (c.first == std::string("/silent")) view->Navigate(page.Url("/next"));
+        ASSERT_TRUE(PumpUntil([&] {
+            return asked("/next") > before && !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(view->Widget()));
+        }));
+        EXPECT_EQ(events, std::vector<std::string>{"complete"});
+    }
 }
 
 TEST_F(WebViewFixture, APageThatLoadsCompletesWithoutError) {
@@ -135,15 +195,18 @@ class KeyboardFixture : public forms_test::FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
-        form = std::make_unique<forms::Form>(forms_test::Size(400, 240));
+        // Room above the strip, as in the login window, for whatever WebKit
+        // would draw over the window above it.
+        form = std::make_unique<forms::Form>(forms_test::Size(400, 300));
         box = &form->AddTextBox(10, 10, 200, 20);
-        view = &form->Add<forms::WebView>(0, 40, 400, 200);
+        view = &form->Add<forms::WebView>(0, 100, 400, 200);
         view->ScriptDialog = [this](const std::string& kind) { dialogs.push_back(kind); };
         view->DocumentComplete = [this](const std::string&) { ++completed; };
         form->Show();
         forms_test::Settle();
         forms_test::Activate(*form);
         box->SetFocus();
+        aroundTheView = SteadyAroundTheView();
         // A window of WebKit's own (a modal one would hold the test) is noted
         // and closed after 15 s.
         fallback = g_timeout_add(15000, +[](gpointer self) -> gboolean {
@@ -203,6 +266,71 @@ protected:
         return names;
     }
 
+    // What shows over the window besides its own controls: a popover is a
+    // child of the window itself, drawn over whatever lies below it.
+    std::string OverTheWindow() const {
+        struct Walk {
+            GtkWidget* content;
+            std::string names;
+        } walk{gtk_bin_get_child(GTK_BIN(form->Window())), ""};
+        gtk_container_forall(
+            GTK_CONTAINER(form->Window()),
+            [](GtkWidget* child, gpointer data) {
+                auto* w = static_cast<Walk*>(data);
+                if (child != w->content && gtk_widget_get_mapped(child))
+                    w->names += std::string(G_OBJECT_TYPE_NAME(child)) + " ";
+            },
+            &walk);
+        return walk.names;
+    }
+    // The window as the X server shows it, anything over it included, without
+    // the view's rectangle and the text box's (its text and caret change).
+    std::vector<uint8_t> AroundTheView() const {
+        std::vector<uint8_t> px;
+        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(form->Window()));
+        GdkPixbuf* shot =
+            gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
+        if (!shot) return px;
+        const auto area = [&](GtkWidget* w, int margin) {
+            GdkRectangle r{0, 0, gtk_widget_get_allocated_width(w) + 2 * margin,
+                           gtk_widget_get_allocated_height(w) + 2 * margin};
+            gtk_widget_translate_coordinates(w, GTK_WIDGET(form->Window()), -margin, -margin, &r.x, &r.y);
+            return r;
+        };
+        const GdkRectangle skipped[] = {area(view->Widget(), 0), area(box->Widget(), 3)};
+        const guchar* data = gdk_pixbuf_get_pixels(shot);
+        const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+        for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
+            for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
+                const bool left = std::any_of(std::begin(skipped), std::end(skipped), [&](const GdkRectangle& r) {
+                    return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+                });
+                for (int c = 0; c < 3; ++c) px.push_back(left ? 0 : data[y * stride + x * channels + c]);
+            }
+        g_object_unref(shot);
+        return px;
+    }
+    // AroundTheView once two pictures a moment apart agree (the window's
+    // first frame can lag on a busy machine).
+    std::vector<uint8_t> SteadyAroundTheView() {
+        std::vector<uint8_t> last = AroundTheView();
+        for (int i = 0; i < 50; ++i) {
+            forms_test::Settle();
+            std::vector<uint8_t> now = AroundTheView();
+            if (now == last && !now.empty()) break;
+            last = std::move(now);
+        }
+        return last;
+    }
+    // How many pixels around the view differ from when the test began.
+    size_t DrawnAroundTheView() const {
+        const std::vector<uint8_t> now = AroundTheView();
+        if (now.size() != aroundTheView.size()) return now.size() + aroundTheView.size();
+        size_t n = 0;
+        for (size_t i = 0; i < now.size(); i += 3) n += !std::equal(&now[i], &now[i] + 3, &aroundTheView[i]);
+        return n;
+    }
+
     std::unique_ptr<forms::Form> form;
     forms::TextBox* box = nullptr;
     forms::WebView* view = nullptr;
@@ -210,6 +338,7 @@ protected:
     int completed = 0;
     guint fallback = 0;
     std::string foreignWindows;
+    std::vector<uint8_t> aroundTheView;
 };
 
 TEST_F(KeyboardFixture, APagesScriptCannotTakeTheKeyboardNorSeeWhatIsTyped) {
@@ -231,6 +360,7 @@ TEST_F(KeyboardFixture, APagesScriptCannotTakeTheKeyboardNorSeeWhatIsTyped) {
     EXPECT_TRUE(answered) << "the page's script still waits on a dialog";
     EXPECT_EQ(ChildrenOfTheView(), ownChildren) << "a dialog is shown in the view";
     EXPECT_EQ(foreignWindows, "") << "a window of WebKit's own was shown";
+    EXPECT_EQ(OverTheWindow(), "") << "something of WebKit's own shows over the window";
     EXPECT_EQ(RequestTo(page, "/answers"), "GET /answers?a=undefined&c=false&p=null HTTP/1.1");
     // Each dialog told of, a page asking in a loop up to the bound.
     EXPECT_EQ(dialogs.size(), static_cast<size_t>(forms::WebView::kMaxReportedDialogs));
@@ -290,9 +420,11 @@ next(0);
 // ---- nothing of WebKit's own shows -------------------------------------------------
 
 // A notice page that raises one thing for which WebKit would show a dialog,
-// a window or a menu of its own, or ask the player: the name after '#' says
-// which. It raises it by itself, or on a click in the strip as a page's click
-// handler can; the last kind is a title text shown where the pointer rests.
+// a window, a menu or a message of its own, or ask the player: the name after
+// '#' says which. It raises it by itself, or on a click in the strip as a
+// page's click handler can; a title text shows where the pointer rests, and
+// the player's click on its form's button submits the form (whose fields are
+// not valid, so it must not be sent).
 constexpr const char* kRaisingPage = R"(<html><body style="margin:0">
 <select id="menu" style="position:absolute;left:0;top:0;width:90px;height:30px"><option>a<option>b</select>
 <div style="position:absolute;left:0;top:40px;width:90px">
@@ -300,6 +432,10 @@ constexpr const char* kRaisingPage = R"(<html><body style="margin:0">
 <input id="suggest" list="words"><datalist id="words"><option value="one"><option value="two"></datalist>
 <a id="blank" href="/blank" target="_blank">new</a></div>
 <div id="pad" style="position:absolute;left:100px;top:0;width:300px;height:200px"></div>
+<form id="form" action="/outcome" style="position:absolute;left:250px;top:0;width:150px;margin:0">
+<input id="need" name="need" required style="width:140px"><input id="mail" name="mail" type="email" value="bad"
+ style="width:140px"><button id="send" style="position:absolute;left:0;top:160px;width:60px;height:30px">send</button>
+</form><div id="host" style="position:absolute;left:110px;top:0"></div>
 <script>
 function report(path) { new Image().src = path; }
 function frame(src) { var f = document.createElement("iframe"); f.src = src; document.body.appendChild(f); }
@@ -310,6 +446,17 @@ var byItself = {
                                                                   function (e) { report("/outcome?" + e.code); }); },
   camera: function () { outcome(navigator.mediaDevices.getUserMedia({audio: true, video: true})); },
   download: function () { frame("/file"); },
+  validity: function () {
+    var f = document.getElementById("need");
+    f.setCustomValidity("the notice page's own words");
+    report("/outcome?" + f.reportValidity());
+  },
+  email: function () { report("/outcome?" + document.getElementById("mail").reportValidity()); },
+  shadow: function () {
+    var s = document.getElementById("host").attachShadow({mode: "closed"});
+    s.innerHTML = "<input required>";
+    report("/outcome?" + s.firstChild.reportValidity());
+  },
 };
 var onClick = {
   clipboard: function () { outcome(navigator.clipboard.readText()); },
@@ -333,7 +480,7 @@ if (kind == "tooltip") document.getElementById("pad").title = "the notice page's
 struct Raised {
     const char* name;
     const char* kind;  // the page's name for it
-    enum { kByItself, kClickOnPage, kClickOnMenu, kPointerRests } how;
+    enum { kByItself, kClickOnPage, kClickOnMenu, kClickOnSubmit, kPointerRests } how;
     std::vector<std::string> logged;  // what the view tells of
     const char* outcome;  // what the page learns of its request ("" when it reports none)
 };
@@ -359,8 +506,20 @@ protected:
         downloads = g_signal_connect(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view->Widget())), "download-started",
                                      G_CALLBACK(Download), this);
         fullScreen = std::make_unique<forms_test::FullScreenWatch>(form->Window());
+        // Whatever is drawn around the view is seen, however briefly: its
+        // pixels are looked at every 20 ms, and GTK shows a popover whole at
+        // its first frame.
+        g_object_get(gtk_settings_get_default(), "gtk-enable-animations", &animations, nullptr);
+        g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+        watch = g_timeout_add(20, +[](gpointer self) -> gboolean {
+            auto* f = static_cast<RaisedFixture*>(self);
+            f->mostDrawnAroundTheView = std::max(f->mostDrawnAroundTheView, f->DrawnAroundTheView());
+            return G_SOURCE_CONTINUE;
+        }, this);
     }
     void TearDown() override {
+        g_source_remove(watch);
+        g_object_set(gtk_settings_get_default(), "gtk-enable-animations", animations, nullptr);
         g_signal_handler_disconnect(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view->Widget())), downloads);
         for (GObject* d : started) {
             g_signal_handlers_disconnect_by_data(d, this);
@@ -390,6 +549,9 @@ protected:
     std::vector<GObject*> started;
     std::vector<std::string> downloadEnds;
     std::unique_ptr<forms_test::FullScreenWatch> fullScreen;
+    gboolean animations = TRUE;
+    guint watch = 0;
+    size_t mostDrawnAroundTheView = 0;
 };
 
 // While the page raises it and the player types: the box keeps every key,
@@ -408,6 +570,7 @@ TEST_P(RaisedFixture, NothingButTheStripShowsAndTheBoxKeepsEveryKey) {
     forms_test::Type(*form, "a");
     if (c.how == Raised::kClickOnPage) forms_test::ClickAt(view->Widget(), 250, 100);
     if (c.how == Raised::kClickOnMenu) forms_test::ClickAt(view->Widget(), 40, 15);
+    if (c.how == Raised::kClickOnSubmit) forms_test::ClickAt(view->Widget(), 280, 175);
     if (c.how == Raised::kPointerRests) {
         // GTK shows a tooltip where the display's own pointer rests a while.
         gint x = 0, y = 0;
@@ -428,8 +591,10 @@ TEST_P(RaisedFixture, NothingButTheStripShowsAndTheBoxKeepsEveryKey) {
         PumpUntil([&] { return dialogs.size() >= c.logged.size(); }, 20);
     }
     if (!outcome.empty()) PumpUntil([&] { return !RequestTo(page, "/outcome").empty(); }, 20);
+    if (c.how == Raised::kClickOnSubmit) Pump(1000);  // a form sent would have come by now
     EXPECT_EQ(RequestTo(page, "/outcome"), outcome);
     const std::string shownWhileTyping = ForeignWindows(false);
+    const std::string overWhileTyping = OverTheWindow();
     forms_test::Type(*form, "b");
     Pump(200);
 
@@ -438,6 +603,9 @@ TEST_P(RaisedFixture, NothingButTheStripShowsAndTheBoxKeepsEveryKey) {
     EXPECT_EQ(shownWhileTyping, "") << "a window of WebKit's own was shown";
     EXPECT_EQ(ForeignWindows(false), "") << "a window of WebKit's own is shown";
     EXPECT_EQ(ChildrenOfTheView(), ownChildren) << "a dialog is shown in the view";
+    EXPECT_EQ(overWhileTyping, "") << "something of WebKit's own showed over the window";
+    EXPECT_EQ(OverTheWindow(), "") << "something of WebKit's own shows over the window";
+    EXPECT_EQ(std::max(mostDrawnAroundTheView, DrawnAroundTheView()), 0u) << "pixels around the view changed";
     GtkWidget* grab = gtk_grab_get_current();
     const std::string holder = grab ? G_OBJECT_TYPE_NAME(grab) : "";
     EXPECT_EQ(holder, "") << "a widget of WebKit's own holds the input";
@@ -466,7 +634,11 @@ INSTANTIATE_TEST_SUITE_P(
         Raised{"FullScreen", "fullscreen", Raised::kClickOnPage, {}, "TypeError"},
         Raised{"DatePicker", "date", Raised::kClickOnPage, {}, ""},
         Raised{"Suggestions", "suggestions", Raised::kClickOnPage, {}, ""},
-        Raised{"TitleTooltip", "tooltip", Raised::kPointerRests, {}, ""}),
+        Raised{"TitleTooltip", "tooltip", Raised::kPointerRests, {}, ""},
+        Raised{"ValidityMessageByScript", "validity", Raised::kByItself, {"validation message"}, "false"},
+        Raised{"EmailMessageByScript", "email", Raised::kByItself, {"validation message"}, "false"},
+        Raised{"ValidityMessageInAClosedShadowRoot", "shadow", Raised::kByItself, {"validation message"}, "false"},
+        Raised{"SubmitWithAnInvalidField", "submit", Raised::kClickOnSubmit, {"validation message"}, ""}),
     [](const testing::TestParamInfo<Raised>& info) { return std::string(info.param.name); });
 
 }  // namespace
