@@ -344,19 +344,22 @@ def notice_load(h):
 
 class CuedNoticePage:
     """The notice page's web server for a page that waits for its cue (its request
-    for /go is answered once cue is set) before it starts asking. Other paths get
-    an empty page, or answers: [(path prefix, status, [(header, value)], body)].
+    for /go is answered once cue is set) before it starts asking; a page may also
+    wait for halt (its request for /halt) to stop. Other paths get an empty page,
+    or answers: [(path prefix, status, [(header, value)], body)].
     paths: the paths asked for; reports(what): the page's reports to /what?k=v&..."""
 
     def __init__(self, page, answers=()):
         self.paths = paths = []
         self.cue = cue = threading.Event()
+        self.halt = halt = threading.Event()
+        held = {"/go": cue, "/halt": halt}
 
         class Page(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 paths.append(self.path)
-                if self.path == "/go":
-                    cue.wait(60)
+                if self.path in held:
+                    held[self.path].wait(600)
                 status, headers, body = 200, [("Content-Type", "text/html")], b""
                 if self.path.startswith("/hall/sysnotice.php"):
                     body = page
@@ -405,29 +408,44 @@ var keys = "", n = 0;
 document.addEventListener("keydown", function (e) { keys += e.key; }, true);
 function report(what, answer) {
   new Image().src = "/" + what + "?n=" + (n++) + "&answer=" + encodeURIComponent(String(answer)) +
-    "&keys=" + encodeURIComponent(keys) + "&field=" + encodeURIComponent(document.getElementById("f").value);
+    "&keys=" + encodeURIComponent(keys) + "&field=" + encodeURIComponent(document.getElementById("f").value) +
+    "&hidden=" + document.hidden;
 }
 var asks = [function () { return prompt("your name?", ""); }, function () { return alert("notice"); },
             function () { return confirm("sure?"); }];
-var i = 0;
+var i = 0, halted = false;
 function ask() {
+  if (halted) {
+    report("stopped", i);
+    return;
+  }
   window.focus();
   document.getElementById("f").focus();
   report("seen", asks[i % 3]());
-  if (++i < 60) setTimeout(ask, 150);
+  ++i;
+  setTimeout(ask, 150);
 }
-fetch("/go").then(function () { report("asking"); setTimeout(ask, 100); });
+fetch("/go").then(function () {
+  fetch("/halt").then(function () { halted = true; });
+  report("asking");
+  setTimeout(ask, 100);
+});
 </script></body></html>"""
 
 
 def notice_dialogs(h):
     """A notice page that takes the focus and asks with prompt, alert and confirm every
-    150 ms from when the name is half typed: the boxes keep the keyboard, the page
-    reads nothing of what is typed, the login carries the typed name and password,
-    and the hall's log has one line per dismissed dialog and nothing else."""
+    150 ms from when the name is half typed until, once it has asked from the strip
+    hidden with the login window, it is told to stop: the boxes keep the keyboard,
+    the page reads nothing of what is typed, the login carries the typed name and
+    password, and the hall's log has one line per dismissed dialog and nothing else."""
     require_data_set(h)
     notice = CuedNoticePage(NOTICE_DIALOGS_PAGE)
     paths, go, reports = notice.paths, notice.cue, notice.reports
+
+    def asked_again():
+        before = len(reports("seen"))
+        wait_for("the notice page to ask again", lambda: len(reports("seen")) > before, 10)
 
     try:
         with hall_with_notice_page(h, notice.Page) as login:
@@ -435,15 +453,22 @@ def notice_dialogs(h):
             h.click(login, *LOGIN["username"])
             h.type("pr")
             go.set()
-            wait_for("the notice page to start asking", lambda: reports("asking"), 10)
-            time.sleep(0.3)  # its first question, a prompt, has come
+            wait_for("the notice page's first question, a prompt", lambda: reports("seen"), 10)
             h.type("ompt01")
+            asked_again()
             h.click(login, *LOGIN["password"])
             h.type("pass1234")
-            asked = len(reports("seen"))
-            print("  the page asked %d times while the name and password were typed" % asked)
+            asked_again()
+            print("  the page asked %d times while the name and password were typed" % len(reports("seen")))
             enter_hall_with_typed_boxes(h, "prompt01", "pass1234")
-            check(asked >= 3, "the page asked only %d times while the boxes were typed in" % asked)
+            wait_for("the notice page to ask from the hidden strip",
+                     lambda: [r for r in reports("seen") if r["hidden"] == "true"], 10)
+            # A question after the hall has let the view go comes back to the
+            # page unseen by the hall: the hall leaves once the page has stopped.
+            notice.halt.set()
+            stopped = wait_for("the notice page to stop asking", lambda: reports("stopped"), 10)
+            asked = int(stopped[0]["answer"])
+            wait_for("the page's reports of its %d questions" % asked, lambda: len(reports("seen")) >= asked, 10)
             for r in reports("seen"):
                 check(r["keys"] == "" and r["field"] == "", "the page saw keys %r and its field held %r"
                       % (r["keys"], r["field"]))
@@ -457,15 +482,14 @@ def notice_dialogs(h):
             for line in h.error_log_lines():
                 check(" was dismissed without being shown" in line, "a log line of another kind: %r" % line)
                 logged[line.split("the notice page's ", 1)[1].split(" ", 1)[0]] += 1
-            # One line per question the page reported back; the last one may have
-            # gone unreported as the hall ended.
-            reported = collections.Counter(("prompt", "alert", "confirm")[i % 3]
-                                           for i in range(len(reports("seen"))))
-            print("  dismissed dialogs logged: %s; reported by the page: %s" % (dict(logged), dict(reported)))
-            check(not reported - logged and sum((logged - reported).values()) <= 1,
-                  "dismissed dialogs logged %s, reported by the page %s" % (dict(logged), dict(reported)))
+            # One line per question the page asked (each came back to it while the
+            # view lived), up to the first 100 of the view's life.
+            kinds = collections.Counter(("prompt", "alert", "confirm")[i % 3] for i in range(min(asked, 100)))
+            print("  dismissed dialogs logged: %s; asked by the page: %s" % (dict(logged), dict(kinds)))
+            check(logged == kinds, "dismissed dialogs logged %s, asked by the page %s" % (dict(logged), dict(kinds)))
     finally:
-        go.set()  # the page's request for its cue ends
+        go.set()  # the page's requests for its cues end
+        notice.halt.set()
 
 
 NOTICE_AUTH_PAGE = b"""<html><body style="margin:0"><input id="f" autofocus>
