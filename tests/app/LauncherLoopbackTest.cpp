@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -80,14 +81,31 @@ protected:
     std::string LauncherLog(const std::string& folder) const {
         return testing_support::ReadFileBytes(dir / ("launch." + folder + ".log"));
     }
-    // The launchers of this test's folder that are still running.
+    // The launchers of this test's folder that are still running. One on its
+    // way out has lost its exe link before its end can be collected: a child
+    // of this process named launch.exe counts until it is a zombie, as the
+    // hall, which asks by waitid, sees it.
     std::vector<pid_t> Launchers() const {
         std::vector<pid_t> out;
         for (const auto& e : fs::directory_iterator("/proc")) {
             const std::string name = e.path().filename().string();
             if (name.find_first_not_of("0123456789") != std::string::npos) continue;
             std::error_code ec;
-            if (fs::read_symlink(e.path() / "exe", ec) == dir.path() / "launch.exe") out.push_back(std::stoi(name));
+            if (fs::read_symlink(e.path() / "exe", ec) == dir.path() / "launch.exe") {
+                out.push_back(std::stoi(name));
+                continue;
+            }
+            // "pid (name) state ppid ..."
+            const std::string stat = testing_support::ReadFileBytes(e.path() / "stat");
+            const size_t open = stat.find('('), close = stat.rfind(')');
+            if (open == std::string::npos || close == std::string::npos || close < open ||
+                stat.substr(open + 1, close - open - 1) != "launch.exe")
+                continue;
+            char state = 0;
+            int parent = 0;
+            if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && state != 'Z' &&
+                parent == ::getpid())
+                out.push_back(std::stoi(name));
         }
         return out;
     }

@@ -370,10 +370,6 @@ TEST_F(LoginWindow, NoticesWhileItIsShownGoToTheTipWindow) {
 // The display's own pointer pressed at the table's coordinates, as a player
 // (or a run driving the program from outside) does.
 TEST_F(LoginWindow, RealClicksAtTheTableCoordinatesReachTheButtons) {
-    // Without a window manager the keyboard follows the pointer: it goes back
-    // where it was, for the windows of the tests after this one.
-    gint px = 0, py = 0;
-    gdk_device_get_position(forms_test::Pointer(), nullptr, &px, &py);
     F().Move(100, 60);
     forms_test::Settle();
     gint ox = 0, oy = 0;
@@ -398,8 +394,6 @@ TEST_F(LoginWindow, RealClicksAtTheTableCoordinatesReachTheButtons) {
     frmRegist.Form().Hide();
     click(980 + 20, 5 + 20);  // close
     EXPECT_TRUE(bQuitGame);
-    forms_test::RealPointer(px, py);
-    forms_test::Settle();
 }
 
 TEST_F(LoginWindow, CloseRequestQuitsAndTheWindowTakesACaptionAndHandle) {

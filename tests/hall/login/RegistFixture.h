@@ -25,6 +25,9 @@ protected:
         frmRegist.CapsLockKeyState = [this] { return capsState; };
         frmRegist.Form().Show();
         frmRegist.InitData();
+        // The window has the keyboard, as a desktop gives it to a window just
+        // opened: its boxes' focus handlers run.
+        forms_test::Activate(frmRegist.Form());
         forms_test::Settle();
     }
     void TearDown() override {

@@ -170,7 +170,6 @@ void Pointer(int x, int y, int press = 0) {
 }
 
 TEST_F(TipWindow, DragOnTheBackgroundMovesItForTheNextMessageToo) {
-    // A corner of the screen no other test uses.
     gint before[2] = {0, 0}, after[2] = {0, 0}, next[2] = {0, 0};
     auto origin = [](gint* xy) {
         gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(FrmShowTip.Form().Window())), &xy[0], &xy[1]);

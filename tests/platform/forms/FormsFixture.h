@@ -17,13 +17,20 @@
 
 namespace forms_test {
 
+// Lets go every key and mouse button the display holds: a test that clicks
+// or types through the X server, or that has the keyboard, starts from none
+// down, whatever an earlier test or program left (HeldInput.cpp).
+void ReleaseHeldInput();
+
 inline bool StartToolkit() {
     // The plain input method of GTK itself, so input-method tests do not
     // depend on a desktop's IBus or Fcitx.
     setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
     setenv("GDK_BACKEND", "x11", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
-    return forms::Init();
+    if (!forms::Init()) return false;
+    ReleaseHeldInput();
+    return true;
 }
 
 inline forms::FormOptions Size(int32_t width, int32_t height) {
@@ -160,14 +167,21 @@ inline void Type(forms::Form& form, const char* ascii) {
     for (const char* p = ascii; *p; ++p) Key(form, gdk_unicode_to_keyval(static_cast<guint32>(*p)));
 }
 
-// Gives the window the desktop's focus, as a window manager would.
+// Gives the window the keyboard as a click-to-focus desktop does, wherever
+// the display's pointer is: raised and given the X server's input focus (the
+// test display runs no window manager, where the keyboard would otherwise
+// follow the pointer). Once the window is hidden or gone the focus falls back
+// to the root window, so nothing of it is left for the windows of later tests.
 inline void Activate(forms::Form& form) {
-    GdkEvent* e = gdk_event_new(GDK_FOCUS_CHANGE);
-    e->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(form.Window()))));
-    e->focus_change.in = TRUE;
-    gdk_event_set_device(e, Keyboard());
-    gtk_widget_send_focus_change(GTK_WIDGET(form.Window()), e);
-    gdk_event_free(e);
+    GtkWidget* w = GTK_WIDGET(form.Window());
+    EXPECT_TRUE(SettleUntil([&] {
+        GdkWindow* g = gtk_widget_get_window(w);
+        return gtk_widget_get_mapped(w) && g && !(gdk_window_get_state(g) & GDK_WINDOW_STATE_WITHDRAWN);
+    })) << "the window was never shown";
+    ReleaseHeldInput();
+    gdk_window_focus(gtk_widget_get_window(w), GDK_CURRENT_TIME);
+    EXPECT_TRUE(SettleUntil([&] { return gtk_window_has_toplevel_focus(form.Window()) != FALSE; }))
+        << "the window never got the keyboard";
 }
 
 class FormsTest : public ::testing::Test {
