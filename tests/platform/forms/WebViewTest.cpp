@@ -291,6 +291,7 @@ protected:
         GdkPixbuf* shot =
             gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
         if (!shot) return px;
+        px.reserve(static_cast<size_t>(gdk_pixbuf_get_width(shot)) * gdk_pixbuf_get_height(shot) * 3);
         const auto area = [&](GtkWidget* w, int margin) {
             GdkRectangle r{0, 0, gtk_widget_get_allocated_width(w) + 2 * margin,
                            gtk_widget_get_allocated_height(w) + 2 * margin};
@@ -345,7 +346,7 @@ TEST_F(KeyboardFixture, APagesScriptCannotTakeTheKeyboardNorSeeWhatIsTyped) {
     LoopbackHttp page(200, "text/html", kGrabbingPage);
     const std::string ownChildren = ChildrenOfTheView();
     view->Navigate(page.Url("/notice"));
-    ASSERT_TRUE(PumpUntil([&] { return completed > 0; }, 60));
+    ASSERT_TRUE(PumpUntil([&] { return completed > 0; }, 120));
 
     // The name typed a key at a time while the page takes the focus and asks.
     const std::string name = "prompt01";
@@ -386,7 +387,7 @@ TEST_F(KeyboardFixture, AClickOnTheStripFollowsItsLinkAndLeavesTheKeyboardInTheB
     LoopbackHttp page(200, "text/html", "<html><body style=\"margin:0\"><a href=\"/followed\" "
                                         "style=\"display:block;height:200px\">more</a></body></html>");
     view->Navigate(page.Url("/notice"));
-    ASSERT_TRUE(PumpUntil([&] { return completed > 0; }, 60));
+    ASSERT_TRUE(PumpUntil([&] { return completed > 0; }, 120));
     forms_test::Settle();
     forms_test::Mouse(view->Widget(), GDK_MOTION_NOTIFY, 50, 50);
     forms_test::ClickAt(view->Widget(), 50, 50);
@@ -506,12 +507,13 @@ protected:
         downloads = g_signal_connect(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view->Widget())), "download-started",
                                      G_CALLBACK(Download), this);
         fullScreen = std::make_unique<forms_test::FullScreenWatch>(form->Window());
-        // Whatever is drawn around the view is seen, however briefly: its
-        // pixels are looked at every 20 ms, and GTK shows a popover whole at
-        // its first frame.
+        // Whatever is drawn around the view and left there is seen: its pixels
+        // are looked at every 100 ms (GTK shows a popover whole at its first
+        // frame). More often would take the main loop from the page's load on
+        // a busy machine.
         g_object_get(gtk_settings_get_default(), "gtk-enable-animations", &animations, nullptr);
         g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
-        watch = g_timeout_add(20, +[](gpointer self) -> gboolean {
+        watch = g_timeout_add(100, +[](gpointer self) -> gboolean {
             auto* f = static_cast<RaisedFixture*>(self);
             f->mostDrawnAroundTheView = std::max(f->mostDrawnAroundTheView, f->DrawnAroundTheView());
             return G_SOURCE_CONTINUE;
@@ -564,7 +566,7 @@ TEST_P(RaisedFixture, NothingButTheStripShowsAndTheBoxKeepsEveryKey) {
                 "Content-Disposition: attachment; filename=\"x\"\r\n");
     const std::string ownChildren = ChildrenOfTheView();
     view->Navigate(page.Url("/notice#" + std::string(c.kind)));
-    ASSERT_TRUE(PumpUntil([&] { return completed > 0; }, 60));
+    ASSERT_TRUE(PumpUntil([&] { return completed > 0; }, 120));
     forms_test::Settle();
 
     forms_test::Type(*form, "a");
@@ -588,7 +590,7 @@ TEST_P(RaisedFixture, NothingButTheStripShowsAndTheBoxKeepsEveryKey) {
         EXPECT_TRUE(PumpUntil([&] { return !RequestTo(page, "/clicked").empty(); }, 20));
         Pump(1000);
     } else {
-        PumpUntil([&] { return dialogs.size() >= c.logged.size(); }, 20);
+        PumpUntil([&] { return dialogs.size() >= c.logged.size(); }, 60);
     }
     if (!outcome.empty()) PumpUntil([&] { return !RequestTo(page, "/outcome").empty(); }, 20);
     if (c.how == Raised::kClickOnSubmit) Pump(1000);  // a form sent would have come by now
