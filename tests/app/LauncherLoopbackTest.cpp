@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -96,7 +97,13 @@ protected:
                 continue;
             }
             // "pid (name) state ppid ..."
-            const std::string stat = testing_support::ReadFileBytes(e.path() / "stat");
+            // A process can end between the listing and the read.
+            std::string stat;
+            try {
+                stat = testing_support::ReadFileBytes(e.path() / "stat");
+            } catch (const std::exception&) {
+                continue;
+            }
             const size_t open = stat.find('('), close = stat.rfind(')');
             if (open == std::string::npos || close == std::string::npos || close < open ||
                 stat.substr(open + 1, close - open - 1) != "launch.exe")
