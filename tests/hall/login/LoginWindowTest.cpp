@@ -438,18 +438,8 @@ protected:
         frmSplash.Form().Show();
         loadTime = std::chrono::steady_clock::now() - t0;
     }
-    // Pumps until pred holds (60 s at most: WebKit's first start is slow on a
-    // busy machine).
     template <typename Pred>
-    bool PumpUntil(Pred pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            platform::MessagePump::Current().WaitMsg(10);
-            platform::MessagePump::Current().DoEvents();
-        }
-        return true;
-    }
+    static bool PumpUntil(Pred pred) { return forms_test::PumpUntil(pred); }
     forms::WebView& Strip() { return *frmSplash.WebBrowser1; }
 
     testing_support::TempDir folder;

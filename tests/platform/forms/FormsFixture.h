@@ -63,6 +63,19 @@ bool SettleUntil(Pred pred) {
     return true;
 }
 
+// Pumps the message queue until pred holds or the seconds pass (60 by
+// default: WebKit's first start is slow on a busy machine); whether it held.
+template <typename Pred>
+bool PumpUntil(Pred pred, int seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        platform::MessagePump::Current().WaitMsg(10);
+        platform::MessagePump::Current().DoEvents();
+    }
+    return true;
+}
+
 // The window's client area drawn off-screen, 0xAARRGGBB rows top-down.
 struct Shot {
     int32_t Width = 0, Height = 0;

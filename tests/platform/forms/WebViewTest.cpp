@@ -25,6 +25,7 @@
 
 namespace {
 
+using forms_test::PumpUntil;
 using testing_support::LoopbackHttp;
 using testing_support::TempDir;
 
@@ -55,18 +56,6 @@ protected:
             platform::MessagePump::Current().DoEvents();
         }
         return false;
-    }
-
-    // Pumps until pred holds or 60 s pass; whether it held.
-    template <typename Pred>
-    bool PumpUntil(Pred pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            platform::MessagePump::Current().WaitMsg(10);
-            platform::MessagePump::Current().DoEvents();
-        }
-        return true;
     }
 
     std::unique_ptr<forms::Form> form;
@@ -237,17 +226,6 @@ protected:
         return names;
     }
 
-    // Pumps until pred holds or seconds pass; whether it held.
-    template <typename Pred>
-    bool PumpUntil(Pred pred, int seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            platform::MessagePump::Current().WaitMsg(10);
-            platform::MessagePump::Current().DoEvents();
-        }
-        return true;
-    }
     // The request line of the first request whose path starts with prefix.
     static std::string RequestTo(const LoopbackHttp& server, const std::string& prefix) {
         for (const std::string& r : server.Requests())
